@@ -1,0 +1,74 @@
+#pragma once
+// Real protocol peers for tests (sipp, kamailio): started as child processes on
+// 127.0.0.1 with ports chosen free, their output kept in a private directory,
+// and always stopped when the object goes away.
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A port that was free on 127.0.0.1 a moment ago (UDP and TCP both).
+int freePort();
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+class PeerProcess {
+ public:
+  PeerProcess(std::vector<std::string> argv, std::string workDir, std::string logName);
+  ~PeerProcess();
+  PeerProcess(const PeerProcess&) = delete;
+  PeerProcess& operator=(const PeerProcess&) = delete;
+
+  bool running();
+  // Waits for the process to end on its own; the exit status, or -1 on time-out.
+  int waitExit(int timeoutMs);
+  // SIGTERM, then SIGKILL after a short grace period.
+  void stop();
+  std::string output() const;  // what it printed so far
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string logPath_;
+};
+
+// sipp on 127.0.0.1 with the scenario file from tests/peers.
+struct SippOptions {
+  std::string scenario;                    // file name in tests/peers
+  int localPort = 0;                       // 0: a free port
+  std::string remote;                      // "127.0.0.1:port" for a client; empty for a server
+  std::map<std::string, std::string> keys; // -key name value
+  std::vector<std::string> extra;          // further arguments
+  std::string transport = "u1";            // -t
+};
+
+class Sipp {
+ public:
+  explicit Sipp(SippOptions options);
+  int port() const { return port_; }
+  PeerProcess& process() { return *process_; }
+  const std::string& workDir() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  int port_;
+  std::unique_ptr<PeerProcess> process_;
+};
+
+}  // namespace testing_support
