@@ -27,3 +27,24 @@ TEST(SippRegistrar, AcceptsTheRightCredentialsAndRefusesWrongOnes) {
     }
   }
 }
+
+TEST(KamailioRegistrar, ChallengesAndAcceptsTheSharedPassword) {
+  testing_support::Kamailio kamailio("secreto");
+  ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
+  struct Case {
+    const char* password;
+    bool accepted;
+  } cases[] = {{"secreto", true}, {"otra", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    Sipp client({.scenario = "client_register.xml",
+                 .remote = "127.0.0.1:" + std::to_string(kamailio.port()),
+                 .extra = {"-s", "bob", "-au", "bob", "-ap", c.password, "-m", "1", "-recv_timeout", "3000"}});
+    const int status = client.process().waitExit(15000);
+    if (c.accepted) {
+      EXPECT_EQ(status, 0) << client.process().output() << kamailio.process().output();
+    } else {
+      EXPECT_NE(status, 0);
+    }
+  }
+}

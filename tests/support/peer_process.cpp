@@ -136,4 +136,33 @@ Sipp::Sipp(SippOptions options) : port_(options.localPort ? options.localPort : 
   process_ = std::make_unique<PeerProcess>(std::move(argv), dir_.path(), "sipp.out");
 }
 
+Kamailio::Kamailio(std::string password) : port_(freePort()) {
+  const std::string listenUdp = "udp:127.0.0.1:" + std::to_string(port_);
+  const std::string listenTcp = "tcp:127.0.0.1:" + std::to_string(port_);
+  std::vector<std::string> argv = {"kamailio", "-f", std::string(TAVRIN_SOURCE_DIR) + "/tests/peers/kamailio.cfg",
+                                   "-DD", "-E", "-m", "64", "-M", "8",
+                                   "-l", listenUdp, "-l", listenTcp,
+                                   "-Y", dir_.path(), "-P", dir_.file("kamailio.pid"), "-w", dir_.path(),
+                                   "-A", "TEST_PASSWORD=\"" + password + "\""};
+  process_ = std::make_unique<PeerProcess>(std::move(argv), dir_.path(), "kamailio.out");
+}
+
+bool Kamailio::waitReady(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!process_->running()) return false;
+    // Bound ports mean the listeners are up.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    const bool up = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    if (up) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 }  // namespace testing_support

@@ -71,4 +71,20 @@ class Sipp {
   std::unique_ptr<PeerProcess> process_;
 };
 
+// kamailio as registrar and proxy on 127.0.0.1 (UDP and TCP on one port); every
+// user registers with the same password.
+class Kamailio {
+ public:
+  explicit Kamailio(std::string password = "secreto");
+  int port() const { return port_; }
+  PeerProcess& process() { return *process_; }
+  // Waits until it answers on its port.
+  bool waitReady(int timeoutMs = 10000);
+
+ private:
+  TempDir dir_;
+  int port_;
+  std::unique_ptr<PeerProcess> process_;
+};
+
 }  // namespace testing_support
