@@ -1,0 +1,76 @@
+#pragma once
+// LinphoneBindings: every library function the engine calls, looked up once by
+// name and typed from the Debian headers. Members carry the C names, so engine
+// code reads like the C API: lp.linphone_core_iterate(core).
+//
+//   - required entries are never null (the constructor fails first);
+//   - the optional ones (functions newer than liblinphone 5.1) are null when the
+//     library lacks them, and the engine then takes the 5.1 way noted in
+//     linphone_functions.inc;
+//   - linphone_payload_type_unref and linphone_audio_device_unref are kept as
+//     bctbx_list_free_func, the release function bctbx_list_free_with_data takes.
+//
+// Immutable once built; the engine keeps it from its first successful core
+// creation to its end.
+#include <optional>
+#include <string>
+
+#include "tavrin_linphone/src/library_loader.h"
+#include "tavrin_linphone/src/linphone_api.h"
+
+namespace tavrin {
+
+class LinphoneBindings {
+ public:
+  // bctoolbox may be null: bctbx_list_free_with_data and bctbx_free are then
+  // looked up in liblinphone. Looks the functions up in their fixed order and
+  // throws MissingFunctionError at the first required one that is missing;
+  // nothing after it is looked up.
+  LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolbox);
+
+#define TAVRIN_LP_CALL(name) decltype(&::name) name = nullptr;
+#define TAVRIN_LP_BCTBX(name) decltype(&::name) name = nullptr;
+#define TAVRIN_LP_RELEASE(name) bctbx_list_free_func name = nullptr;
+#define TAVRIN_LP_CHECK(name)
+#define TAVRIN_LP_OPTIONAL(name, result, params) result(*name) params = nullptr;
+#include "tavrin_linphone/src/linphone_functions.inc"
+#undef TAVRIN_LP_CALL
+#undef TAVRIN_LP_BCTBX
+#undef TAVRIN_LP_RELEASE
+#undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_OPTIONAL
+
+  // Reads a string the library hands over to the caller (readCString) and frees
+  // it with bctbx_free. Null gives nothing.
+  std::optional<std::string> takeString(char* text) const;
+};
+
+// How many functions must be present, and how many may be missing.
+inline constexpr int kRequiredLinphoneFunctions = 0
+#define TAVRIN_LP_CALL(name) +1
+#define TAVRIN_LP_BCTBX(name) +1
+#define TAVRIN_LP_RELEASE(name) +1
+#define TAVRIN_LP_CHECK(name) +1
+#define TAVRIN_LP_OPTIONAL(name, result, params)
+#include "tavrin_linphone/src/linphone_functions.inc"
+#undef TAVRIN_LP_CALL
+#undef TAVRIN_LP_BCTBX
+#undef TAVRIN_LP_RELEASE
+#undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_OPTIONAL
+    ;
+inline constexpr int kOptionalLinphoneFunctions = 0
+#define TAVRIN_LP_CALL(name)
+#define TAVRIN_LP_BCTBX(name)
+#define TAVRIN_LP_RELEASE(name)
+#define TAVRIN_LP_CHECK(name)
+#define TAVRIN_LP_OPTIONAL(name, result, params) +1
+#include "tavrin_linphone/src/linphone_functions.inc"
+#undef TAVRIN_LP_CALL
+#undef TAVRIN_LP_BCTBX
+#undef TAVRIN_LP_RELEASE
+#undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_OPTIONAL
+    ;
+
+}  // namespace tavrin

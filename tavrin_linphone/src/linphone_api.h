@@ -1,0 +1,12 @@
+#pragma once
+// The Debian liblinphone and bctoolbox headers, included only for their types:
+// every bound function is declared as decltype(&linphone_…) from them. Private
+// to tavrin_linphone: nothing outside this folder includes it.
+#include <bctoolbox/list.h>
+#include <bctoolbox/port.h>
+#include <linphone/api/c-recorder-params.h>
+#include <linphone/api/c-recorder.h>
+#include <linphone/core.h>
+#include <linphone/factory.h>
+#include <linphone/logging.h>
+#include <linphone/player.h>
