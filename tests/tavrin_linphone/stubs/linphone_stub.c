@@ -1,0 +1,60 @@
+/* Stand-ins for liblinphone and bctoolbox: they export the names the engine
+ * binds (from the same list the bindings are built from) and nothing works.
+ * The test CMake builds several variants:
+ *   - all names, with or without bctoolbox's two functions and the optional ones;
+ *   - one name left out, by defining it away on the command line
+ *     (-Dlinphone_player_pause=tavrin_stub_left_out renames the definition);
+ *   - bctoolbox alone (TAVRIN_STUB_ONLY_BCTBX).
+ * bctbx_list_free_with_data really frees the list and counts what it did, so
+ * the tests can see that a walked list is released with the right function. */
+#include <stdlib.h>
+
+#define STUB(name) \
+  void name(void) {}
+
+#if defined(TAVRIN_STUB_ONLY_BCTBX)
+#define TAVRIN_LP_CALL(name)
+#define TAVRIN_LP_RELEASE(name)
+#define TAVRIN_LP_CHECK(name)
+#else
+#define TAVRIN_LP_CALL(name) STUB(name)
+#define TAVRIN_LP_RELEASE(name) STUB(name)
+#define TAVRIN_LP_CHECK(name) STUB(name)
+#endif
+
+#if defined(TAVRIN_STUB_WITH_OPTIONAL)
+#define TAVRIN_LP_OPTIONAL(name, result, params) STUB(name)
+#else
+#define TAVRIN_LP_OPTIONAL(name, result, params)
+#endif
+
+/* The bctoolbox pair is written by hand below. */
+#define TAVRIN_LP_BCTBX(name)
+
+#include "tavrin_linphone/src/linphone_functions.inc"
+
+#if defined(TAVRIN_STUB_WITH_BCTBX) || defined(TAVRIN_STUB_ONLY_BCTBX)
+struct stub_list {
+  struct stub_list* next;
+  struct stub_list* prev;
+  void* data;
+};
+
+int tavrin_stub_lists_freed = 0;
+int tavrin_stub_elements_freed = 0;
+void (*tavrin_stub_last_release)(void*) = 0;
+
+struct stub_list* bctbx_list_free_with_data(struct stub_list* list, void (*release)(void*)) {
+  ++tavrin_stub_lists_freed;
+  tavrin_stub_last_release = release;
+  while (list) {
+    struct stub_list* next = list->next;
+    ++tavrin_stub_elements_freed;
+    free(list);
+    list = next;
+  }
+  return 0;
+}
+
+void bctbx_free(void* p) { free(p); }
+#endif
