@@ -7,8 +7,8 @@
 namespace tavrin {
 
 struct AccountRegistration {
-  std::string accountId;
-  RegistrationState state;
+  std::string accountId{};
+  RegistrationState state{};
 
   // "AccountRegistration(<accountId>, <state text form>)".
   std::string toString() const { return "AccountRegistration(" + accountId + ", " + state.toString() + ")"; }

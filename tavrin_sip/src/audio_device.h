@@ -5,8 +5,8 @@
 namespace tavrin {
 
 struct AudioDevice {
-  std::string id;    // the library's device id
-  std::string name;  // the library's name, or the id when it has none
+  std::string id{};    // the library's device id
+  std::string name{};  // the library's name, or the id when it has none
   bool canRecord = false;
   bool canPlay = false;
 

@@ -7,11 +7,11 @@
 namespace tavrin {
 
 struct AudioRoute {
-  std::optional<std::string> input;   // device id
-  std::optional<std::string> output;  // device id
-  std::optional<std::string> ringer;  // device id
+  std::optional<std::string> input{};   // device id
+  std::optional<std::string> output{};  // device id
+  std::optional<std::string> ringer{};  // device id
   // "builtin:" + a stock ring file name, or a file path.
-  std::optional<std::string> ringtone;
+  std::optional<std::string> ringtone{};
 
   bool operator==(const AudioRoute&) const = default;
   // "AudioRoute(input: …, output: …, ringer: …, ringtone: …)", absent values as null.

@@ -20,7 +20,7 @@ std::string toString(RegistrationStatus status);  // "RegistrationStatus.registe
 
 struct RegistrationState {
   RegistrationStatus status = RegistrationStatus::unregistered;
-  std::optional<std::string> message;  // set only for failures
+  std::optional<std::string> message{};  // set only for failures
 
   static RegistrationState unregistered() { return {RegistrationStatus::unregistered, std::nullopt}; }
   static RegistrationState registering() { return {RegistrationStatus::registering, std::nullopt}; }

@@ -30,16 +30,16 @@ std::string toString(SipTransport transport);
 std::optional<SipTransport> sipTransportByName(std::string_view name);
 
 struct SipAccount {
-  std::string id;
-  std::optional<std::string> label;
-  std::vector<std::string> tags;
-  std::string domain;
+  std::string id{};
+  std::optional<std::string> label{};
+  std::vector<std::string> tags{};
+  std::string domain{};
   int port = 5060;
   SipTransport transport = SipTransport::udp;
-  std::string username;
-  std::optional<std::string> authUsername;
-  std::optional<std::string> displayName;
-  std::optional<std::string> wsUrl;  // carried and stored only
+  std::string username{};
+  std::optional<std::string> authUsername{};
+  std::optional<std::string> displayName{};
+  std::optional<std::string> wsUrl{};  // carried and stored only
   std::vector<std::string> codecs{"PCMU", "PCMA"};
 
   // The label without surrounding blanks when that is not empty, else user@domain.

@@ -29,24 +29,24 @@ struct SipCall {
   // The fields copyWith may change; an absent one keeps the current value, so a
   // field that is set can never be cleared.
   struct Changes {
-    std::optional<CallState> state;
-    std::optional<bool> muted;
-    std::optional<platform::TimePoint> connectedAt;
-    std::optional<platform::TimePoint> endedAt;
-    std::optional<std::string> endReason;
+    std::optional<CallState> state{};
+    std::optional<bool> muted{};
+    std::optional<platform::TimePoint> connectedAt{};
+    std::optional<platform::TimePoint> endedAt{};
+    std::optional<std::string> endReason{};
   };
 
-  std::string id;         // "lp-<ms since epoch>-<counter>", unique within a run
-  std::string accountId;  // the line's SipAccount::id, or "" when no line was found
+  std::string id{};         // "lp-<ms since epoch>-<counter>", unique within a run
+  std::string accountId{};  // the line's SipAccount::id, or "" when no line was found
   CallDirection direction = CallDirection::incoming;
   CallState state = CallState::incoming;
-  std::string remoteUri;  // without display name; "" when the library gave none
-  std::optional<std::string> remoteDisplayName;
+  std::string remoteUri{};  // without display name; "" when the library gave none
+  std::optional<std::string> remoteDisplayName{};
   bool muted = false;  // the operator's microphone
   platform::TimePoint startedAt{};
-  std::optional<platform::TimePoint> connectedAt;
-  std::optional<platform::TimePoint> endedAt;
-  std::optional<std::string> endReason;  // Spanish words for the end ("Colgada", "603 Decline", ...)
+  std::optional<platform::TimePoint> connectedAt{};
+  std::optional<platform::TimePoint> endedAt{};
+  std::optional<std::string> endReason{};  // Spanish words for the end ("Colgada", "603 Decline", ...)
 
   // remoteUri without a leading "sip:" or "sips:" (lower case only), up to the first "@".
   std::string remoteUser() const;
