@@ -34,7 +34,8 @@ LinphoneBindings::LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolb
 
 #define TAVRIN_LP_CALL(name) name = required<decltype(&::name)>(linphone, #name, "liblinphone");
 #define TAVRIN_LP_BCTBX(name) name = required<decltype(&::name)>(bctbxLibrary, #name, bctbxName);
-#define TAVRIN_LP_RELEASE(name) name = required<bctbx_list_free_func>(linphone, #name, "liblinphone");
+#define TAVRIN_LP_RELEASE(name) \
+  name = required<bctbx_list_free_func>(linphone, #name, "liblinphone");
 #define TAVRIN_LP_CHECK(name) (void)required<void*>(linphone, #name, "liblinphone");
 #define TAVRIN_LP_OPTIONAL(name, result, params) name = optional<result(*) params>(linphone, #name);
 #include "tavrin_linphone/src/linphone_functions.inc"

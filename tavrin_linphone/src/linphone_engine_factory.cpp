@@ -2,7 +2,8 @@
 
 namespace tavrin {
 
-std::shared_ptr<SipEngine> createLinphoneSipEngine(std::string dataDirectory, std::string logDirectory) {
+std::shared_ptr<SipEngine> createLinphoneSipEngine(std::string dataDirectory,
+                                                   std::string logDirectory) {
   // FACTORY HOOK: becomes `return std::make_shared<LinphoneSipEngine>(...)`
   // once linphone_sip_engine lands beside the bindings. Until then nothing may
   // pretend to be an engine.

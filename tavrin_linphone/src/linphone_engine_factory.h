@@ -11,6 +11,7 @@ namespace tavrin {
 // dataDirectory: the library's data and configuration directory; logDirectory:
 // where it writes "linphone.log". Creating the engine touches neither the disk
 // nor the library; both directories are made when the core is first needed.
-std::shared_ptr<SipEngine> createLinphoneSipEngine(std::string dataDirectory, std::string logDirectory);
+std::shared_ptr<SipEngine> createLinphoneSipEngine(std::string dataDirectory,
+                                                   std::string logDirectory);
 
 }  // namespace tavrin

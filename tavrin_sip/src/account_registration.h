@@ -11,7 +11,9 @@ struct AccountRegistration {
   RegistrationState state{};
 
   // "AccountRegistration(<accountId>, <state text form>)".
-  std::string toString() const { return "AccountRegistration(" + accountId + ", " + state.toString() + ")"; }
+  std::string toString() const {
+    return "AccountRegistration(" + accountId + ", " + state.toString() + ")";
+  }
 };
 
 }  // namespace tavrin

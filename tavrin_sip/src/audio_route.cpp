@@ -4,8 +4,8 @@ namespace tavrin {
 
 std::string AudioRoute::toString() const {
   auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("null"); };
-  return "AudioRoute(input: " + text(input) + ", output: " + text(output) + ", ringer: " + text(ringer) +
-         ", ringtone: " + text(ringtone) + ")";
+  return "AudioRoute(input: " + text(input) + ", output: " + text(output) +
+         ", ringer: " + text(ringer) + ", ringtone: " + text(ringtone) + ")";
 }
 
 }  // namespace tavrin

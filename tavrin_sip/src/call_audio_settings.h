@@ -16,7 +16,7 @@ struct CallAudioSettings {
 
   bool operator==(const CallAudioSettings&) const = default;
   std::size_t hash() const {
-    return std::hash<int>{}(jitterBufferMs) * 31u + std::hash<bool>{}(echoCancellation);
+    return std::hash<int>{}(jitterBufferMs)*31u + std::hash<bool>{}(echoCancellation);
   }
   // "CallAudioSettings(jitterBufferMs: 120, echoCancellation: true)".
   std::string toString() const {

@@ -4,10 +4,14 @@ namespace tavrin {
 
 const char* nameOf(RegistrationStatus status) {
   switch (status) {
-    case RegistrationStatus::unregistered: return "unregistered";
-    case RegistrationStatus::registering: return "registering";
-    case RegistrationStatus::registered: return "registered";
-    case RegistrationStatus::failed: return "failed";
+    case RegistrationStatus::unregistered:
+      return "unregistered";
+    case RegistrationStatus::registering:
+      return "registering";
+    case RegistrationStatus::registered:
+      return "registered";
+    case RegistrationStatus::failed:
+      return "failed";
   }
   return "unregistered";
 }

@@ -22,7 +22,9 @@ struct RegistrationState {
   RegistrationStatus status = RegistrationStatus::unregistered;
   std::optional<std::string> message{};  // set only for failures
 
-  static RegistrationState unregistered() { return {RegistrationStatus::unregistered, std::nullopt}; }
+  static RegistrationState unregistered() {
+    return {RegistrationStatus::unregistered, std::nullopt};
+  }
   static RegistrationState registering() { return {RegistrationStatus::registering, std::nullopt}; }
   static RegistrationState registered() { return {RegistrationStatus::registered, std::nullopt}; }
   static RegistrationState failed(std::string reason) {

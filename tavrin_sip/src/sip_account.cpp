@@ -9,10 +9,14 @@ namespace tavrin {
 
 const char* nameOf(SipTransport transport) {
   switch (transport) {
-    case SipTransport::udp: return "udp";
-    case SipTransport::tcp: return "tcp";
-    case SipTransport::tls: return "tls";
-    case SipTransport::wss: return "wss";
+    case SipTransport::udp:
+      return "udp";
+    case SipTransport::tcp:
+      return "tcp";
+    case SipTransport::tls:
+      return "tls";
+    case SipTransport::wss:
+      return "wss";
   }
   return "udp";
 }
@@ -36,7 +40,9 @@ std::string SipAccount::title() const {
   return username + "@" + domain;
 }
 
-std::string SipAccount::aor() const { return "sip:" + username + "@" + domain; }
+std::string SipAccount::aor() const {
+  return "sip:" + username + "@" + domain;
+}
 
 std::string SipAccount::targetUri(std::string_view target) const {
   const std::string_view t = sip_text::trimBlanks(target);
@@ -124,7 +130,8 @@ SipAccount readAccount(const Json& json) {
     constexpr auto kMin = std::numeric_limits<int>::min();
     if (port->is_number_unsigned()) {
       const auto value = port->template get<unsigned long long>();
-      if (value > static_cast<unsigned long long>(kMax)) typeError(json, "\"port\" is out of range");
+      if (value > static_cast<unsigned long long>(kMax))
+        typeError(json, "\"port\" is out of range");
       a.port = static_cast<int>(value);
     } else {
       const auto value = port->template get<long long>();
@@ -157,7 +164,11 @@ SipAccount readAccount(const Json& json) {
 
 }  // namespace
 
-SipAccount SipAccount::fromJson(const nlohmann::json& json) { return readAccount(json); }
-SipAccount SipAccount::fromJson(const nlohmann::ordered_json& json) { return readAccount(json); }
+SipAccount SipAccount::fromJson(const nlohmann::json& json) {
+  return readAccount(json);
+}
+SipAccount SipAccount::fromJson(const nlohmann::ordered_json& json) {
+  return readAccount(json);
+}
 
 }  // namespace tavrin

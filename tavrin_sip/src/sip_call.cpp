@@ -8,13 +8,20 @@ const char* nameOf(CallDirection direction) {
 
 const char* nameOf(CallState state) {
   switch (state) {
-    case CallState::incoming: return "incoming";
-    case CallState::calling: return "calling";
-    case CallState::remoteRinging: return "remoteRinging";
-    case CallState::connected: return "connected";
-    case CallState::held: return "held";
-    case CallState::ended: return "ended";
-    case CallState::failed: return "failed";
+    case CallState::incoming:
+      return "incoming";
+    case CallState::calling:
+      return "calling";
+    case CallState::remoteRinging:
+      return "remoteRinging";
+    case CallState::connected:
+      return "connected";
+    case CallState::held:
+      return "held";
+    case CallState::ended:
+      return "ended";
+    case CallState::failed:
+      return "failed";
   }
   return "failed";
 }
@@ -23,9 +30,13 @@ std::string toString(CallDirection direction) {
   return std::string("CallDirection.") + nameOf(direction);
 }
 
-std::string toString(CallState state) { return std::string("CallState.") + nameOf(state); }
+std::string toString(CallState state) {
+  return std::string("CallState.") + nameOf(state);
+}
 
-bool isOver(CallState state) { return state == CallState::ended || state == CallState::failed; }
+bool isOver(CallState state) {
+  return state == CallState::ended || state == CallState::failed;
+}
 
 std::string SipCall::remoteUser() const {
   std::string_view rest = remoteUri;

@@ -17,8 +17,8 @@ inline constexpr std::array<CallState, 7> kCallStates{
     CallState::incoming, CallState::calling, CallState::remoteRinging, CallState::connected,
     CallState::held,     CallState::ended,   CallState::failed};
 
-const char* nameOf(CallDirection direction);  // "incoming"
-const char* nameOf(CallState state);          // "remoteRinging"
+const char* nameOf(CallDirection direction);    // "incoming"
+const char* nameOf(CallState state);            // "remoteRinging"
 std::string toString(CallDirection direction);  // "CallDirection.incoming"
 std::string toString(CallState state);          // "CallState.remoteRinging"
 
@@ -46,7 +46,8 @@ struct SipCall {
   platform::TimePoint startedAt{};
   std::optional<platform::TimePoint> connectedAt{};
   std::optional<platform::TimePoint> endedAt{};
-  std::optional<std::string> endReason{};  // Spanish words for the end ("Colgada", "603 Decline", ...)
+  std::optional<std::string>
+      endReason{};  // Spanish words for the end ("Colgada", "603 Decline", ...)
 
   // remoteUri without a leading "sip:" or "sips:" (lower case only), up to the first "@".
   std::string remoteUser() const;

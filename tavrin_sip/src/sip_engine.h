@@ -97,8 +97,8 @@ class SipEngine {
   // Completes 60 ms after stopping a playback, at once when nothing played.
   virtual platform::Task<void> stopLocalPlayback() = 0;
   // Records the microphone into a WAV file, stopping a running recording first.
-  virtual platform::Task<void> startMicRecording(std::string path,
-                                                 std::optional<std::string> inputId = std::nullopt) = 0;
+  virtual platform::Task<void> startMicRecording(
+      std::string path, std::optional<std::string> inputId = std::nullopt) = 0;
   // The recorded length in whole milliseconds; zero when nothing was recording.
   virtual platform::Task<std::chrono::milliseconds> stopMicRecording() = 0;
   // The microphone recording's input level, 0 to 1; 0 when nothing records.

@@ -20,7 +20,9 @@ using namespace tavrin;
 
 namespace {
 
-std::string stubDir(const char* variant) { return std::string(TAVRIN_LINPHONE_STUBS_DIR) + "/" + variant; }
+std::string stubDir(const char* variant) {
+  return std::string(TAVRIN_LINPHONE_STUBS_DIR) + "/" + variant;
+}
 
 struct Opened {
   LibraryHandle linphone = nullptr;
@@ -35,7 +37,9 @@ Opened openStub(const char* variant) {
   return o;
 }
 
-void* symbol(LibraryHandle library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+void* symbol(LibraryHandle library, const char* name) {
+  return library ? dlsym(library, name) : nullptr;
+}
 
 }  // namespace
 
@@ -44,8 +48,10 @@ TEST(Bindings, WithoutABctoolboxFileItsFunctionsComeFromLiblinphone) {
   ASSERT_EQ(o.bctoolbox, nullptr);
   const LinphoneBindings lp(o.linphone, o.bctoolbox);
   EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_free), symbol(o.linphone, "bctbx_free"));
-  EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_list_free_with_data), symbol(o.linphone, "bctbx_list_free_with_data"));
-  EXPECT_EQ(reinterpret_cast<void*>(lp.linphone_core_iterate), symbol(o.linphone, "linphone_core_iterate"));
+  EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_list_free_with_data),
+            symbol(o.linphone, "bctbx_list_free_with_data"));
+  EXPECT_EQ(reinterpret_cast<void*>(lp.linphone_core_iterate),
+            symbol(o.linphone, "linphone_core_iterate"));
   EXPECT_EQ(reinterpret_cast<void*>(lp.linphone_audio_device_unref),
             symbol(o.linphone, "linphone_audio_device_unref"));
   // A library that has the newer functions gets them bound.
@@ -76,11 +82,12 @@ TEST(Bindings, AMissingRequiredFunctionFailsNamingIt) {
     const char* function;
     const char* library;
   } cases[] = {
-      {"no_version", "linphone_core_get_version", "liblinphone"},      // the first looked up
-      {"no_player_pause", "linphone_player_pause", "liblinphone"},     // looked up, never called
-      {"no_payload_unref", "linphone_payload_type_unref", "liblinphone"},  // only a release function
-      {"no_play_dtmf", "linphone_core_play_dtmf", "liblinphone"},      // the last looked up
-      {"no_bctbx", "bctbx_list_free_with_data", "liblinphone"},        // nowhere to find bctoolbox's
+      {"no_version", "linphone_core_get_version", "liblinphone"},   // the first looked up
+      {"no_player_pause", "linphone_player_pause", "liblinphone"},  // looked up, never called
+      {"no_payload_unref", "linphone_payload_type_unref",
+       "liblinphone"},                                             // only a release function
+      {"no_play_dtmf", "linphone_core_play_dtmf", "liblinphone"},  // the last looked up
+      {"no_bctbx", "bctbx_list_free_with_data", "liblinphone"},    // nowhere to find bctoolbox's
   };
   for (const auto& c : cases) {
     const Opened o = openStub(c.variant);
@@ -90,7 +97,8 @@ TEST(Bindings, AMissingRequiredFunctionFailsNamingIt) {
     } catch (const MissingFunctionError& e) {
       EXPECT_EQ(e.function(), c.function) << c.variant;
       EXPECT_EQ(e.library(), c.library) << c.variant;
-      EXPECT_EQ(std::string(e.what()), std::string(c.library) + " no tiene la función " + c.function);
+      EXPECT_EQ(std::string(e.what()),
+                std::string(c.library) + " no tiene la función " + c.function);
       // An argument error, not one of the engine's SipExceptions.
       EXPECT_NE(dynamic_cast<const std::invalid_argument*>(&e), nullptr);
     }
@@ -105,8 +113,8 @@ TEST(CString, ReadsUtf8StrictlyAndFallsBackToLatin1) {
       {"100", "100"},
       {"", ""},
       {"Jos\xC3\xA9 Mu\xC3\xB1oz", "José Muñoz"},
-      {"Jos\xE9 Mu\xF1oz", "José Muñoz"},          // Latin-1 display name
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},             // overlong form: not UTF-8
+      {"Jos\xE9 Mu\xF1oz", "José Muñoz"},            // Latin-1 display name
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // overlong form: not UTF-8
       {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate: not UTF-8
       {"\xF0\x9F\x93\x9E", "\xF0\x9F\x93\x9E"},      // a four-byte character is fine
       {"caf\xC3", "caf\xC3\x83"},                    // cut in the middle of a character
@@ -141,7 +149,9 @@ class BctbxListTest : public ::testing::Test {
   LinphoneBindings lp{o.linphone, o.bctoolbox};
   int& listsFreed = *static_cast<int*>(symbol(o.linphone, "tavrin_stub_lists_freed"));
   int& elementsFreed = *static_cast<int*>(symbol(o.linphone, "tavrin_stub_elements_freed"));
-  void* lastRelease() const { return *static_cast<void**>(symbol(o.linphone, "tavrin_stub_last_release")); }
+  void* lastRelease() const {
+    return *static_cast<void**>(symbol(o.linphone, "tavrin_stub_last_release"));
+  }
 };
 
 }  // namespace

@@ -15,10 +15,14 @@ TEST(LibraryLoader, ParentDirectoryIsAPathOperation) {
   struct Case {
     const char* path;
     const char* parent;
-  } cases[] = {{"/opt/tavrin/lib", "/opt/tavrin"}, {"/opt/tavrin/lib/", "/opt/tavrin"},
-               {"/opt/tavrin/lib//", "/opt/tavrin"}, {"/lib", "/"},
-               {"/", "/"},                           {"lib", "."},
-               {"bundle/lib", "bundle"},             {"/a//lib", "/a"}};
+  } cases[] = {{"/opt/tavrin/lib", "/opt/tavrin"},
+               {"/opt/tavrin/lib/", "/opt/tavrin"},
+               {"/opt/tavrin/lib//", "/opt/tavrin"},
+               {"/lib", "/"},
+               {"/", "/"},
+               {"lib", "."},
+               {"bundle/lib", "bundle"},
+               {"/a//lib", "/a"}};
   for (const auto& c : cases) EXPECT_EQ(parentDirectory(c.path), c.parent) << c.path;
 }
 
@@ -58,14 +62,16 @@ TEST(LibraryLoader, OpensOnlyTheExactPath) {
     FAIL() << "liblinphone opened from outside the program's lib directory";
   } catch (const SipException& e) {
     EXPECT_EQ(e.message().rfind("No se pudo cargar liblinphone: ", 0), 0u) << e.message();
-    EXPECT_NE(e.message().find(exeDir() + "/lib/liblinphone.so.10"), std::string::npos) << e.message();
+    EXPECT_NE(e.message().find(exeDir() + "/lib/liblinphone.so.10"), std::string::npos)
+        << e.message();
     EXPECT_EQ(e.code(), std::nullopt);
   }
   EXPECT_EQ(loadBctoolbox(), nullptr);
 }
 
 TEST(LibraryLoader, AMissingLibraryGivesTheLoadersText) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tavrin-no-linphone-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tavrin-no-linphone-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   ScopedEnv env(kLinphoneEnvVar, dir.string());
   try {
@@ -73,7 +79,8 @@ TEST(LibraryLoader, AMissingLibraryGivesTheLoadersText) {
     FAIL() << "expected a SipException";
   } catch (const SipException& e) {
     // The rest is the system loader's own words ("cannot open shared object file: ...").
-    const std::string expected = "No se pudo cargar liblinphone: " + (dir / "liblinphone.so.10").string() + ": ";
+    const std::string expected =
+        "No se pudo cargar liblinphone: " + (dir / "liblinphone.so.10").string() + ": ";
     EXPECT_EQ(e.message().substr(0, expected.size()), expected);
     EXPECT_GT(e.message().size(), expected.size());
   }

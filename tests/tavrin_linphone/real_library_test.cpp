@@ -58,7 +58,8 @@ TEST(RealLiblinphone, EveryEntryResolvesThroughTheBundle) {
 
 TEST(RealLiblinphone, ACoreFindsItsRingsInTheBundlesShare) {
   // The library itself reads share/: its default ring comes from there.
-  const fs::path data = fs::temp_directory_path() / ("tavrin-linphone-core-" + std::to_string(getpid()));
+  const fs::path data =
+      fs::temp_directory_path() / ("tavrin-linphone-core-" + std::to_string(getpid()));
   fs::create_directories(data);
   ScopedEnv home("HOME", data.string());
   ScopedEnv env(kLinphoneEnvVar, kBundle + "/lib");

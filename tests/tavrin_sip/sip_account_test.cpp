@@ -32,9 +32,10 @@ TEST(SipAccountJson, OnlyDomainAndUserNameGiveTheDefaults) {
   EXPECT_EQ(a.wsUrl, std::nullopt);
 
   // Every key, in the stored order, the absent ones as null.
-  EXPECT_EQ(a.toJson().dump(),
-            R"({"id":"default","label":null,"tags":[],"domain":"pbx","port":5060,"transport":"udp",)"
-            R"("username":"100","authUsername":null,"displayName":null,"wsUrl":null,"codecs":["PCMU","PCMA"]})");
+  EXPECT_EQ(
+      a.toJson().dump(),
+      R"({"id":"default","label":null,"tags":[],"domain":"pbx","port":5060,"transport":"udp",)"
+      R"("username":"100","authUsername":null,"displayName":null,"wsUrl":null,"codecs":["PCMU","PCMA"]})");
 }
 
 TEST(SipAccountJson, RoundTripKeepsEveryField) {
@@ -88,20 +89,21 @@ TEST_P(SipAccountReadTable, ReadsOrFailsWithATypeError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SipAccountReadTable,
     ::testing::Values(
-        ReadCase{"transport in capitals gives udp", R"({"domain":"d","username":"u","transport":"TCP"})", false,
-                 SipTransport::udp},
-        ReadCase{"transport by exact name", R"({"domain":"d","username":"u","transport":"tcp"})", false,
-                 SipTransport::tcp},
-        ReadCase{"transport as a number gives udp", R"({"domain":"d","username":"u","transport":1})", false,
-                 SipTransport::udp},
+        ReadCase{"transport in capitals gives udp",
+                 R"({"domain":"d","username":"u","transport":"TCP"})", false, SipTransport::udp},
+        ReadCase{"transport by exact name", R"({"domain":"d","username":"u","transport":"tcp"})",
+                 false, SipTransport::tcp},
+        ReadCase{"transport as a number gives udp",
+                 R"({"domain":"d","username":"u","transport":1})", false, SipTransport::udp},
         ReadCase{"tags keep only their strings, in order",
                  R"({"domain":"d","username":"u","tags":["a",7,null,"b"]})", false, std::nullopt,
                  std::vector<std::string>{"a", "b"}},
-        ReadCase{"null tags are empty", R"({"domain":"d","username":"u","tags":null})", false, std::nullopt,
-                 std::vector<std::string>{}},
-        ReadCase{"null port is 5060", R"({"domain":"d","username":"u","port":null})", false, std::nullopt,
-                 std::nullopt, 5060},
-        ReadCase{"unknown keys are ignored", R"({"domain":"d","username":"u","extra":{"x":1}})", false},
+        ReadCase{"null tags are empty", R"({"domain":"d","username":"u","tags":null})", false,
+                 std::nullopt, std::vector<std::string>{}},
+        ReadCase{"null port is 5060", R"({"domain":"d","username":"u","port":null})", false,
+                 std::nullopt, std::nullopt, 5060},
+        ReadCase{"unknown keys are ignored", R"({"domain":"d","username":"u","extra":{"x":1}})",
+                 false},
         ReadCase{"port written as text", R"({"domain":"d","username":"u","port":"5060"})", true},
         ReadCase{"port with a fraction", R"({"domain":"d","username":"u","port":5060.5})", true},
         ReadCase{"port beyond an int", R"({"domain":"d","username":"u","port":99999999999})", true},
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"label as a bool", R"({"domain":"d","username":"u","label":true})", true},
         ReadCase{"tags as text", R"({"domain":"d","username":"u","tags":"a,b"})", true},
         ReadCase{"codecs as text", R"({"domain":"d","username":"u","codecs":"PCMU"})", true},
-        ReadCase{"a codec that is not text", R"({"domain":"d","username":"u","codecs":["PCMU",8]})", true},
+        ReadCase{"a codec that is not text", R"({"domain":"d","username":"u","codecs":["PCMU",8]})",
+                 true},
         ReadCase{"not an object", R"(["d","u"])", true}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -143,7 +146,8 @@ TEST(SipAccount, TargetUri) {
   EXPECT_EQ(a.targetUri("100@otra"), "sip:100@otra");
   EXPECT_EQ(a.targetUri("sips:200@segura"), "sips:200@segura");
   EXPECT_EQ(a.targetUri("sip:300@x"), "sip:300@x");
-  EXPECT_EQ(a.targetUri("SIP:100"), "sip:SIP:100@pbx");  // the scheme is recognised in lower case only
+  EXPECT_EQ(a.targetUri("SIP:100"),
+            "sip:SIP:100@pbx");  // the scheme is recognised in lower case only
 }
 
 TEST(SipAccount, CopyWithReplacesOnlyTheTagsAndTextFormNamesTheLine) {

@@ -29,8 +29,9 @@ TEST(SipCall, RemoteUser) {
   struct Case {
     const char* uri;
     const char* user;
-  } cases[] = {{"sip:100@pbx", "100"}, {"sips:ana", "ana"}, {"SIP:100@pbx", "SIP:100"},
-               {"", ""},               {"200@x@y", "200"},  {"tel:+5411", "tel:+5411"}};
+  } cases[] = {{"sip:100@pbx", "100"},     {"sips:ana", "ana"},
+               {"SIP:100@pbx", "SIP:100"}, {"", ""},
+               {"200@x@y", "200"},         {"tel:+5411", "tel:+5411"}};
   for (const auto& c : cases) {
     SipCall call = ringing({});
     call.remoteUri = c.uri;
@@ -43,7 +44,8 @@ TEST(SipCall, TalkTimeGrowsWhileConnectedAndStopsAtTheEnd) {
   const SipCall call = ringing(clock.now());
   EXPECT_EQ(call.talkTime(), std::nullopt);
 
-  const SipCall connected = call.copyWith({.state = CallState::connected, .connectedAt = clock.now()});
+  const SipCall connected =
+      call.copyWith({.state = CallState::connected, .connectedAt = clock.now()});
   clock.advance(3000);
   EXPECT_EQ(connected.talkTime(), seconds(3));
   clock.advance(2000);
@@ -80,6 +82,7 @@ TEST(SipCall, TextFormsAndOverStates) {
   EXPECT_EQ(tavrin::toString(CallState::remoteRinging), "CallState.remoteRinging");
   EXPECT_EQ(tavrin::toString(CallDirection::outgoing), "CallDirection.outgoing");
   for (CallState s : tavrin::kCallStates) {
-    EXPECT_EQ(tavrin::isOver(s), s == CallState::ended || s == CallState::failed) << tavrin::nameOf(s);
+    EXPECT_EQ(tavrin::isOver(s), s == CallState::ended || s == CallState::failed)
+        << tavrin::nameOf(s);
   }
 }

@@ -18,14 +18,16 @@ using namespace tavrin;
 TEST(RegistrationState, EqualityAndTextForm) {
   EXPECT_EQ(RegistrationState::failed("a"), RegistrationState::failed("a"));
   EXPECT_NE(RegistrationState::failed("a"), RegistrationState::failed("b"));
-  EXPECT_NE(RegistrationState::failed("a"), (RegistrationState{RegistrationStatus::failed, std::nullopt}));
+  EXPECT_NE(RegistrationState::failed("a"),
+            (RegistrationState{RegistrationStatus::failed, std::nullopt}));
   EXPECT_EQ(RegistrationState{}, RegistrationState::unregistered());
 
   EXPECT_EQ(RegistrationState::registered().toString(), "registered");
   EXPECT_EQ(RegistrationState::failed("Sin respuesta de la central").toString(),
             "failed (Sin respuesta de la central)");
-  EXPECT_EQ((AccountRegistration{"acc-1", RegistrationState::failed("401 Unauthorized")}).toString(),
-            "AccountRegistration(acc-1, failed (401 Unauthorized))");
+  EXPECT_EQ(
+      (AccountRegistration{"acc-1", RegistrationState::failed("401 Unauthorized")}).toString(),
+      "AccountRegistration(acc-1, failed (401 Unauthorized))");
   EXPECT_EQ(tavrin::toString(RegistrationStatus::registering), "RegistrationStatus.registering");
 }
 
@@ -42,19 +44,25 @@ TEST(SipException, TextForm) {
 }
 
 TEST(AudioValues, EqualityHashAndTextForms) {
-  EXPECT_EQ((AudioDevice{"pa:1", "Auriculares", true, false}), (AudioDevice{"pa:1", "Auriculares", true, false}));
-  EXPECT_NE((AudioDevice{"pa:1", "Auriculares", true, false}), (AudioDevice{"pa:1", "Auriculares", true, true}));
-  EXPECT_EQ((AudioDevice{"pa:1", "Auriculares", true, false}).toString(), "AudioDevice(Auriculares)");
+  EXPECT_EQ((AudioDevice{"pa:1", "Auriculares", true, false}),
+            (AudioDevice{"pa:1", "Auriculares", true, false}));
+  EXPECT_NE((AudioDevice{"pa:1", "Auriculares", true, false}),
+            (AudioDevice{"pa:1", "Auriculares", true, true}));
+  EXPECT_EQ((AudioDevice{"pa:1", "Auriculares", true, false}).toString(),
+            "AudioDevice(Auriculares)");
 
   const AudioRoute route{.input = "mic", .ringtone = "builtin:oldphone-mono.wav"};
   EXPECT_EQ(route, (AudioRoute{.input = "mic", .ringtone = "builtin:oldphone-mono.wav"}));
   EXPECT_NE(route, AudioRoute{.input = "mic"});
-  EXPECT_EQ(route.toString(), "AudioRoute(input: mic, output: null, ringer: null, ringtone: builtin:oldphone-mono.wav)");
+  EXPECT_EQ(
+      route.toString(),
+      "AudioRoute(input: mic, output: null, ringer: null, ringtone: builtin:oldphone-mono.wav)");
 
-  std::unordered_set<CallAudioSettings> set{CallAudioSettings(120, true), CallAudioSettings(120, true),
-                                            CallAudioSettings(120, false)};
+  std::unordered_set<CallAudioSettings> set{
+      CallAudioSettings(120, true), CallAudioSettings(120, true), CallAudioSettings(120, false)};
   EXPECT_EQ(set.size(), 2u);
-  EXPECT_EQ(CallAudioSettings(80, false).toString(), "CallAudioSettings(jitterBufferMs: 80, echoCancellation: false)");
+  EXPECT_EQ(CallAudioSettings(80, false).toString(),
+            "CallAudioSettings(jitterBufferMs: 80, echoCancellation: false)");
 }
 
 TEST(SipTransport, NamesAndLookUp) {
