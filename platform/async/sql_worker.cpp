@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
@@ -53,6 +54,11 @@ struct SqlConnection {
   bool closed = false;
 };
 
+struct SqlOutcome {
+  std::exception_ptr error;
+  SqlResult result;
+};
+
 struct SqlWorkerShared {
   std::mutex mutex;
   std::condition_variable wake;     // a job arrived, or stop
@@ -62,10 +68,15 @@ struct SqlWorkerShared {
   bool stop = false;
   bool finished = false;
   std::atomic<std::size_t> pending{0};
+  std::atomic<std::uint64_t> queuedTotal{0};
   std::unordered_map<std::uint64_t, SqlConnection> connections;  // worker thread only
 
+  static constexpr std::size_t kMaxGroup = 500;
+
   void run();
-  void perform(SqlJob& job);
+  SqlOutcome execute(SqlJob& job);
+  void complete(SqlJob& job, SqlOutcome outcome);
+  void performGroup(std::vector<SqlJob>& group);
   void enqueue(SqlJob job);
 };
 
@@ -82,6 +93,27 @@ using detail::SqlWorkerShared;
 bool onlyBlanks(const char* text) {
   for (; text && *text; ++text) {
     if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r' && *text != ';') return false;
+  }
+  return true;
+}
+
+// A job may share a transaction with its neighbours unless it manages transactions
+// or connection settings itself.
+bool isGroupable(const SqlJob& job) {
+  if (job.kind != JobKind::exec) return false;
+  static const char* const kAlone[] = {"BEGIN",  "COMMIT", "END",    "ROLLBACK", "SAVEPOINT",
+                                       "RELEASE", "PRAGMA", "VACUUM", "ATTACH",   "DETACH"};
+  for (const auto& s : job.statements) {
+    std::size_t i = 0;
+    while (i < s.sql.size() && std::isspace(static_cast<unsigned char>(s.sql[i]))) ++i;
+    std::string word;
+    while (i < s.sql.size() && std::isalpha(static_cast<unsigned char>(s.sql[i]))) {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(s.sql[i])));
+      ++i;
+    }
+    for (const char* alone : kAlone) {
+      if (word == alone) return false;
+    }
   }
   return true;
 }
@@ -215,9 +247,8 @@ void post(Fn fn) {
 
 }  // namespace
 
-void SqlWorkerShared::perform(SqlJob& job) {
-  std::exception_ptr error;
-  SqlResult result;
+detail::SqlOutcome SqlWorkerShared::execute(SqlJob& job) {
+  SqlOutcome out;
   switch (job.kind) {
     case JobKind::open: {
       SqlConnection c;
@@ -226,7 +257,7 @@ void SqlWorkerShared::perform(SqlJob& job) {
       } catch (...) {
         c.openError = std::current_exception();
       }
-      error = c.openError;
+      out.error = c.openError;
       connections[job.id] = c;
       break;
     }
@@ -236,9 +267,9 @@ void SqlWorkerShared::perform(SqlJob& job) {
         if (it == connections.end()) throw SqlError(SQLITE_MISUSE, "database was never opened");
         if (it->second.openError) std::rethrow_exception(it->second.openError);
         if (it->second.closed) throw SqlError(SQLITE_MISUSE, "database is closed");
-        for (const auto& s : job.statements) result = runStatement(it->second.db, s);
+        for (const auto& s : job.statements) out.result = runStatement(it->second.db, s);
       } catch (...) {
-        error = std::current_exception();
+        out.error = std::current_exception();
       }
       break;
     }
@@ -252,8 +283,12 @@ void SqlWorkerShared::perform(SqlJob& job) {
       break;
     }
   }
+  return out;
+}
 
-  post([job = std::move(job), error, result = std::move(result)]() mutable {
+void SqlWorkerShared::complete(SqlJob& job, detail::SqlOutcome outcome) {
+  post([job = std::move(job), error = outcome.error,
+        result = std::move(outcome.result)]() mutable {
     if (job.handle && job.kind == JobKind::open) {
       auto& h = *job.handle;
       if (h.status == SqlHandleState::Status::pending) {
@@ -286,19 +321,79 @@ void SqlWorkerShared::perform(SqlJob& job) {
   });
 }
 
+// Statements queued back to back on one connection share one transaction, so a
+// burst of writes costs one sync of the disk instead of one per statement. Only
+// jobs already waiting are grouped (nothing is held back to wait for more), each
+// job keeps its own result and error, and a job is reported done only once the
+// group's commit has succeeded.
+void SqlWorkerShared::performGroup(std::vector<SqlJob>& group) {
+  sqlite3* db = nullptr;
+  if (auto it = connections.find(group.front().id);
+      it != connections.end() && !it->second.openError && !it->second.closed) {
+    db = it->second.db;
+  }
+  if (!db || group.size() == 1 || sqlite3_get_autocommit(db) == 0 ||
+      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    for (auto& job : group) complete(job, execute(job));
+    return;
+  }
+  std::vector<detail::SqlOutcome> outcomes;
+  outcomes.reserve(group.size());
+  std::size_t next = 0;
+  for (; next < group.size(); ++next) {
+    outcomes.push_back(execute(group[next]));
+    if (sqlite3_get_autocommit(db) != 0) {
+      // The error rolled the whole transaction back (disk full, I/O error): every
+      // job before it lost its changes too.
+      const std::exception_ptr cause = outcomes.back().error
+                                           ? outcomes.back().error
+                                           : std::make_exception_ptr(SqlError(
+                                                 SQLITE_ABORT, "transaction rolled back"));
+      for (auto& o : outcomes) {
+        if (!o.error) o.error = cause;
+      }
+      ++next;
+      break;
+    }
+  }
+  if (sqlite3_get_autocommit(db) == 0 &&
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const auto cause = std::make_exception_ptr(errorOf(db, SQLITE_ERROR, "commit"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (auto& o : outcomes) {
+      if (!o.error) o.error = cause;
+    }
+  }
+  for (std::size_t i = 0; i < outcomes.size(); ++i) complete(group[i], std::move(outcomes[i]));
+  // What the rollback cut short runs on its own.
+  for (; next < group.size(); ++next) complete(group[next], execute(group[next]));
+}
+
 void SqlWorkerShared::run() {
   std::unique_lock lock(mutex);
   for (;;) {
     wake.wait(lock, [&] { return stop || !queue.empty(); });
     if (queue.empty()) break;  // stop, and nothing left
-    SqlJob job = std::move(queue.front());
+    std::vector<SqlJob> group;
+    group.push_back(std::move(queue.front()));
     queue.pop_front();
+    if (isGroupable(group.front())) {
+      while (!queue.empty() && group.size() < kMaxGroup && isGroupable(queue.front()) &&
+             queue.front().id == group.front().id) {
+        group.push_back(std::move(queue.front()));
+        queue.pop_front();
+      }
+    }
     busy = true;
     lock.unlock();
-    perform(job);
+    if (group.front().kind == JobKind::exec) {
+      performGroup(group);
+    } else {
+      complete(group.front(), execute(group.front()));
+    }
     lock.lock();
     busy = false;
-    pending.fetch_sub(1);
+    pending.fetch_sub(group.size());
     if (queue.empty()) settled.notify_all();
   }
   for (auto& [id, c] : connections) {
@@ -313,6 +408,7 @@ void SqlWorkerShared::enqueue(SqlJob job) {
   {
     std::lock_guard lock(mutex);
     pending.fetch_add(1);
+    queuedTotal.fetch_add(1);
     queue.push_back(std::move(job));
   }
   wake.notify_one();
@@ -385,6 +481,8 @@ bool SqlWorker::drain(std::chrono::milliseconds limit) {
 }
 
 std::size_t SqlWorker::pending() const { return shared_->pending.load(); }
+
+std::uint64_t SqlWorker::queuedTotal() const { return shared_->queuedTotal.load(); }
 
 void SqlWorker::setDatabasesPath(std::string path) { databasesPath_ = std::move(path); }
 

@@ -113,8 +113,11 @@ class SqlWorker {
   // Returns true when the queue was drained. (Exit does this itself.)
   bool drain(std::chrono::milliseconds limit);
 
-  // Statements queued and not yet finished.
+  // Jobs queued and not yet finished.
   std::size_t pending() const;
+  // Jobs queued since the process started (opens, statements and closes; a batch of
+  // executeAll counts once).
+  std::uint64_t queuedTotal() const;
 
   SqlWorker(const SqlWorker&) = delete;
   SqlWorker& operator=(const SqlWorker&) = delete;

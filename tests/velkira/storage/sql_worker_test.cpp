@@ -126,6 +126,40 @@ TEST_F(SqlWorkerTest, ExecuteAllStopsAtTheFirstFailure) {
   EXPECT_EQ(std::get<std::int64_t>(r.rows[0][0]), 1);
 }
 
+TEST_F(SqlWorkerTest, AFailingStatementInABurstFailsAloneAndTheRestIsKept) {
+  SqlDatabase db = openFresh("burst.db");
+  awaitTask(db.execute("CREATE TABLE t (n INTEGER PRIMARY KEY)"));
+  // Queued back to back, these share one transaction on the worker; each keeps
+  // its own outcome all the same.
+  std::vector<platform::Task<SqlResult>> burst;
+  for (std::int64_t n : {1, 2, 1, 3}) burst.push_back(db.execute("INSERT INTO t VALUES (?)", {n}));
+  EXPECT_EQ(awaitTask(burst[0]).changes, 1);
+  EXPECT_EQ(awaitTask(burst[1]).changes, 1);
+  EXPECT_EQ(codeOf(failureOf(burst[2])), SQLITE_CONSTRAINT_PRIMARYKEY);
+  EXPECT_EQ(awaitTask(burst[3]).changes, 1);
+  EXPECT_TRUE(SqlWorker::instance().drain(std::chrono::seconds(30)));
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((home.root() / "db" / "burst.db").c_str(), &raw, SQLITE_OPEN_READONLY,
+                            nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n)", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "1,2,3");
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+}
+
+TEST_F(SqlWorkerTest, ACallerManagedTransactionIsLeftToTheCaller) {
+  SqlDatabase db = openFresh("tx.db");
+  awaitTask(db.execute("CREATE TABLE t (n INTEGER)"));
+  (void)db.execute("BEGIN");
+  (void)db.execute("INSERT INTO t VALUES (1)");
+  (void)db.execute("INSERT INTO t VALUES (2)");
+  awaitTask(db.execute("ROLLBACK"));
+  EXPECT_TRUE(awaitTask(db.execute("SELECT n FROM t")).rows.empty());
+}
+
 TEST_F(SqlWorkerTest, AFailedOpenFailsEveryStatementQueuedOnIt) {
   // A plain file where the folder should be: the database cannot be created there
   // (this holds for root as well, unlike a permission bit).
