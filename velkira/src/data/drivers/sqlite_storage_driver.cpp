@@ -1,0 +1,263 @@
+#include "velkira/src/data/drivers/sqlite_storage_driver.h"
+
+#include <stdexcept>
+
+#include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
+#include "velkira/src/data/velkira_date_time.h"
+#include "velkira/src/data/velkira_framework_link.h"
+
+using platform::SqlDatabase;
+using platform::SqlResult;
+using platform::SqlStatement;
+using platform::SqlValue;
+
+namespace {
+
+constexpr const char* kCreateSettingsTable =
+    "CREATE TABLE IF NOT EXISTS velkira_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, "
+    "updated_at TEXT NOT NULL)";
+
+std::vector<std::string> settingsTableCreation() { return {kCreateSettingsTable}; }
+
+// The ensured-tables entry of the settings table of a database.
+std::string settingsTableKey(const std::string& name) {
+  return name + "_" + SqliteStorageDriver::kSettingsTable + "_kv";
+}
+
+std::vector<std::string> entityTableCreation(const std::string& table) {
+  return {"CREATE TABLE IF NOT EXISTS " + table +
+              " (id TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)",
+          "CREATE INDEX IF NOT EXISTS idx_" + table + "_updated ON " + table +
+              " (updated_at DESC)"};
+}
+
+// A file name that stays inside the databases folder: name characters and dots,
+// not starting with a dot (so neither ".." nor a hidden file).
+bool isSafeFileName(const std::string& name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string textOf(const SqlValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
+  if (const auto* d = std::get_if<double>(&v)) return VelkiraJson(*d).dump();
+  return "null";
+}
+
+// A stored value: its JSON when it is JSON, else the raw text.
+VelkiraJson decodeStoredValue(const SqlValue& v) {
+  if (std::holds_alternative<std::nullptr_t>(v)) return nullptr;
+  if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+  if (const auto* d = std::get_if<double>(&v)) return *d;
+  const auto& text = std::get<std::string>(v);
+  VelkiraJson parsed = VelkiraJson::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return text;
+  return parsed;
+}
+
+std::vector<VelkiraJson> decodeRows(const SqlResult& result, const std::string& table) {
+  std::vector<VelkiraJson> out;
+  out.reserve(result.rows.size());
+  for (const auto& row : result.rows) {
+    VelkiraJson j = VelkiraJson::parse(textOf(row.at(0)), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      throw std::runtime_error("SqliteStorageDriver: a row of " + table +
+                               " does not hold a JSON object");
+    }
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
+}  // namespace
+
+SqliteStorageDriver::~SqliteStorageDriver() {
+  for (auto& [name, db] : databases_) {
+    if (db.usable()) platform::detach(db.close());
+  }
+}
+
+VelkiraDatabaseFactory& SqliteStorageDriver::factory() {
+  if (!factory_) factory_ = &getVelkiraDatabaseFactory();
+  return *factory_;
+}
+
+std::string SqliteStorageDriver::withDbSuffix(const std::string& name) {
+  if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".db") == 0) return name;
+  return name + ".db";
+}
+
+std::string SqliteStorageDriver::settingsDatabaseName() const {
+  if (!VelkiraFrameworkLink::isInitialized()) return "velkira_settings.db";
+  const std::string configured = VelkiraFrameworkLink::storageConfig()
+                                     .getEffectiveSqliteConfig(StorageStrategy::forSettings)
+                                     .defaultDatabaseName;
+  if (!configured.empty()) return withDbSuffix(configured);
+  return "velkira_settings.db";
+}
+
+std::string SqliteStorageDriver::entityDatabaseName(const StoragePolicy& policy,
+                                                    const VelkiraJson* metadata) const {
+  if (metadata && metadata->is_object()) {
+    if (auto it = metadata->find("databaseName");
+        it != metadata->end() && it->is_string() && !it->get<std::string>().empty()) {
+      return withDbSuffix(it->get<std::string>());
+    }
+  }
+  if (policy.databaseName() && !policy.databaseName()->empty()) {
+    return withDbSuffix(*policy.databaseName());
+  }
+  if (VelkiraFrameworkLink::isInitialized()) {
+    const std::string configured = VelkiraFrameworkLink::storageConfig()
+                                       .getEffectiveSqliteConfig(policy.strategy())
+                                       .defaultDatabaseName;
+    if (!configured.empty()) return withDbSuffix(configured);
+  }
+  return policy.strategy() == StorageStrategy::forSettings ? "velkira_settings.db"
+                                                           : "velkira_app.db";
+}
+
+SqlDatabase SqliteStorageDriver::database(const std::string& name) {
+  if (auto it = databases_.find(name); it != databases_.end() && it->second.usable()) {
+    return it->second;
+  }
+  if (name != ":memory:" && !isSafeFileName(name)) {
+    throw std::invalid_argument("SqliteStorageDriver: \"" + name +
+                                "\" is not a permitted database file name");
+  }
+  std::string path = name;
+  if (name != ":memory:") {
+    const std::string dir = factory().getDatabasesPath();
+    if (!dir.empty() && dir != "/") path = dir + "/" + name;
+  }
+  // A new connection: its tables have to be ensured again.
+  const std::string prefix = name + "_";
+  std::erase_if(ensuredTables_, [&](const std::string& k) { return k.starts_with(prefix); });
+  platform::SqlOpenOptions options;
+  options.version = kSchemaVersion;
+  options.configure = {"PRAGMA foreign_keys = ON"};
+  SqlDatabase db = factory().openDatabase(std::move(path), std::move(options));
+  databases_[name] = db;
+  return db;
+}
+
+platform::Task<SqlResult> SqliteStorageDriver::run(std::string name, std::string tableKey,
+                                                   std::vector<std::string> creation,
+                                                   SqlStatement statement) {
+  auto keep = weak_from_this().lock();
+  SqlDatabase db = database(name);
+  std::vector<SqlStatement> job;
+  const bool creating = ensuredTables_.insert(tableKey).second;
+  if (creating) {
+    for (auto& sql : creation) job.push_back({std::move(sql), {}});
+  }
+  job.push_back(std::move(statement));
+  try {
+    co_return co_await db.executeAll(std::move(job));
+  } catch (...) {
+    if (creating) ensuredTables_.erase(tableKey);
+    throw;
+  }
+}
+
+platform::Task<SqlResult> SqliteStorageDriver::runOnEntityTable(const std::string& name,
+                                                                const std::string& table,
+                                                                SqlStatement statement) {
+  return run(name, name + "_" + table, entityTableCreation(table), std::move(statement));
+}
+
+platform::Task<std::map<std::string, VelkiraJson>> SqliteStorageDriver::getAllKeyValues() {
+  auto keep = weak_from_this().lock();
+  const std::string name = settingsDatabaseName();
+  // Statements are built before co_await: GCC 12 miscompiles string literals inside
+  // an awaited expression's braced initialisers.
+  SqlStatement select{std::string("SELECT key, value FROM velkira_settings"), {}};
+  const SqlResult result =
+      co_await run(name, settingsTableKey(name), settingsTableCreation(), std::move(select));
+  std::map<std::string, VelkiraJson> values;
+  for (const auto& row : result.rows) values[textOf(row.at(0))] = decodeStoredValue(row.at(1));
+  co_return values;
+}
+
+platform::Task<void> SqliteStorageDriver::setKeyValue(std::string key, VelkiraJson value) {
+  auto keep = weak_from_this().lock();
+  const std::string encoded = value.dump();  // throws on text that is not UTF-8
+  const std::string name = settingsDatabaseName();
+  SqlStatement insert{
+      std::string("INSERT OR REPLACE INTO velkira_settings (key, value, updated_at) VALUES (?, ?, ?)"),
+      {std::move(key), encoded, VelkiraDateTime::now().toIso8601String()}};
+  co_await run(name, settingsTableKey(name), settingsTableCreation(), std::move(insert));
+}
+
+platform::Task<void> SqliteStorageDriver::removeKeyValue(std::string key) {
+  auto keep = weak_from_this().lock();
+  const std::string name = settingsDatabaseName();
+  SqlStatement del{std::string("DELETE FROM velkira_settings WHERE key = ?"), {std::move(key)}};
+  co_await run(name, settingsTableKey(name), settingsTableCreation(), std::move(del));
+}
+
+platform::Task<void> SqliteStorageDriver::saveRecord(VelkiraEntityRecord record) {
+  auto keep = weak_from_this().lock();
+  if (!record.json.is_object()) {
+    // A row that is not an object would make every later listing of the table fail.
+    throw std::invalid_argument("SqliteStorageDriver: the JSON form of " + record.id +
+                                " is not an object");
+  }
+  const std::string name = entityDatabaseName(record.policy, &record.metadata);
+  const std::string table = record.policy.tableName();
+  const std::string data = record.json.dump();  // throws on text that is not UTF-8
+  const auto updated = record.updatedAt ? *record.updatedAt : VelkiraDateTime::now();
+  SqlStatement insert{"INSERT OR REPLACE INTO " + table + " (id, data, updated_at) VALUES (?, ?, ?)",
+                      {record.id, data, updated.toIso8601String()}};
+  co_await runOnEntityTable(name, table, std::move(insert));
+  co_await notify(name, table);
+}
+
+platform::Task<std::vector<VelkiraJson>> SqliteStorageDriver::getAllJson(StoragePolicy policy) {
+  auto keep = weak_from_this().lock();
+  const std::string name = entityDatabaseName(policy);
+  const std::string table = policy.tableName();
+  SqlStatement select{"SELECT data FROM " + table + " ORDER BY updated_at DESC", {}};
+  const SqlResult result = co_await runOnEntityTable(name, table, std::move(select));
+  co_return decodeRows(result, table);
+}
+
+platform::Task<void> SqliteStorageDriver::remove(std::string id, StoragePolicy policy) {
+  auto keep = weak_from_this().lock();
+  const std::string name = entityDatabaseName(policy);
+  const std::string table = policy.tableName();
+  SqlStatement del{"DELETE FROM " + table + " WHERE id = ?", {std::move(id)}};
+  co_await runOnEntityTable(name, table, std::move(del));
+  co_await notify(name, table);
+}
+
+platform::Task<void> SqliteStorageDriver::clear(StoragePolicy policy) {
+  auto keep = weak_from_this().lock();
+  const std::string name = entityDatabaseName(policy);
+  const std::string table = policy.tableName();
+  SqlStatement del{"DELETE FROM " + table, {}};
+  co_await runOnEntityTable(name, table, std::move(del));
+  if (auto it = streams_.find(table); it != streams_.end()) it->second->add({});
+}
+
+platform::Task<void> SqliteStorageDriver::notify(std::string name, std::string table) {
+  auto keep = weak_from_this().lock();
+  if (streams_.find(table) == streams_.end()) co_return;
+  SqlStatement select{"SELECT data FROM " + table + " ORDER BY updated_at DESC", {}};
+  const SqlResult result = co_await runOnEntityTable(name, table, std::move(select));
+  auto rows = decodeRows(result, table);
+  if (auto it = streams_.find(table); it != streams_.end()) it->second->add(std::move(rows));
+}
+
+platform::Stream<std::vector<VelkiraJson>> SqliteStorageDriver::changes(
+    const std::string& tableName) {
+  auto& slot = streams_[tableName];
+  if (!slot) slot = std::make_unique<platform::Broadcast<std::vector<VelkiraJson>>>();
+  return slot->stream();
+}

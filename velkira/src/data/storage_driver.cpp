@@ -1,0 +1,25 @@
+#include "velkira/src/data/storage_driver.h"
+
+#include <exception>
+
+#include "velkira/src/data/velkira_model.h"
+
+VelkiraEntityRecord VelkiraEntityRecord::of(const VelkiraEntity& entity) {
+  VelkiraEntityRecord r{entity.id(), entity.toJson(), entity.storagePolicy(), std::nullopt,
+                        VelkiraJson::object()};
+  if (const auto* model = dynamic_cast<const VelkiraModel*>(&entity)) {
+    r.updatedAt = model->updatedAt();
+    r.metadata = model->metadata();
+  }
+  return r;
+}
+
+platform::Task<void> IVelkiraStorageDriver::save(const VelkiraEntity& model) {
+  std::optional<VelkiraEntityRecord> record;
+  try {
+    record.emplace(VelkiraEntityRecord::of(model));
+  } catch (...) {
+    return platform::Task<void>::failed(std::current_exception());
+  }
+  return saveRecord(std::move(*record));
+}

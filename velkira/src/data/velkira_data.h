@@ -1,0 +1,48 @@
+#pragma once
+// VelkiraData: saves, lists, deletes and clears entities through the driver that
+// each policy names (sqlite, inMemory or keyValue; any other kind is served by the
+// in-memory driver), and publishes an event for every save.
+//
+// Every operation takes what it needs of its arguments before it returns. Driver
+// errors reach the caller unchanged.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/async/broadcast.h"
+#include "platform/async/task.h"
+#include "velkira/src/config/config_json.h"
+#include "velkira/src/config/storage_driver_type.h"
+#include "velkira/src/data/persistence_event.h"
+#include "velkira/src/data/storage_driver.h"
+#include "velkira/src/data/storage_policy.h"
+#include "velkira/src/data/velkira_entity.h"
+
+class VelkiraData {
+ public:
+  // Saves through the driver of the entity's own policy, then publishes savedLocal
+  // (and syncPending when the policy names a remote engine). The events carry the
+  // entity's class name. An invalid metadata "databaseName" fails the save.
+  static platform::Task<void> save(const VelkiraEntity& model);
+
+  template <typename T>
+  static platform::Task<std::vector<T>> getAll(std::function<T(const VelkiraJson&)> fromJson,
+                                               StoragePolicy policy) {
+    auto driver = driverFor(policy);
+    return IVelkiraStorageDriver::convertAll<T>(driver->getAllJson(std::move(policy)),
+                                                std::move(fromJson));
+  }
+  static platform::Task<void> remove(std::string id, StoragePolicy policy);
+  static platform::Task<void> clear(StoragePolicy policy);
+
+  // The registered driver of a kind; nullptr for the kinds without one.
+  static std::shared_ptr<IVelkiraStorageDriver> getDriver(StorageDriverType type);
+  // The driver that serves a policy.
+  static std::shared_ptr<IVelkiraStorageDriver> driverFor(const StoragePolicy& policy);
+
+  static platform::Stream<PersistenceEvent> events();
+
+  // A new registry (new drivers with empty caches) and event stream, for tests.
+  static void resetForTesting();
+};

@@ -1,0 +1,146 @@
+#include "velkira/src/storage/velkira_storage.h"
+
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/core/debug.h"
+#include "velkira/src/data/drivers/sqlite_storage_driver.h"
+#include "velkira/src/data/velkira_data.h"
+#include "velkira/src/data/velkira_framework_link.h"
+
+namespace {
+
+struct StoreState {
+  std::unordered_map<std::string, VelkiraJson> values;
+  bool initialized = false;
+  bool loading = false;
+  platform::Completer<void> load;  // the load in progress, while loading
+  // Bumped by a reset, so a load that began before it cannot mark the new state.
+  unsigned generation = 0;
+};
+
+StoreState& state() {
+  static StoreState s;
+  return s;
+}
+
+// The settings table's driver: none before the framework's start-up or when the
+// settings strategy's local engine is not SQLite. Throws when the framework counts
+// as initialised without a configuration.
+std::shared_ptr<SqliteStorageDriver> resolveDriver() {
+  if (!VelkiraFrameworkLink::isInitialized()) return nullptr;
+  const auto& config = VelkiraFrameworkLink::storageConfig();
+  if (config.getStrategy(StorageStrategy::forSettings).localEngine.engine !=
+      StorageDriverType::sqlite) {
+    return nullptr;
+  }
+  return std::dynamic_pointer_cast<SqliteStorageDriver>(
+      VelkiraData::getDriver(StorageDriverType::sqlite));
+}
+
+// The operator's change stays in memory for this run; say which key could not be
+// written and why. The value never appears: it may be anything the operator typed.
+void reportWriteFailure(const char* operation, const std::string& key, std::exception_ptr error) {
+  platform::debugPrint(std::string("VelkiraStorage ") + operation + " error (key: " + key +
+                       "): " + platform::describeException(error));
+}
+
+platform::Task<void> writeThrough(std::string key, std::optional<VelkiraJson> value) {
+  const char* operation = value ? "set" : "remove";
+  std::exception_ptr error;
+  try {
+    auto driver = resolveDriver();
+    if (!driver) co_return;
+    if (value) {
+      co_await driver->setKeyValue(key, std::move(*value));
+    } else {
+      co_await driver->removeKeyValue(key);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) reportWriteFailure(operation, key, error);
+}
+
+}  // namespace
+
+bool VelkiraStorage::isInitialized() { return state().initialized; }
+
+void VelkiraStorage::resetForTesting() {
+  auto& s = state();
+  const unsigned next = s.generation + 1;
+  const bool loading = s.loading;
+  platform::Completer<void> pending = s.load;
+  s = StoreState{};
+  s.generation = next;
+  if (loading && !pending.isCompleted()) pending.complete();
+}
+
+platform::Task<void> VelkiraStorage::ensureInitialized() {
+  auto& s = state();
+  if (s.initialized) co_return;
+  if (s.loading) {
+    platform::Task<void> wait = s.load.task();
+    co_await wait;
+    co_return;
+  }
+  platform::Completer<void> done;
+  s.loading = true;
+  s.load = done;
+  const unsigned generation = s.generation;
+  try {
+    if (auto driver = resolveDriver()) {
+      auto rows = co_await driver->getAllKeyValues();
+      if (state().generation == generation) {
+        for (auto& [key, value] : rows) state().values[key] = std::move(value);
+        state().initialized = true;
+      }
+    }
+  } catch (...) {
+    // The map keeps what it had and the next read tries the load again.
+  }
+  if (state().generation == generation) state().loading = false;
+  if (!done.isCompleted()) done.complete();
+}
+
+const VelkiraJson* VelkiraStorage::lookup(const std::string& key) {
+  auto& values = state().values;
+  auto it = values.find(key);
+  return it == values.end() ? nullptr : &it->second;
+}
+
+platform::Task<std::optional<VelkiraJson>> VelkiraStorage::getJson(std::string key) {
+  const auto value = co_await get<VelkiraJson>(key);
+  if (!value) co_return std::nullopt;
+  if (value->is_object()) co_return *value;
+  if (value->is_string()) {
+    VelkiraJson decoded = VelkiraJson::parse(value->get<std::string>(), nullptr, false);
+    if (!decoded.is_discarded() && decoded.is_object()) co_return decoded;
+  }
+  co_return std::nullopt;
+}
+
+platform::Task<void> VelkiraStorage::setValue(std::string key, VelkiraJson value) {
+  state().values[key] = value;
+  return writeThrough(std::move(key), std::move(value));
+}
+
+platform::Task<void> VelkiraStorage::setJson(std::string key, VelkiraJson map) {
+  if (!map.is_object()) {
+    return platform::Task<void>::failed(std::make_exception_ptr(
+        std::invalid_argument("VelkiraStorage setJson: the value of " + key + " is not an object")));
+  }
+  std::string text;
+  try {
+    text = map.dump();  // throws on text that is not UTF-8, before anything changes
+  } catch (...) {
+    return platform::Task<void>::failed(std::current_exception());
+  }
+  return setValue(std::move(key), VelkiraJson(std::move(text)));
+}
+
+platform::Task<void> VelkiraStorage::remove(std::string key) {
+  state().values.erase(key);
+  return writeThrough(std::move(key), std::nullopt);
+}
