@@ -1,6 +1,7 @@
 #pragma once
 // A 32-bit ARGB colour, written 0xAARRGGBB, as the theme and the shell use it.
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 struct VelkiraColor {
@@ -31,6 +32,8 @@ struct VelkiraColor {
 
   constexpr bool operator==(const VelkiraColor&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const VelkiraColor& color);
 
 namespace velkira_colors {
 inline constexpr VelkiraColor kTransparent{0x00000000};
