@@ -1,10 +1,26 @@
-// The application library's entry: the program's view opens libtavrin_app.so
-// and calls tavrin_app_entry on the UI thread.
-#include "src/features/diagnostics/data/diagnostic_log.h"
+// The application library's entry. The program's view opens libtavrin_app.so,
+// looks up tavrin_app_entry and calls it once, on the UI thread, with itself
+// as the host (entry arguments, messenger, asset folder, root, failure).
+#include "platform/view/app_binding.h"
+#include "platform/view/app_host.h"
+#include "src/app_entry.h"
 
-extern "C" __attribute__((visibility("default"))) int tavrin_app_entry(int argc, const char* const* argv) {
-  (void)argc;
-  (void)argv;
-  tavrin::logDiagnostic("App", "Inicio (linux)");
-  return 0;
+namespace tavrin {
+
+// The entry: takes no arguments (the program's are at hand through the
+// binding and are not used) and completes once the root view runs.
+platform::Task<void> main() {
+  AppEntrySteps steps;
+  // Framework start-up: Velkira::initWithJson() goes here once the facade exists.
+  steps.startFramework = [] { return platform::Task<void>::ready(); };
+  // Root view: TavrinConnectApp goes here; until then an empty root, so the window shows.
+  steps.buildRoot = []() -> Gtk::Widget* { return nullptr; };
+  return runAppEntry(std::move(steps));
+}
+
+}  // namespace tavrin
+
+extern "C" __attribute__((visibility("default"))) void tavrin_app_entry(platform::AppHost* host) {
+  platform::AppBinding::attach(host);
+  platform::detach(tavrin::main());
 }

@@ -1,8 +1,22 @@
 #pragma once
-// Sends the platform's debug lines into the diagnostic log under "App" and
-// unhandled errors under "Error". The entry installs this first thing.
+// The hooks the entry installs so that everything worth knowing about a run
+// ends up in the diagnostic log. Each keeps what was there before and chains
+// to it, so the console still gets every line.
 namespace tavrin {
 
+// platform::debugPrint lines -> "App"; unhandled errors (exceptions escaping
+// detached tasks, microtasks, timers, stream listeners) -> "Error". From a
+// thread other than the one that installed them, the entry is added on the
+// main thread.
 void routeOutputToDiagnosticLog();
+
+// Errors the UI toolkit reports (GLib/GTK warnings and criticals, exceptions
+// escaping a gtkmm signal handler) -> "Error" with the error's text, then the
+// previous toolkit handler (by default the console report).
+void routeToolkitErrorsToDiagnosticLog();
+
+// std::terminate -> an "Error" entry naming the exception, then the previous
+// terminate handler (which ends the process). Once per process.
+void routeTerminateToDiagnosticLog();
 
 }  // namespace tavrin

@@ -1,0 +1,75 @@
+#include "platform/view/app_binding.h"
+
+#include <gtkmm/widget.h>
+
+#include <stdexcept>
+
+#include "platform/channel/binary_messenger.h"
+#include "platform/view/asset_bundle.h"
+#include "platform/view/toolkit_errors.h"
+
+namespace platform {
+namespace {
+
+AppBinding*& slot() {
+  static AppBinding* binding = nullptr;
+  return binding;
+}
+
+}  // namespace
+
+void AppBinding::attach(AppHost* host) {
+  if (!slot()) slot() = new AppBinding();  // lives for the process
+  slot()->host_ = host;
+  slot()->initialized_ = false;
+}
+
+void AppBinding::detach(AppHost* host) {
+  if (slot() && slot()->host_ == host) {
+    slot()->host_ = nullptr;
+    slot()->initialized_ = false;
+  }
+}
+
+AppBinding& AppBinding::ensureInitialized() {
+  AppBinding* binding = slot();
+  if (!binding || !binding->host_) {
+    throw std::logic_error("No hay ninguna vista que ejecute la aplicación");
+  }
+  if (!binding->initialized_) {
+    installToolkitErrorCapture();
+    rootBundle().setRootPath(binding->host_->assetsPath());
+    binding->initialized_ = true;
+  }
+  return *binding;
+}
+
+AppBinding* AppBinding::instance() {
+  AppBinding* binding = slot();
+  return binding && binding->host_ && binding->initialized_ ? binding : nullptr;
+}
+
+// The host may be gone by the time a late step of the entry gets here (the
+// window was closed during start-up); then there is nobody left to tell.
+const std::vector<std::string>& AppBinding::entryArguments() const {
+  static const std::vector<std::string> none;
+  return host_ ? host_->entryArguments() : none;
+}
+
+std::shared_ptr<BinaryMessenger> AppBinding::messenger() const {
+  return host_ ? host_->messenger() : nullptr;
+}
+
+void AppBinding::runApp(Gtk::Widget* root) {
+  if (host_) {
+    host_->setRoot(root);
+  } else {
+    delete root;  // nobody to hand it to; a managed widget outside any container
+  }
+}
+
+void AppBinding::reportStartupFailure(const std::string& message) {
+  if (host_) host_->reportStartupFailure(message);
+}
+
+}  // namespace platform

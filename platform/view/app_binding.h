@@ -1,0 +1,40 @@
+#pragma once
+// The application library's side of the view: initialised first thing by the
+// entry, it gives the application the entry arguments, the messenger and the
+// asset bundle, and takes the root widget or the news that start-up failed.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/view/app_host.h"
+
+namespace platform {
+
+class AppBinding {
+ public:
+  // The view attaches itself before it calls the entry and detaches when it
+  // goes; tests attach a host of their own. nullptr detaches.
+  static void attach(AppHost* host);
+  static void detach(AppHost* host);  // only if host is the attached one
+
+  // Step one of the entry: captures the toolkit's errors, points the root
+  // asset bundle at the host's asset folder and returns the binding. Throws
+  // std::logic_error when no host is attached.
+  static AppBinding& ensureInitialized();
+  // The binding once initialised and while its host is attached, else nullptr.
+  static AppBinding* instance();
+
+  const std::vector<std::string>& entryArguments() const;
+  std::shared_ptr<BinaryMessenger> messenger() const;
+
+  // root: a managed widget, or nullptr for an empty root.
+  void runApp(Gtk::Widget* root);
+  void reportStartupFailure(const std::string& message);
+
+ private:
+  AppBinding() = default;
+  AppHost* host_ = nullptr;
+  bool initialized_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "src/app_entry.h"
+
+#include "platform/core/debug.h"
+#include "platform/view/app_binding.h"
+#include "platform/view/asset_bundle.h"
+#include "platform/view/license_registry.h"
+#include "src/app_paths.h"
+#include "src/features/diagnostics/data/diagnostic_hooks.h"
+#include "src/features/diagnostics/data/diagnostic_log.h"
+
+namespace tavrin {
+
+void startDiagnosticLog() {
+  clearSessionLogs();
+  logDiagnostic("App", "Inicio (linux)");
+  routeOutputToDiagnosticLog();
+  routeToolkitErrorsToDiagnosticLog();
+  routeTerminateToDiagnosticLog();
+}
+
+void registerFontLicenses() {
+  platform::LicenseRegistry::addLicense([] {
+    std::vector<platform::LicenseEntry> entries;
+    for (const auto& [package, asset] : fontLicenseAssets()) {
+      entries.push_back({{package}, platform::rootBundle().loadString(asset)});
+    }
+    return entries;
+  });
+}
+
+platform::Task<void> runAppEntry(AppEntrySteps steps) {
+  std::string failure;
+  try {
+    auto& binding = platform::AppBinding::ensureInitialized();
+    startDiagnosticLog();
+    // Fonts: the typography uses only the font files among the assets; this
+    // program has no code that downloads one, so there is nothing to turn off.
+    registerFontLicenses();
+    useAppDataDirForDatabases();
+    if (steps.startFramework) co_await steps.startFramework();
+    Gtk::Widget* root = steps.buildRoot ? steps.buildRoot() : nullptr;
+    binding.runApp(root);
+    co_return;
+  } catch (...) {
+    failure = platform::describeException(std::current_exception());
+  }
+  platform::reportUnhandledError(failure);
+  if (auto* binding = platform::AppBinding::instance()) binding->reportStartupFailure(failure);
+}
+
+}  // namespace tavrin
