@@ -70,7 +70,7 @@ TEST(SqliteStorageDriverNames, ChoosesTheDatabaseByTheFirstRuleThatNamesOne) {
   EXPECT_EQ(driver.entityDatabaseName(kAccounts), "tavrin_settings.db") << "from the policy";
   EXPECT_EQ(driver.entityDatabaseName(kAccounts, &metadata), "elsewhere.db") << "metadata first";
 
-  env.startFramework(std::nullopt);
+  env.startFramework(nullptr);
   EXPECT_EQ(driver.entityDatabaseName(kAccounts), "tavrin_settings.db");
   EXPECT_THROW(driver.entityDatabaseName(unnamed), std::logic_error);
   EXPECT_THROW(driver.settingsDatabaseName(), std::logic_error);

@@ -25,9 +25,9 @@ StoragePolicy policyOf(StorageDriverType driver, const std::string& table = "not
 
 // The application's storage section with the local-only strategy sent to another
 // engine.
-VelkiraStorageConfig localOnlyOn(const char* engine) {
-  return VelkiraStorageConfig::fromJson(VelkiraJson{
-      {"strategies", {{"localOnly", {{"localEngine", engine}}}}}});
+std::shared_ptr<const VelkiraConfig> localOnlyOn(const char* engine) {
+  return StorageTestEnv::withStorage(VelkiraStorageConfig::fromJson(
+      VelkiraJson{{"strategies", {{"localOnly", {{"localEngine", engine}}}}}}));
 }
 
 std::vector<PersistenceEvent> eventsOf(const std::function<void()>& action) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/core/debug.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/temp_home.h"
+#include "velkira/src/config/velkira_config.h"
 #include "velkira/src/config/velkira_storage_config.h"
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 #include "velkira/src/data/velkira_data.h"
@@ -46,17 +48,26 @@ class StorageTestEnv {
   StorageTestEnv(const StorageTestEnv&) = delete;
   StorageTestEnv& operator=(const StorageTestEnv&) = delete;
 
-  // The storage section of the application's configuration.
-  static VelkiraStorageConfig appStorageConfig() {
-    return VelkiraStorageConfig::fromJson(VelkiraJson::parse(R"({
-      "strategies": {
-        "localOnly": {"localEngine": {"name": "sqlite", "settings": {"databaseName": "tavrin_app.db"}}},
-        "forSettings": {"localEngine": {"name": "sqlite", "settings": {"databaseName": "tavrin_settings.db"}}}
-      }
-    })"));
+  // The application's configuration: the built-in document with the application's
+  // asset from the source tree (read once per process).
+  static const VelkiraConfig& appConfig() {
+    static const VelkiraConfig config = [] {
+      auto load = VelkiraConfig::loadFromAsset(TAVRIN_SOURCE_DIR);
+      return awaitTask(load);
+    }();
+    return config;
   }
 
-  void startFramework(std::optional<VelkiraStorageConfig> config = appStorageConfig()) {
+  // The application's configuration with another storage section.
+  static std::shared_ptr<const VelkiraConfig> withStorage(VelkiraStorageConfig storage) {
+    auto config = std::make_shared<VelkiraConfig>(appConfig());
+    config->storage = std::move(storage);
+    return config;
+  }
+
+  void startFramework() { VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(appConfig())); }
+  // nullptr: initialised without a configuration.
+  void startFramework(std::shared_ptr<const VelkiraConfig> config) {
     VelkiraFrameworkLink::publish(std::move(config));
   }
 

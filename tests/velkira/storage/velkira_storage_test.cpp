@@ -201,7 +201,7 @@ TEST(VelkiraStorage, AFailedLoadIsRetriedOnceTheDatabaseCanBeOpened) {
 
 TEST(VelkiraStorage, AFrameworkWithoutConfigurationKeepsWritesInMemory) {
   StorageTestEnv env(/*started=*/false);
-  env.startFramework(std::nullopt);
+  env.startFramework(nullptr);
   DebugCapture debug;
   awaitTask(VelkiraStorage::set("k", 3));
   EXPECT_EQ(awaitTask(VelkiraStorage::get<int>("k")), 3);
@@ -251,7 +251,7 @@ TEST(VelkiraStorageExitChild, WritesAndExits) {
   const char* dir = std::getenv("TAVRIN_TEST_EXIT_DATA_DIR");
   if (!dir) GTEST_SKIP() << "runs only as the child of the exit test";
   getVelkiraDatabaseFactory().setDatabasesPath(dir);
-  VelkiraFrameworkLink::publish(StorageTestEnv::appStorageConfig());
+  VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(StorageTestEnv::appConfig()));
   for (int i = 0; i < 1000; ++i) {
     platform::detach(VelkiraStorage::set("tavrin_exit_" + std::to_string(i), i));
   }

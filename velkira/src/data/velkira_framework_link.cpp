@@ -6,7 +6,7 @@ namespace {
 
 struct LinkState {
   bool initialized = false;
-  std::optional<VelkiraStorageConfig> storage;
+  std::shared_ptr<const VelkiraConfig> config;
 };
 
 LinkState& state() {
@@ -18,14 +18,18 @@ LinkState& state() {
 
 bool VelkiraFrameworkLink::isInitialized() { return state().initialized; }
 
-const VelkiraStorageConfig& VelkiraFrameworkLink::storageConfig(const std::string& /*typeName*/) {
-  if (!state().storage) throw std::logic_error(kNotInitializedMessage);
-  return *state().storage;
+const VelkiraConfig& VelkiraFrameworkLink::config() {
+  if (!state().config) throw std::logic_error(kNotInitializedMessage);
+  return *state().config;
 }
 
-void VelkiraFrameworkLink::publish(std::optional<VelkiraStorageConfig> storage) {
+const VelkiraStorageConfig& VelkiraFrameworkLink::storageConfig(const std::string& typeName) {
+  return config().getStorageConfigForPresets(typeName);
+}
+
+void VelkiraFrameworkLink::publish(std::shared_ptr<const VelkiraConfig> config) {
   state().initialized = true;
-  state().storage = std::move(storage);
+  state().config = std::move(config);
 }
 
 void VelkiraFrameworkLink::reset() { state() = LinkState{}; }
