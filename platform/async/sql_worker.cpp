@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cctype>
-#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -92,7 +92,8 @@ using detail::SqlWorkerShared;
 
 bool onlyBlanks(const char* text) {
   for (; text && *text; ++text) {
-    if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r' && *text != ';') return false;
+    if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r' && *text != ';')
+      return false;
   }
   return true;
 }
@@ -101,7 +102,7 @@ bool onlyBlanks(const char* text) {
 // or connection settings itself.
 bool isGroupable(const SqlJob& job) {
   if (job.kind != JobKind::exec) return false;
-  static const char* const kAlone[] = {"BEGIN",  "COMMIT", "END",    "ROLLBACK", "SAVEPOINT",
+  static const char* const kAlone[] = {"BEGIN",   "COMMIT", "END",    "ROLLBACK", "SAVEPOINT",
                                        "RELEASE", "PRAGMA", "VACUUM", "ATTACH",   "DETACH"};
   for (const auto& s : job.statements) {
     std::size_t i = 0;
@@ -287,8 +288,7 @@ detail::SqlOutcome SqlWorkerShared::execute(SqlJob& job) {
 }
 
 void SqlWorkerShared::complete(SqlJob& job, detail::SqlOutcome outcome) {
-  post([job = std::move(job), error = outcome.error,
-        result = std::move(outcome.result)]() mutable {
+  post([job = std::move(job), error = outcome.error, result = std::move(outcome.result)]() mutable {
     if (job.handle && job.kind == JobKind::open) {
       auto& h = *job.handle;
       if (h.status == SqlHandleState::Status::pending) {
@@ -345,10 +345,10 @@ void SqlWorkerShared::performGroup(std::vector<SqlJob>& group) {
     if (sqlite3_get_autocommit(db) != 0) {
       // The error rolled the whole transaction back (disk full, I/O error): every
       // job before it lost its changes too.
-      const std::exception_ptr cause = outcomes.back().error
-                                           ? outcomes.back().error
-                                           : std::make_exception_ptr(SqlError(
-                                                 SQLITE_ABORT, "transaction rolled back"));
+      const std::exception_ptr cause =
+          outcomes.back().error
+              ? outcomes.back().error
+              : std::make_exception_ptr(SqlError(SQLITE_ABORT, "transaction rolled back"));
       for (auto& o : outcomes) {
         if (!o.error) o.error = cause;
       }
@@ -474,17 +474,22 @@ void SqlWorker::stopAtExit() {
 
 bool SqlWorker::drain(std::chrono::milliseconds limit) {
   std::unique_lock lock(shared_->mutex);
-  const bool settled = shared_->settled.wait_for(lock, limit, [&] {
-    return shared_->finished || (shared_->queue.empty() && !shared_->busy);
-  });
+  const bool settled = shared_->settled.wait_for(
+      lock, limit, [&] { return shared_->finished || (shared_->queue.empty() && !shared_->busy); });
   return settled && shared_->queue.empty();
 }
 
-std::size_t SqlWorker::pending() const { return shared_->pending.load(); }
+std::size_t SqlWorker::pending() const {
+  return shared_->pending.load();
+}
 
-std::uint64_t SqlWorker::queuedTotal() const { return shared_->queuedTotal.load(); }
+std::uint64_t SqlWorker::queuedTotal() const {
+  return shared_->queuedTotal.load();
+}
 
-void SqlWorker::setDatabasesPath(std::string path) { databasesPath_ = std::move(path); }
+void SqlWorker::setDatabasesPath(std::string path) {
+  databasesPath_ = std::move(path);
+}
 
 std::string SqlWorker::databasesPath() const {
   if (!databasesPath_.empty()) return databasesPath_;
@@ -508,7 +513,9 @@ SqlDatabase SqlWorker::open(std::string path, SqlOpenOptions options) {
   return SqlDatabase(state);
 }
 
-const std::string& SqlDatabase::path() const { return state_->path; }
+const std::string& SqlDatabase::path() const {
+  return state_->path;
+}
 
 bool SqlDatabase::usable() const {
   return state_ && state_->status != SqlHandleState::Status::failed &&
@@ -518,7 +525,8 @@ bool SqlDatabase::usable() const {
 Task<void> SqlDatabase::opened() const {
   using Status = SqlHandleState::Status;
   if (state_->openError) return Task<void>::failed(state_->openError);
-  if (state_->status == Status::open || state_->status == Status::closed) return Task<void>::ready();
+  if (state_->status == Status::open || state_->status == Status::closed)
+    return Task<void>::ready();
   Completer<void> c;
   state_->openWaiters.push_back(c);
   return c.task();

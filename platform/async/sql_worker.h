@@ -62,7 +62,7 @@ struct SqlOpenOptions {
 namespace detail {
 struct SqlHandleState;
 struct SqlWorkerShared;
-}
+}  // namespace detail
 
 // A queued or open connection. Cheap to copy; every copy names the same connection.
 class SqlDatabase {

@@ -40,7 +40,8 @@ TEST(LocalGuestAuthDriver, NoStoredUserGivesNoUser) {
 TEST(LocalGuestAuthDriver, RestoresTheStoredUserWithItsDefaults) {
   StorageTestEnv env;
   platform::ManualClock clock;
-  const auto user = restoredFrom(env, {{"id", "u1"}, {"provider", " Google "}, {"createdAt", "ayer"}});
+  const auto user =
+      restoredFrom(env, {{"id", "u1"}, {"provider", " Google "}, {"createdAt", "ayer"}});
   ASSERT_TRUE(user.has_value());
   EXPECT_EQ(user->id(), "u1");
   EXPECT_EQ(user->displayName(), "Usuario");
@@ -89,9 +90,9 @@ TEST(VelkiraUser, WritesItsNineKeysInOrderAndReadsThemBack) {
   const VelkiraJson json = user.toJson();
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "email", "displayName", "photoUrl", "provider",
-                                            "isAnonymous", "metadata", "createdAt",
-                                            "lastSignInAt"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id", "email", "displayName", "photoUrl", "provider",
+                                      "isAnonymous", "metadata", "createdAt", "lastSignInAt"}));
   EXPECT_EQ(json["provider"], "email");
   EXPECT_EQ(json["createdAt"], "2026-03-05T14:07:09.045Z");
   EXPECT_TRUE(json["photoUrl"].is_null());

@@ -44,8 +44,12 @@ std::exception_ptr failureOf(const platform::Task<void>& task) {
 
 TEST(SqliteStorageDriverNames, AppendsTheSuffixOnlyWhenMissing) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"tavrin_app", "tavrin_app.db"}, {"tavrin_app.db", "tavrin_app.db"}, {"a", "a.db"},
-      {"ab", "ab.db"},                 {"db", "db.db"},                    {"x.sqlite", "x.sqlite.db"},
+      {"tavrin_app", "tavrin_app.db"},
+      {"tavrin_app.db", "tavrin_app.db"},
+      {"a", "a.db"},
+      {"ab", "ab.db"},
+      {"db", "db.db"},
+      {"x.sqlite", "x.sqlite.db"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(SqliteStorageDriver::withDbSuffix(in), out) << in;
 }
@@ -93,7 +97,8 @@ TEST(SqliteStorageDriver, ListingATableNeverWrittenCreatesItEmpty) {
   auto listed = awaitTask(VelkiraData::getAll<TestNote>(TestNote::fromJson, kNotes));
   EXPECT_TRUE(listed.empty());
   auto objects = StorageTestEnv::query(
-      env.db("tavrin_app.db"), "SELECT type, name FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type, name");
+      env.db("tavrin_app.db"),
+      "SELECT type, name FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type, name");
   EXPECT_EQ(objects, (std::vector<std::vector<std::string>>{{"index", "idx_notes_updated"},
                                                             {"table", "notes"}}));
 }
@@ -105,8 +110,8 @@ TEST(SqliteStorageDriver, ListsTheMostRecentlyUpdatedFirst) {
   awaitTask(VelkiraData::save(TestNote("t3", "", at(3000))));
   auto listed = awaitTask(VelkiraData::getAll<TestNote>(TestNote::fromJson, kNotes));
   EXPECT_EQ(idsOf(listed), (std::vector<std::string>{"t3", "t2", "t1"}));
-  auto stamps =
-      StorageTestEnv::query(env.db("tavrin_app.db"), "SELECT updated_at FROM notes WHERE id = 't1'");
+  auto stamps = StorageTestEnv::query(env.db("tavrin_app.db"),
+                                      "SELECT updated_at FROM notes WHERE id = 't1'");
   EXPECT_EQ(stamps[0][0], at(1000).toIso8601String());
 }
 
@@ -179,8 +184,8 @@ TEST(SqliteStorageDriver, AFailedOpenLeavesNoTraceAndTheNextOperationOpensAgain)
 TEST(SqliteStorageDriver, TheSettingsDatabaseHoldsExactlyTheSpecifiedSchema) {
   StorageTestEnv env;
   awaitTask(VelkiraStorage::set("tavrin_close_to_tray", true));
-  awaitTask(VelkiraData::save(TestNote("acc", "", std::nullopt, "sip_accounts",
-                                       StorageStrategy::forSettings)));
+  awaitTask(VelkiraData::save(
+      TestNote("acc", "", std::nullopt, "sip_accounts", StorageStrategy::forSettings)));
   const std::vector<std::string> expected = {
       "CREATE INDEX idx_sip_accounts_updated ON sip_accounts (updated_at DESC)",
       "CREATE TABLE sip_accounts (id TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT "
@@ -188,8 +193,9 @@ TEST(SqliteStorageDriver, TheSettingsDatabaseHoldsExactlyTheSpecifiedSchema) {
       "CREATE TABLE velkira_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT "
       "NOT NULL)",
   };
-  auto rows = StorageTestEnv::query(env.db("tavrin_settings.db"),
-                                    "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY sql");
+  auto rows =
+      StorageTestEnv::query(env.db("tavrin_settings.db"),
+                            "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY sql");
   std::vector<std::string> schema;
   for (const auto& r : rows) schema.push_back(r[0]);
   EXPECT_EQ(schema, expected);
@@ -197,7 +203,8 @@ TEST(SqliteStorageDriver, TheSettingsDatabaseHoldsExactlyTheSpecifiedSchema) {
   // The same as the sqlite3 program prints, when it is installed.
   if (std::filesystem::exists("/usr/bin/sqlite3")) {
     StorageTestEnv::settle();
-    const std::string cmd = "/usr/bin/sqlite3 '" + env.db("tavrin_settings.db").string() + "' .schema";
+    const std::string cmd =
+        "/usr/bin/sqlite3 '" + env.db("tavrin_settings.db").string() + "' .schema";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buf[512];

@@ -13,7 +13,8 @@ class TestNote : public VelkiraModel {
  public:
   explicit TestNote(std::string id, std::string text = "",
                     std::optional<VelkiraDateTime> updatedAt = std::nullopt,
-                    std::string table = "notes", StorageStrategy strategy = StorageStrategy::localOnly,
+                    std::string table = "notes",
+                    StorageStrategy strategy = StorageStrategy::localOnly,
                     VelkiraJson metadata = VelkiraJson::object())
       : VelkiraModel(std::move(id), std::nullopt, updatedAt, std::move(metadata)),
         text_(std::move(text)),

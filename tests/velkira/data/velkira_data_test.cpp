@@ -44,7 +44,8 @@ TEST(VelkiraData, APolicyWhoseDriverKindHasNoDriverIsServedInMemory) {
   StorageTestEnv env;
   for (auto kind : {StorageDriverType::rest, StorageDriverType::isar, StorageDriverType::hive,
                     StorageDriverType::postgres}) {
-    EXPECT_EQ(VelkiraData::driverFor(policyOf(kind)), VelkiraData::getDriver(StorageDriverType::inMemory));
+    EXPECT_EQ(VelkiraData::driverFor(policyOf(kind)),
+              VelkiraData::getDriver(StorageDriverType::inMemory));
     EXPECT_EQ(VelkiraData::getDriver(kind), nullptr);
   }
   env.startFramework(localOnlyOn("rest"));
@@ -61,8 +62,8 @@ TEST(VelkiraData, SavePublishesSavedLocalAndSyncPendingOnlyWithARemoteEngine) {
   StorageTestEnv env;
   // localFirst names a remote engine in the built-in strategies; localOnly none.
   auto withRemote = eventsOf([] {
-    awaitTask(VelkiraData::save(
-        TestNote("s1", "", std::nullopt, "notes", StorageStrategy::localFirst)));
+    awaitTask(
+        VelkiraData::save(TestNote("s1", "", std::nullopt, "notes", StorageStrategy::localFirst)));
   });
   ASSERT_EQ(withRemote.size(), 2u);
   EXPECT_EQ(withRemote[0].toString(),
@@ -75,7 +76,8 @@ TEST(VelkiraData, SavePublishesSavedLocalAndSyncPendingOnlyWithARemoteEngine) {
   EXPECT_EQ(localOnly[0].stage, PersistenceStage::savedLocal);
 
   auto inMemory = eventsOf([] {
-    awaitTask(VelkiraData::save(TestNote("s3", "", std::nullopt, "notes", StorageStrategy::inMemory)));
+    awaitTask(
+        VelkiraData::save(TestNote("s3", "", std::nullopt, "notes", StorageStrategy::inMemory)));
   });
   ASSERT_EQ(inMemory.size(), 1u);
   EXPECT_EQ(inMemory[0].location, PersistenceLocation::memory);
@@ -103,8 +105,7 @@ TEST(VelkiraData, KeyValueDriverKeepsAnIndexInTheOrderOfFirstSaves) {
   auto listed = awaitTask(VelkiraData::getAll<TestNote>(TestNote::fromJson, policy));
   EXPECT_EQ(idsOf(listed), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(listed[0].text(), "3");
-  EXPECT_EQ(awaitTask(VelkiraStorage::get<VelkiraJson>("notes_index")),
-            (VelkiraJson{"a", "b"}));
+  EXPECT_EQ(awaitTask(VelkiraStorage::get<VelkiraJson>("notes_index")), (VelkiraJson{"a", "b"}));
 
   awaitTask(VelkiraData::remove("a", policy));
   EXPECT_EQ(idsOf(awaitTask(VelkiraData::getAll<TestNote>(TestNote::fromJson, policy))),
@@ -141,8 +142,10 @@ TEST(VelkiraData, InMemoryDriverKeepsTheFirstPlaceOfAnId) {
 
 TEST(VelkiraData, ATableNeverWrittenListsEmptyWithEveryDriver) {
   StorageTestEnv env;
-  for (auto kind : {StorageDriverType::inMemory, StorageDriverType::keyValue, StorageDriverType::sqlite}) {
-    auto listed = awaitTask(VelkiraData::getAll<TestNote>(TestNote::fromJson, policyOf(kind, "fresh")));
+  for (auto kind :
+       {StorageDriverType::inMemory, StorageDriverType::keyValue, StorageDriverType::sqlite}) {
+    auto listed =
+        awaitTask(VelkiraData::getAll<TestNote>(TestNote::fromJson, policyOf(kind, "fresh")));
     EXPECT_TRUE(listed.empty()) << nameOf(kind);
   }
 }

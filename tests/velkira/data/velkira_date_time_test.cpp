@@ -50,7 +50,8 @@ TEST_F(FixedZone, WritesMillisecondsMicrosecondsOnlyWhenNotZeroAndZOnlyForUtc) {
       {-62135596800000000, true, "0001-01-01T00:00:00.000Z"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(VelkiraDateTime::fromMicrosecondsSinceEpoch(c.micros, c.utc).toIso8601String(), c.text);
+    EXPECT_EQ(VelkiraDateTime::fromMicrosecondsSinceEpoch(c.micros, c.utc).toIso8601String(),
+              c.text);
   }
 }
 

@@ -56,7 +56,8 @@ TEST_F(SqlWorkerTest, RunsQueuedStatementsInOrderWithoutWaitingForEachOther) {
   auto create = db.execute("CREATE TABLE t (n INTEGER, v TEXT)");
   std::vector<platform::Task<SqlResult>> writes;
   for (int i = 0; i < 50; ++i) {
-    writes.push_back(db.execute("INSERT INTO t (n, v) VALUES (?, ?)", {std::int64_t{i}, std::string("x")}));
+    writes.push_back(
+        db.execute("INSERT INTO t (n, v) VALUES (?, ?)", {std::int64_t{i}, std::string("x")}));
   }
   auto read = db.execute("SELECT n FROM t ORDER BY rowid");
   SqlResult rows = awaitTask(read);
@@ -69,8 +70,7 @@ TEST_F(SqlWorkerTest, BindsEveryValueKindAndKeepsTextAsData) {
   SqlDatabase db = openFresh("values.db");
   (void)db.execute("CREATE TABLE t (a, b, c, d)");
   const std::string hostile = "x'); DROP TABLE t; --";
-  (void)db.execute("INSERT INTO t VALUES (?, ?, ?, ?)",
-                   {nullptr, std::int64_t{-7}, 2.5, hostile});
+  (void)db.execute("INSERT INTO t VALUES (?, ?, ?, ?)", {nullptr, std::int64_t{-7}, 2.5, hostile});
   SqlResult r = awaitTask(db.execute("SELECT a, b, c, d FROM t"));
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.columns, (std::vector<std::string>{"a", "b", "c", "d"}));
@@ -143,7 +143,8 @@ TEST_F(SqlWorkerTest, AFailingStatementInABurstFailsAloneAndTheRestIsKept) {
                             nullptr),
             SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(raw, "SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n)", -1, &st, nullptr);
+  sqlite3_prepare_v2(raw, "SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n)", -1, &st,
+                     nullptr);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "1,2,3");
   sqlite3_finalize(st);
@@ -220,7 +221,8 @@ TEST_F(SqlWorkerTest, DrainWaitsForEverythingQueued) {
   EXPECT_EQ(SqlWorker::instance().pending(), 0u);
   // Read it back with a separate connection of the sqlite3 library itself.
   sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((home.root() / "db" / "drain.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
+  ASSERT_EQ(sqlite3_open_v2((home.root() / "db" / "drain.db").c_str(), &raw, SQLITE_OPEN_READONLY,
+                            nullptr),
             SQLITE_OK);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(raw, "SELECT count(*) FROM t", -1, &st, nullptr);

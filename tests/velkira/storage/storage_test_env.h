@@ -65,7 +65,9 @@ class StorageTestEnv {
     return config;
   }
 
-  void startFramework() { VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(appConfig())); }
+  void startFramework() {
+    VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(appConfig()));
+  }
   // nullptr: initialised without a configuration.
   void startFramework(std::shared_ptr<const VelkiraConfig> config) {
     VelkiraFrameworkLink::publish(std::move(config));

@@ -21,7 +21,8 @@ namespace {
 
 const char* kSettingsDb = "tavrin_settings.db";
 
-std::vector<std::vector<std::string>> settingsRows(const StorageTestEnv& env, const std::string& key) {
+std::vector<std::vector<std::string>> settingsRows(const StorageTestEnv& env,
+                                                   const std::string& key) {
   return StorageTestEnv::query(env.db(kSettingsDb),
                                "SELECT value FROM velkira_settings WHERE key = '" + key + "'");
 }
@@ -59,10 +60,14 @@ TEST(VelkiraStorage, ReadsStoredRowsByTheirType) {
     const char* stored;  // the value column
   };
   const std::vector<Row> rows = {
-      {"flag", "true"},           {"text", R"("hola")"},
-      {"list", "[1,2]"},          {"number", "5"},
-      {"broken", "{not json"},    {"twice", R"("{\"a\":1}")"},
-      {"object", R"({"b":true})"}, {"twice_list", R"("[1]")"},
+      {"flag", "true"},
+      {"text", R"("hola")"},
+      {"list", "[1,2]"},
+      {"number", "5"},
+      {"broken", "{not json"},
+      {"twice", R"("{\"a\":1}")"},
+      {"object", R"({"b":true})"},
+      {"twice_list", R"("[1]")"},
   };
   for (const auto& r : rows) {
     StorageTestEnv::query(env.db(kSettingsDb),
@@ -158,6 +163,25 @@ TEST(VelkiraStorage, ConcurrentFirstReadsShareOneLoad) {
   EXPECT_EQ(awaitTask(c), std::nullopt);
 }
 
+TEST(VelkiraStorage, AChangeMadeWhileTheTableLoadsIsNotUndoneByTheLoad) {
+  StorageTestEnv env;
+  awaitTask(VelkiraStorage::set("k", std::string("old")));
+  awaitTask(VelkiraStorage::set("gone", std::string("old")));
+  env.restart();
+  auto load = VelkiraStorage::ensureInitialized();
+  ASSERT_FALSE(load.isDone());
+  auto write = VelkiraStorage::set("k", std::string("new"));
+  auto removal = VelkiraStorage::remove("gone");
+  awaitTask(load);
+  awaitTask(write);
+  awaitTask(removal);
+  EXPECT_EQ(awaitTask(VelkiraStorage::get<std::string>("k")), "new");
+  EXPECT_EQ(awaitTask(VelkiraStorage::get<std::string>("gone")), std::nullopt);
+  env.restart();
+  EXPECT_EQ(awaitTask(VelkiraStorage::get<std::string>("k")), "new") << "memory and table agree";
+  EXPECT_EQ(awaitTask(VelkiraStorage::get<std::string>("gone")), std::nullopt);
+}
+
 TEST(VelkiraStorage, AnUnwritableDatabaseKeepsChangesForTheRunAndSaysWhichKeyFailed) {
   StorageTestEnv env;
   // A folder where the database file should be: it can be neither opened nor written.
@@ -176,7 +200,8 @@ TEST(VelkiraStorage, AnUnwritableDatabaseKeepsChangesForTheRunAndSaysWhichKeyFai
   bool named = false;
   for (const auto& line : debug.lines) {
     EXPECT_EQ(line.find("operator-typed-value"), std::string::npos) << "a value leaked: " << line;
-    if (line.rfind("VelkiraStorage set error (key: tavrin_password_storage): ", 0) == 0) named = true;
+    if (line.rfind("VelkiraStorage set error (key: tavrin_password_storage): ", 0) == 0)
+      named = true;
   }
   EXPECT_TRUE(named) << debug.lines.front();
   EXPECT_TRUE(errors.errors.empty());
@@ -213,8 +238,8 @@ TEST(VelkiraStorage, AFrameworkWithoutConfigurationKeepsWritesInMemory) {
 TEST(VelkiraStorage, SettingsTableSchemaIsExactlyTheSpecifiedOne) {
   StorageTestEnv env;
   awaitTask(VelkiraStorage::set("k", true));
-  auto schema = StorageTestEnv::query(env.db(kSettingsDb),
-                                      "SELECT sql FROM sqlite_master WHERE name = 'velkira_settings'");
+  auto schema = StorageTestEnv::query(
+      env.db(kSettingsDb), "SELECT sql FROM sqlite_master WHERE name = 'velkira_settings'");
   ASSERT_EQ(schema.size(), 1u);
   EXPECT_EQ(schema[0][0],
             "CREATE TABLE velkira_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at "

@@ -8,8 +8,8 @@
 enum class VelkiraAuthProvider { guest, email, google, apple, supabase, custom };
 
 inline constexpr std::array<VelkiraAuthProvider, 6> kVelkiraAuthProviders = {
-    VelkiraAuthProvider::guest,  VelkiraAuthProvider::email,    VelkiraAuthProvider::google,
-    VelkiraAuthProvider::apple,  VelkiraAuthProvider::supabase, VelkiraAuthProvider::custom};
+    VelkiraAuthProvider::guest, VelkiraAuthProvider::email,    VelkiraAuthProvider::google,
+    VelkiraAuthProvider::apple, VelkiraAuthProvider::supabase, VelkiraAuthProvider::custom};
 
 // The member name, "google".
 const char* nameOf(VelkiraAuthProvider provider);

@@ -65,10 +65,11 @@ VelkiraUser VelkiraUser::fromJson(const VelkiraJson& json) {
   if (const VelkiraJson* v = present(json, "metadata"); v && v->is_object()) metadata = *v;
   auto createdAt = optionalTime(json, "createdAt");
   auto lastSignInAt = optionalTime(json, "lastSignInAt");
-  return VelkiraUser(id->get<std::string>(), std::move(email),
-                     displayName ? *displayName : kDefaultDisplayName, std::move(photoUrl),
-                     provider ? velkiraAuthProviderFromString(*provider) : VelkiraAuthProvider::guest,
-                     anonymous, std::move(metadata), createdAt, lastSignInAt);
+  return VelkiraUser(
+      id->get<std::string>(), std::move(email), displayName ? *displayName : kDefaultDisplayName,
+      std::move(photoUrl),
+      provider ? velkiraAuthProviderFromString(*provider) : VelkiraAuthProvider::guest, anonymous,
+      std::move(metadata), createdAt, lastSignInAt);
 }
 
 VelkiraJson VelkiraUser::toJson() const {

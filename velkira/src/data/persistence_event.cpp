@@ -20,7 +20,9 @@ const char* nameOf(PersistenceLocation location) {
   return "local";
 }
 
-std::string toString(PersistenceStage stage) { return std::string("PersistenceStage.") + nameOf(stage); }
+std::string toString(PersistenceStage stage) {
+  return std::string("PersistenceStage.") + nameOf(stage);
+}
 
 std::string toString(PersistenceLocation location) {
   return std::string("PersistenceLocation.") + nameOf(location);

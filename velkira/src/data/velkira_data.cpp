@@ -78,6 +78,10 @@ std::shared_ptr<IVelkiraStorageDriver> VelkiraData::driverFor(const StoragePolic
   return getDriver(StorageDriverType::inMemory);
 }
 
-platform::Stream<PersistenceEvent> VelkiraData::events() { return registry().events.stream(); }
+platform::Stream<PersistenceEvent> VelkiraData::events() {
+  return registry().events.stream();
+}
 
-void VelkiraData::resetForTesting() { registrySlot().reset(); }
+void VelkiraData::resetForTesting() {
+  registrySlot().reset();
+}

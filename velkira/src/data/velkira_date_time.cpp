@@ -41,7 +41,8 @@ std::string yearText(long long year) {
 
 VelkiraDateTime VelkiraDateTime::now() {
   const auto since = platform::now().time_since_epoch();
-  return VelkiraDateTime(std::chrono::duration_cast<std::chrono::microseconds>(since).count(), false);
+  return VelkiraDateTime(std::chrono::duration_cast<std::chrono::microseconds>(since).count(),
+                         false);
 }
 
 VelkiraDateTime VelkiraDateTime::fromMicrosecondsSinceEpoch(std::int64_t micros, bool isUtc) {
@@ -52,7 +53,9 @@ VelkiraDateTime VelkiraDateTime::fromMillisecondsSinceEpoch(std::int64_t millis,
   return VelkiraDateTime(millis * 1000, isUtc);
 }
 
-std::int64_t VelkiraDateTime::millisecondsSinceEpoch() const { return floorDiv(micros_, 1000); }
+std::int64_t VelkiraDateTime::millisecondsSinceEpoch() const {
+  return floorDiv(micros_, 1000);
+}
 
 std::string VelkiraDateTime::toIso8601String() const {
   const std::int64_t seconds = floorDiv(micros_, kMicrosPerSecond);
@@ -110,8 +113,7 @@ std::optional<VelkiraDateTime> VelkiraDateTime::tryParse(std::string_view text) 
     const std::int64_t y = year + floorDiv(m0, 12);
     const auto mon = static_cast<unsigned>(m0 - floorDiv(m0, 12) * 12 + 1);
     const std::int64_t days = daysFromCivil(y, mon, 1) + (day - 1);
-    const std::int64_t secs =
-        days * 86400 + hour * 3600 + (minute - offsetMinutes) * 60 + second;
+    const std::int64_t secs = days * 86400 + hour * 3600 + (minute - offsetMinutes) * 60 + second;
     return VelkiraDateTime(secs * kMicrosPerSecond + fraction, true);
   }
 

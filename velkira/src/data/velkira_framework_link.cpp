@@ -16,7 +16,9 @@ LinkState& state() {
 
 }  // namespace
 
-bool VelkiraFrameworkLink::isInitialized() { return state().initialized; }
+bool VelkiraFrameworkLink::isInitialized() {
+  return state().initialized;
+}
 
 const VelkiraConfig& VelkiraFrameworkLink::config() {
   if (!state().config) throw std::logic_error(kNotInitializedMessage);
@@ -32,4 +34,6 @@ void VelkiraFrameworkLink::publish(std::shared_ptr<const VelkiraConfig> config) 
   state().config = std::move(config);
 }
 
-void VelkiraFrameworkLink::reset() { state() = LinkState{}; }
+void VelkiraFrameworkLink::reset() {
+  state() = LinkState{};
+}

@@ -15,7 +15,9 @@ VelkiraModel::VelkiraModel(std::string id, std::optional<VelkiraDateTime> create
       updatedAt_(updatedAt ? *updatedAt : VelkiraDateTime::now()),
       metadata_(metadata.is_object() ? std::move(metadata) : VelkiraJson::object()) {}
 
-std::string VelkiraModel::entityTypeName() const { return velkiraTypeName(typeid(*this)); }
+std::string VelkiraModel::entityTypeName() const {
+  return velkiraTypeName(typeid(*this));
+}
 
 VelkiraStorageConfig VelkiraModel::effectiveStorageConfig() const {
   if (!VelkiraFrameworkLink::isInitialized()) return VelkiraStorageConfig();
@@ -23,15 +25,22 @@ VelkiraStorageConfig VelkiraModel::effectiveStorageConfig() const {
 }
 
 StrategyConfig VelkiraModel::strategyConfig() const {
-  if (!VelkiraFrameworkLink::isInitialized()) return StrategyConfig::builtInDefault(storageStrategy());
+  if (!VelkiraFrameworkLink::isInitialized())
+    return StrategyConfig::builtInDefault(storageStrategy());
   return effectiveStorageConfig().getStrategy(storageStrategy());
 }
 
-StorageDriverType VelkiraModel::localDriver() const { return strategyConfig().localEngine.engine; }
+StorageDriverType VelkiraModel::localDriver() const {
+  return strategyConfig().localEngine.engine;
+}
 
-RemoteSyncType VelkiraModel::remoteDriver() const { return strategyConfig().remoteEngine.engine; }
+RemoteSyncType VelkiraModel::remoteDriver() const {
+  return strategyConfig().remoteEngine.engine;
+}
 
-std::int64_t VelkiraModel::retentionDays() const { return strategyConfig().retentionDays; }
+std::int64_t VelkiraModel::retentionDays() const {
+  return strategyConfig().retentionDays;
+}
 
 std::optional<std::string> VelkiraModel::databaseName() const {
   if (auto it = metadata_.find("databaseName"); it != metadata_.end() && it->is_string()) {
@@ -51,4 +60,6 @@ StoragePolicy VelkiraModel::storagePolicy() const {
                        tableName(), strategy.retentionDays, std::move(name));
 }
 
-platform::Task<void> VelkiraModel::save() const { return VelkiraData::save(*this); }
+platform::Task<void> VelkiraModel::save() const {
+  return VelkiraData::save(*this);
+}

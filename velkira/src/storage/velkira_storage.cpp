@@ -1,6 +1,7 @@
 #include "velkira/src/storage/velkira_storage.h"
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -16,6 +17,10 @@ struct StoreState {
   bool initialized = false;
   bool loading = false;
   platform::Completer<void> load;  // the load in progress, while loading
+  // Keys set or removed while the load runs. Their writes reach the table after the
+  // load's query, so the table ends up with this run's value: memory keeps it too
+  // instead of taking the loaded one.
+  std::set<std::string> touchedDuringLoad;
   // Bumped by a reset, so a load that began before it cannot mark the new state.
   unsigned generation = 0;
 };
@@ -65,7 +70,9 @@ platform::Task<void> writeThrough(std::string key, std::optional<VelkiraJson> va
 
 }  // namespace
 
-bool VelkiraStorage::isInitialized() { return state().initialized; }
+bool VelkiraStorage::isInitialized() {
+  return state().initialized;
+}
 
 void VelkiraStorage::resetForTesting() {
   auto& s = state();
@@ -93,14 +100,19 @@ platform::Task<void> VelkiraStorage::ensureInitialized() {
     if (auto driver = resolveDriver()) {
       auto rows = co_await driver->getAllKeyValues();
       if (state().generation == generation) {
-        for (auto& [key, value] : rows) state().values[key] = std::move(value);
+        for (auto& [key, value] : rows) {
+          if (!state().touchedDuringLoad.contains(key)) state().values[key] = std::move(value);
+        }
         state().initialized = true;
       }
     }
   } catch (...) {
     // The map keeps what it had and the next read tries the load again.
   }
-  if (state().generation == generation) state().loading = false;
+  if (state().generation == generation) {
+    state().loading = false;
+    state().touchedDuringLoad.clear();
+  }
   if (!done.isCompleted()) done.complete();
 }
 
@@ -122,14 +134,15 @@ platform::Task<std::optional<VelkiraJson>> VelkiraStorage::getJson(std::string k
 }
 
 platform::Task<void> VelkiraStorage::setValue(std::string key, VelkiraJson value) {
+  if (state().loading) state().touchedDuringLoad.insert(key);
   state().values[key] = value;
   return writeThrough(std::move(key), std::move(value));
 }
 
 platform::Task<void> VelkiraStorage::setJson(std::string key, VelkiraJson map) {
   if (!map.is_object()) {
-    return platform::Task<void>::failed(std::make_exception_ptr(
-        std::invalid_argument("VelkiraStorage setJson: the value of " + key + " is not an object")));
+    return platform::Task<void>::failed(std::make_exception_ptr(std::invalid_argument(
+        "VelkiraStorage setJson: the value of " + key + " is not an object")));
   }
   std::string text;
   try {
@@ -141,6 +154,7 @@ platform::Task<void> VelkiraStorage::setJson(std::string key, VelkiraJson map) {
 }
 
 platform::Task<void> VelkiraStorage::remove(std::string key) {
+  if (state().loading) state().touchedDuringLoad.insert(key);
   state().values.erase(key);
   return writeThrough(std::move(key), std::nullopt);
 }

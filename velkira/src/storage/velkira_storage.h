@@ -14,7 +14,8 @@
 //   JSON-encoded once more; loading decodes once and getJson a second time.
 //   Stored data relies on this form.
 // - A failed load is retried by the next read; concurrent first reads share one
-//   load.
+//   load. A key set or removed while the load runs keeps this run's value, as the
+//   table does (its write is queued after the load's query).
 #include <optional>
 #include <string>
 #include <type_traits>

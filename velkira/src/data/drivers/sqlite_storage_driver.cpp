@@ -17,7 +17,9 @@ constexpr const char* kCreateSettingsTable =
     "CREATE TABLE IF NOT EXISTS velkira_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, "
     "updated_at TEXT NOT NULL)";
 
-std::vector<std::string> settingsTableCreation() { return {kCreateSettingsTable}; }
+std::vector<std::string> settingsTableCreation() {
+  return {kCreateSettingsTable};
+}
 
 // The ensured-tables entry of the settings table of a database.
 std::string settingsTableKey(const std::string& name) {
@@ -25,10 +27,10 @@ std::string settingsTableKey(const std::string& name) {
 }
 
 std::vector<std::string> entityTableCreation(const std::string& table) {
-  return {"CREATE TABLE IF NOT EXISTS " + table +
-              " (id TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)",
-          "CREATE INDEX IF NOT EXISTS idx_" + table + "_updated ON " + table +
-              " (updated_at DESC)"};
+  return {
+      "CREATE TABLE IF NOT EXISTS " + table +
+          " (id TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS idx_" + table + "_updated ON " + table + " (updated_at DESC)"};
 }
 
 // A file name that stays inside the databases folder: name characters and dots,
@@ -190,7 +192,8 @@ platform::Task<void> SqliteStorageDriver::setKeyValue(std::string key, VelkiraJs
   const std::string encoded = value.dump();  // throws on text that is not UTF-8
   const std::string name = settingsDatabaseName();
   SqlStatement insert{
-      std::string("INSERT OR REPLACE INTO velkira_settings (key, value, updated_at) VALUES (?, ?, ?)"),
+      std::string(
+          "INSERT OR REPLACE INTO velkira_settings (key, value, updated_at) VALUES (?, ?, ?)"),
       {std::move(key), encoded, VelkiraDateTime::now().toIso8601String()}};
   co_await run(name, settingsTableKey(name), settingsTableCreation(), std::move(insert));
 }
@@ -213,8 +216,9 @@ platform::Task<void> SqliteStorageDriver::saveRecord(VelkiraEntityRecord record)
   const std::string table = record.policy.tableName();
   const std::string data = record.json.dump();  // throws on text that is not UTF-8
   const auto updated = record.updatedAt ? *record.updatedAt : VelkiraDateTime::now();
-  SqlStatement insert{"INSERT OR REPLACE INTO " + table + " (id, data, updated_at) VALUES (?, ?, ?)",
-                      {record.id, data, updated.toIso8601String()}};
+  SqlStatement insert{
+      "INSERT OR REPLACE INTO " + table + " (id, data, updated_at) VALUES (?, ?, ?)",
+      {record.id, data, updated.toIso8601String()}};
   co_await runOnEntityTable(name, table, std::move(insert));
   co_await notify(name, table);
 }

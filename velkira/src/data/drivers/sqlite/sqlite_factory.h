@@ -17,7 +17,9 @@ class VelkiraDatabaseFactory {
 
   // Where the layer keeps databases while no path is set, relative to the working
   // directory. Earlier versions of the program left their databases there.
-  static const char* defaultDatabasesFolder() { return platform::SqlWorker::kDefaultDatabasesFolder; }
+  static const char* defaultDatabasesFolder() {
+    return platform::SqlWorker::kDefaultDatabasesFolder;
+  }
 
   // Queues the open and returns the handle at once (see SqlWorker::open).
   platform::SqlDatabase openDatabase(std::string path, platform::SqlOpenOptions options) {
