@@ -143,7 +143,8 @@ Kamailio::Kamailio(std::string password) : port_(freePort()) {
                                    "-DD", "-E", "-m", "64", "-M", "8",
                                    "-l", listenUdp, "-l", listenTcp,
                                    "-Y", dir_.path(), "-P", dir_.file("kamailio.pid"), "-w", dir_.path(),
-                                   "-A", "TEST_PASSWORD=\"" + password + "\""};
+                                   "-A", "TEST_PASSWORD=\"" + password + "\"",
+                                   "-A", "CTL_SOCKET=\"unix:" + dir_.file("kamailio_ctl") + "\""};
   process_ = std::make_unique<PeerProcess>(std::move(argv), dir_.path(), "kamailio.out");
 }
 
@@ -163,6 +164,13 @@ bool Kamailio::waitReady(int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+std::string Kamailio::rpc(const std::string& command) {
+  PeerProcess kamcmd({"kamcmd", "-s", "unix:" + dir_.file("kamailio_ctl"), command}, dir_.path(),
+                     "kamcmd.out");
+  kamcmd.waitExit(10000);
+  return kamcmd.output();
 }
 
 }  // namespace testing_support

@@ -80,6 +80,9 @@ class Kamailio {
   PeerProcess& process() { return *process_; }
   // Waits until it answers on its port.
   bool waitReady(int timeoutMs = 10000);
+  // Runs one RPC command on its private control socket through kamcmd
+  // ("ul.dump" lists the registered bindings) and returns what it printed.
+  std::string rpc(const std::string& command);
 
  private:
   TempDir dir_;
