@@ -1,0 +1,3 @@
+#pragma once
+// The kind of device a window looks like, by its diagonal and sides.
+enum class VelkiraDeviceType { phone, tabletCompact, tabletLarge, desktop };
