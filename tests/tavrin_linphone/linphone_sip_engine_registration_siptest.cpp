@@ -171,6 +171,15 @@ TEST_F(EngineRegistration, UnregisterSendsExpiresZeroThenForgetsTheLine) {
   EXPECT_EQ(log.events.size(), before);
 }
 
+TEST_F(EngineRegistration, RefreshesOfARegisteredLinePublishNothing) {
+  Sipp registrar(plainRegistrar("registrar_short_expiry.xml"));
+  awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
+  ASSERT_TRUE(runUntil([&] { return receivedRequests(registrar, "REGISTER").size() >= 2; }, 8000))
+      << "the library refreshes a 2 s registration";
+  runFor(300);  // the refresh's answer arrives
+  EXPECT_THAT(log.statesOf("acc-1"), ElementsAre("registering", "registered"));
+}
+
 TEST_F(EngineRegistration, RegisteringALineAgainReplacesItsOldRegistration) {
   Sipp first(authRegistrar("alice"));
   Sipp second(authRegistrar("bruno"));

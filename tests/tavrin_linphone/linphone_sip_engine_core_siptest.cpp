@@ -1,0 +1,209 @@
+// The real engine's core: created lazily, once, in its own directories; the
+// call audio settings; dispose.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tavrin_linphone/engine_sandbox.h"
+
+using namespace tavrin;
+using engine_test::EngineSandbox;
+using engine_test::header;
+using engine_test::LibraryProbe;
+using engine_test::line;
+using engine_test::receivedRequests;
+using engine_test::RegistrationLog;
+using testing_support::awaitTask;
+using testing_support::runFor;
+using testing_support::runUntil;
+using testing_support::Sipp;
+using testing_support::SippOptions;
+using ::testing::ElementsAre;
+namespace fs = std::filesystem;
+
+namespace {
+
+SippOptions registrarOptions(std::string scenario = "registrar_auth.xml") {
+  return {.scenario = std::move(scenario),
+          .localPort = 0,
+          .remote = "",
+          .keys = {{"user", "alice"}, {"password", "secreto"}, {"realm", "tavrin.test"}},
+          .extra = {"-trace_msg", "-deadcall_wait", "0"},
+          .transport = "u1"};
+}
+
+std::string failureMessage(const platform::Task<void>& task) {
+  try {
+    awaitTask(task);
+  } catch (const SipException& e) {
+    return e.message();
+  }
+  return "(no SipException)";
+}
+
+// The port a REGISTER was sent from, as its Via names it.
+std::string viaPort(const std::string& request) {
+  const std::string via = header(request, "Via");
+  const std::size_t colon = via.find(':');
+  const std::size_t end = via.find(';', colon);
+  return colon == std::string::npos ? "" : via.substr(colon + 1, end - colon - 1);
+}
+
+struct CallLog {
+  explicit CallLog(const SipEngine& engine)
+      : subscription(engine.callUpdates().listen([](const SipCall&) {}, [this] { ended = true; })) {}
+  bool ended = false;
+  platform::Subscription subscription;
+};
+
+}  // namespace
+
+TEST(EngineCore, NothingTouchesTheDiskOrTheLibraryBeforeACoreIsNeeded) {
+  EngineSandbox sandbox;
+  auto engine = sandbox.engine();
+  RegistrationLog registrations(*engine);
+  CallLog calls(*engine);
+
+  // Only what needs the core creates it; these do not.
+  awaitTask(engine->unregister("acc-1"));
+  awaitTask(engine->setAudioRoutes({{"acc-1", AudioRoute{.input = "mic"}}}));
+  awaitTask(engine->setContactRingtones({{"100", "builtin:oldphone-mono.wav"}}));
+  awaitTask(engine->setCallAudioSettings(CallAudioSettings(200, false)));
+  EXPECT_EQ(engine->nativeCore(), nullptr);
+  EXPECT_TRUE(engine->registrations().empty());
+  EXPECT_FALSE(fs::exists(sandbox.root() + "/.local"));
+
+  // Dispose of an engine that never made a core only closes the two streams.
+  awaitTask(engine->dispose());
+  runFor(20);
+  EXPECT_TRUE(registrations.ended);
+  EXPECT_TRUE(calls.ended);
+  EXPECT_TRUE(registrations.events.empty());
+  EXPECT_FALSE(fs::exists(sandbox.root() + "/.local"));
+
+  EXPECT_TRUE(engine->dispose().isDone());
+  EXPECT_EQ(failureMessage(engine->registerAccount(line("acc-1", 5060), "x")),
+            "El motor SIP ya se cerró");
+  EXPECT_EQ(engine->nativeCore(), nullptr);
+  EXPECT_FALSE(fs::exists(sandbox.root() + "/.local"));
+}
+
+TEST(EngineCore, TheFirstRegisterCreatesTheDirectoriesAndTheLibraryWritesInsideThem) {
+  EngineSandbox sandbox;
+  Sipp registrar(registrarOptions());
+  auto engine = sandbox.engine();
+  awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
+
+  EXPECT_TRUE(fs::is_directory(sandbox.dataDir()));
+  EXPECT_TRUE(fs::is_directory(sandbox.logDir()));
+  EXPECT_TRUE(fs::is_regular_file(sandbox.dataDir() + "/linphone.db"));
+  EXPECT_GT(fs::file_size(sandbox.logDir() + "/linphone.log"), 0u);
+  // Nothing of the library's lies outside its two directories (no
+  // "linphonelinphone.db" beside the data directory, no ~/.linphonerc).
+  for (const auto& entry : fs::recursive_directory_iterator(sandbox.root())) {
+    const std::string path = entry.path().string();
+    if (path.rfind(sandbox.dataDir(), 0) == 0 || path.rfind(sandbox.logDir(), 0) == 0) continue;
+    EXPECT_EQ(entry.path().filename().string().find("linphone"), std::string::npos) << path;
+  }
+  awaitTask(engine->dispose());
+}
+
+TEST(EngineCore, TwoOperationsInARowShareOneCore) {
+  EngineSandbox sandbox;
+  Sipp first(registrarOptions());
+  Sipp second(registrarOptions());
+  auto engine = sandbox.engine();
+
+  platform::Task<void> a = engine->registerAccount(line("a", first.port()), "secreto");
+  LinphoneCore* core = engine->nativeCore();
+  ASSERT_NE(core, nullptr);
+  platform::Task<void> b = engine->registerAccount(line("b", second.port()), "secreto");
+  EXPECT_EQ(engine->nativeCore(), core);
+  awaitTask(a);
+  awaitTask(b);
+
+  // One core, one UDP transport: both registrations leave from the same port.
+  const auto toFirst = receivedRequests(first, "REGISTER");
+  const auto toSecond = receivedRequests(second, "REGISTER");
+  ASSERT_FALSE(toFirst.empty());
+  ASSERT_FALSE(toSecond.empty());
+  EXPECT_EQ(viaPort(toFirst.front()), viaPort(toSecond.front()));
+  awaitTask(engine->dispose());
+}
+
+TEST(EngineCore, CallAudioSettingsWaitForTheCoreApplyAtOnceWithItAndAreOnlyKeptAfterDispose) {
+  EngineSandbox sandbox;
+  LibraryProbe probe;
+  Sipp registrar(registrarOptions());
+  auto engine = sandbox.engine();
+
+  awaitTask(engine->setCallAudioSettings(CallAudioSettings(200, false)));
+  awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
+  LinphoneCore* core = engine->nativeCore();
+  EXPECT_EQ(probe.linphone_core_get_audio_jittcomp(core), 200);
+  EXPECT_FALSE(probe.linphone_core_echo_cancellation_enabled(core));
+  EXPECT_TRUE(probe.linphone_core_audio_adaptive_jittcomp_enabled(core));
+
+  awaitTask(engine->setCallAudioSettings(CallAudioSettings(60, true)));
+  EXPECT_EQ(probe.linphone_core_get_audio_jittcomp(core), 60);
+  EXPECT_TRUE(probe.linphone_core_echo_cancellation_enabled(core));
+
+  awaitTask(engine->dispose());
+  EXPECT_TRUE(engine->setCallAudioSettings(CallAudioSettings(80, false)).isDone());
+  EXPECT_EQ(engine->nativeCore(), nullptr);
+}
+
+TEST(EngineCore, DisposeUnregistersEveryLineReleasesTheCoreAndClosesTheStreams) {
+  EngineSandbox sandbox;
+  Sipp first(registrarOptions());
+  Sipp second(registrarOptions());
+  auto engine = sandbox.engine();
+  RegistrationLog registrations(*engine);
+  CallLog calls(*engine);
+  awaitTask(engine->registerAccount(line("a", first.port()), "secreto"));
+  awaitTask(engine->registerAccount(line("b", second.port()), "secreto"));
+
+  awaitTask(engine->dispose());
+  runFor(20);
+  for (Sipp* registrar : {&first, &second}) {
+    EXPECT_EQ(header(receivedRequests(*registrar, "REGISTER").back(), "Expires"), "0");
+  }
+  EXPECT_THAT(registrations.statesOf("a"), ElementsAre("registering", "registered", "unregistered"));
+  EXPECT_THAT(registrations.statesOf("b"), ElementsAre("registering", "registered", "unregistered"));
+  EXPECT_TRUE(registrations.ended);
+  EXPECT_TRUE(calls.ended);
+  EXPECT_EQ(engine->nativeCore(), nullptr);
+
+  EXPECT_TRUE(engine->dispose().isDone());
+  EXPECT_EQ(failureMessage(engine->registerAccount(line("a", first.port()), "secreto")),
+            "El motor SIP ya se cerró");
+  EXPECT_TRUE(engine->registrations().empty());
+}
+
+TEST(EngineCore, DisposeSendsEveryUnregisterBeforeWaitingForAny) {
+  // Registrars that never answer the un-REGISTER: one after the other, the
+  // second would go out only once the first had waited its full time.
+  EngineSandbox sandbox;
+  Sipp first(registrarOptions("registrar_deaf_unregister.xml"));
+  Sipp second(registrarOptions("registrar_deaf_unregister.xml"));
+  auto engine = sandbox.engine({.registrationTimeoutMs = 1500, .unregistrationTimeoutMs = 4000});
+  RegistrationLog registrations(*engine);
+  awaitTask(engine->registerAccount(line("a", first.port()), "secreto"));
+  awaitTask(engine->registerAccount(line("b", second.port()), "secreto"));
+
+  platform::Task<void> disposing = engine->dispose();
+  auto unregisterSent = [](const Sipp& registrar) {
+    const auto registers = receivedRequests(registrar, "REGISTER");
+    return !registers.empty() && header(registers.back(), "Expires") == "0";
+  };
+  EXPECT_TRUE(runUntil([&] { return unregisterSent(first) && unregisterSent(second); }, 3000));
+  EXPECT_FALSE(disposing.isDone());
+
+  awaitTask(disposing, 10000);
+  runFor(20);
+  EXPECT_THAT(registrations.statesOf("a"), ElementsAre("registering", "registered", "unregistered"));
+  EXPECT_THAT(registrations.statesOf("b"), ElementsAre("registering", "registered", "unregistered"));
+}
