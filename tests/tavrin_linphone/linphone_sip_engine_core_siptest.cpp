@@ -91,6 +91,24 @@ TEST(EngineCore, NothingTouchesTheDiskOrTheLibraryBeforeACoreIsNeeded) {
   EXPECT_FALSE(fs::exists(sandbox.root() + "/.local"));
 }
 
+TEST(EngineCore, ALibraryThatCannotBeLoadedKeepsNothingAndTheNextAttemptStartsOver) {
+  EngineSandbox sandbox;
+  Sipp registrar(registrarOptions());
+  auto engine = sandbox.engine();
+  {
+    testing_support::TempDir empty;
+    ScopedEnv nowhere(kLinphoneEnvVar, empty.path());
+    const std::string message =
+        failureMessage(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
+    EXPECT_EQ(message.rfind("No se pudo cargar liblinphone: ", 0), 0u) << message;
+    EXPECT_EQ(engine->nativeCore(), nullptr);
+    EXPECT_FALSE(fs::exists(sandbox.dataDir()));
+  }
+  awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
+  EXPECT_NE(engine->nativeCore(), nullptr);
+  awaitTask(engine->dispose());
+}
+
 TEST(EngineCore, TheFirstRegisterCreatesTheDirectoriesAndTheLibraryWritesInsideThem) {
   EngineSandbox sandbox;
   Sipp registrar(registrarOptions());
