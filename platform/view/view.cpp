@@ -83,8 +83,9 @@ void View::startEngine() {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    reportStartupFailure("No se pudo abrir la biblioteca de la aplicación " + path + ": " +
-                         (why ? why : "motivo desconocido"));
+    // dlerror names the file.
+    reportStartupFailure(std::string("No se pudo abrir la biblioteca de la aplicación: ") +
+                         (why ? why : path + ": motivo desconocido"));
     return;
   }
   dlerror();
