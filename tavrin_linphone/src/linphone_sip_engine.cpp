@@ -433,7 +433,9 @@ platform::Task<void> LinphoneSipEngine::registerAccount(SipAccount account, std:
     forgetSupersededWait(wait);
     throw SipException(outcome.reason);
   }
-  AccountEntry* entry = findAccount(id);  // still ours: nobody superseded the wait
+  // Still ours: whoever takes an entry away supersedes its wait first.
+  AccountEntry* entry = findAccount(id);
+  if (!entry) throw SipException(kCancelledReason);
   entry->pendingWait.reset();
 
   const RegistrationState result = outcome.kind == RegistrationWait::Outcome::Kind::timedOut
@@ -514,6 +516,7 @@ platform::Task<std::optional<std::string>> LinphoneSipEngine::removeAccount(
       co_return outcome.reason;
     }
     entry = findAccount(accountId);
+    if (!entry) co_return std::nullopt;
     entry->pendingWait.reset();
   }
 

@@ -151,7 +151,12 @@ TEST_F(EngineRegistration, UnregisterSendsExpiresZeroThenForgetsTheLine) {
   awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
   EXPECT_EQ(probe.accountCount(engine->nativeCore()), 1u);
 
-  awaitTask(engine->unregister("acc-1"));
+  // A second unregister while the first still waits for the registrar: the
+  // first gives way, and the line is published unregistered once.
+  platform::Task<void> first = engine->unregister("acc-1");
+  platform::Task<void> second = engine->unregister("acc-1");
+  awaitTask(first);
+  awaitTask(second);
   runFor(50);
 
   const std::vector<std::string> registers = receivedRequests(registrar, "REGISTER");
