@@ -55,8 +55,6 @@ class SipController : public platform::state::Notifier<SipState> {
                 MuteDefaultsOf muteDefaultsOf);
   ~SipController() override;
 
-  SipEngine& engine() const { return *engine_; }
-
   // ---- Lines ----
 
   // Remembers the account (for line names and linked calls), logs
