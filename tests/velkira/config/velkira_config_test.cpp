@@ -337,9 +337,12 @@ TEST(VelkiraConfigTest, MatchDeviceWithTheBuiltInDefinitions) {
 }
 
 TEST(VelkiraConfigTest, TheApplicationsAssetMakesSavesAndReadsMeet) {
-  // The asset as the bundle holds it, and as the source tree holds it.
-  for (const std::string& dir :
-       {std::string(TAVRIN_BUNDLE_DIR) + "/data/app_assets", std::string(TAVRIN_SOURCE_DIR)}) {
+  // The asset in the source tree, and the copy in the bundle once the build has laid
+  // it out (building the test alone does not copy the assets).
+  std::vector<std::string> dirs = {TAVRIN_SOURCE_DIR};
+  std::string bundle = std::string(TAVRIN_BUNDLE_DIR) + "/data/app_assets";
+  if (fs::exists(bundle + "/" + VelkiraConfig::kAssetKey)) dirs.push_back(bundle);
+  for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);
     ASSERT_TRUE(fs::exists(dir + "/" + VelkiraConfig::kAssetKey));
     auto config = awaitTask(VelkiraConfig::loadFromAsset(dir));
