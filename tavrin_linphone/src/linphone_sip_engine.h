@@ -19,6 +19,7 @@
 // belong to the engine, so destroying it (even without dispose) never resumes
 // anything on a dead object; the core is then released at once.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -195,8 +196,52 @@ class LinphoneSipEngine final : public SipEngine {
 
   // ---- Call events and control (linphone_sip_engine_calls.cpp) ----
 
+  // Incoming calls only: the ring file and the ringer device of their line.
   void onCallCreated(LinphoneCall* call);
   void onCallStateChanged(LinphoneCall* call, int state, const char* message);
+  // The entry of a native call, created (one library reference taken) and its
+  // first snapshot published on first sight.
+  CallEntry& entryFor(LinphoneCall* call);
+  CallEntry* findCall(const LinphoneCall* call);
+  // The line of a call, possibly "" (see call_line.h for the order).
+  std::string callAccountId(LinphoneCall* call);
+  // The account id the library itself tied the call to, if it is one of ours.
+  std::optional<std::string> libraryMatch(LinphoneCall* call);
+  // Stores and publishes a new snapshot when its state, muted, connectedAt or
+  // endReason differ from the stored one.
+  void update(CallEntry& entry, const SipCall& next);
+  void emit(const SipCall& call);
+  CallState endState(const CallEntry& entry) const;
+  std::string endReason(const CallEntry& entry) const;
+  // The library's end-of-call tones on, or off (pointed at the silent file).
+  void setEndTones(bool enabled);
+  // Stops the local ring or ringback of a call that was never connected.
+  void stopRinging(const CallEntry& entry);
+  // Drops an entry at the library's Released (and the silent-call count with it).
+  void releaseCall(LinphoneCall* call);
+
+  // Shared with the media file.
+  // The first live call with that id; else SipException "No existe la llamada <id>".
+  CallEntry& require(const std::string& callId);
+  // A non-zero library result raises SipException(message).
+  static void check(int result, const char* message);
+  // The line's input and output devices, on new call parameters or a live call.
+  void applyRoute(const std::string& accountId, LinphoneCallParams* params);
+  void applyRoute(const std::string& accountId, LinphoneCall* call);
+
+  // ---- Media helpers (linphone_sip_engine_media.cpp), shared with the calls file ----
+
+  // One device of the library's list, valid only while withDevices runs.
+  struct DeviceRef {
+    LinphoneAudioDevice* device = nullptr;
+    AudioDevice info;
+  };
+  // Calls fn with the library's current devices (those with an id), in its
+  // order; the list is released afterwards, also when fn throws.
+  void withDevices(const std::function<void(const std::vector<DeviceRef>&)>& fn);
+  // "builtin:<stock name>" beside the default ring, or an existing file path;
+  // nothing otherwise.
+  std::optional<std::string> ringtoneFileFor(const std::string& ringtone) const;
 
   // ---- State ----
 
@@ -223,6 +268,9 @@ class LinphoneSipEngine final : public SipEngine {
 
   int callCounter_ = 0;     // calls file: the per-run part of the call ids
   int silentCallCount_ = 0;  // calls file: silently hung-up calls not yet released
+  // Calls file: ringbacks to stop right after the callback that restarted them.
+  std::vector<LinphoneCall*> ringbacksToStop_;
+  platform::Timer ringbackTimer_;
   bool disposed_ = false;
 
   LinphoneRecorder* micRecorder_ = nullptr;  // media file
