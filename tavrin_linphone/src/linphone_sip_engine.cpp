@@ -284,9 +284,13 @@ platform::Stream<AccountRegistration> LinphoneSipEngine::registrationChanges() c
   return registrationEvents_.stream();
 }
 
-platform::Stream<SipCall> LinphoneSipEngine::callUpdates() const { return callEvents_.stream(); }
+platform::Stream<SipCall> LinphoneSipEngine::callUpdates() const {
+  return callEvents_.stream();
+}
 
-OrderedMap<RegistrationState> LinphoneSipEngine::registrations() const { return registrations_; }
+OrderedMap<RegistrationState> LinphoneSipEngine::registrations() const {
+  return registrations_;
+}
 
 platform::Task<void> LinphoneSipEngine::setAudioRoutes(OrderedMap<AudioRoute> routes) {
   audioRoutes_ = std::move(routes);
@@ -399,8 +403,8 @@ platform::Task<void> LinphoneSipEngine::registerAccount(SipAccount account, std:
       lp.linphone_account_params_enable_register(params, TRUE);
       lp.linphone_account_params_set_expires(params, kRegistrationExpiresSeconds);
       // Incoming calls carry this back in their request URI: it names the line.
-      lp.linphone_account_params_set_contact_uri_parameters(
-          params, text("zline=" + lineParamValue(id)));
+      lp.linphone_account_params_set_contact_uri_parameters(params,
+                                                            text("zline=" + lineParamValue(id)));
       // liblinphone 5.1 cannot put an account on call parameters; calls find
       // the line's proxy configuration by this key instead.
       lp.linphone_account_params_set_idkey(params, text(id));
@@ -488,15 +492,15 @@ platform::Task<void> LinphoneSipEngine::unregister(std::string accountId) {
   }
 }
 
-platform::Task<std::optional<std::string>> LinphoneSipEngine::removeAccount(
-    std::string accountId, bool sendUnregister, std::string reason) {
+platform::Task<std::optional<std::string>> LinphoneSipEngine::removeAccount(std::string accountId,
+                                                                            bool sendUnregister,
+                                                                            std::string reason) {
   if (!lp_) co_return std::nullopt;
   AccountEntry* entry = findAccount(accountId);
   if (!entry) co_return std::nullopt;
   supersedeWait(*entry, reason);
 
-  if (sendUnregister &&
-      registrationOf(accountId).status == RegistrationStatus::registered) {
+  if (sendUnregister && registrationOf(accountId).status == RegistrationStatus::registered) {
     const LinphoneBindings& lp = *lp_;
     entry->pendingWait = std::make_shared<RegistrationWait>(options_.unregistrationTimeoutMs);
     RegistrationWait* wait = entry->pendingWait.get();
@@ -545,8 +549,8 @@ void LinphoneSipEngine::detachAccount(const std::string& accountId) {
 void LinphoneSipEngine::removeAuth(const SipAccount& account) {
   const LinphoneBindings& lp = *lp_;
   ScratchStrings text;
-  const LinphoneAuthInfo* found = lp.linphone_core_find_auth_info(
-      core_, nullptr, text(account.username), text(account.domain));
+  const LinphoneAuthInfo* found =
+      lp.linphone_core_find_auth_info(core_, nullptr, text(account.username), text(account.domain));
   if (found) lp.linphone_core_remove_auth_info(core_, found);
   // The library keeps one credential per user and domain. Another line with the
   // same user on the same domain must keep working: hand the library the

@@ -104,7 +104,6 @@ class LibraryProbe {
   tavrin::LibraryHandle library_ = tavrin::loadLinphone();
 
  public:
-
   template <typename F>
   F fn(const char* name) const {
     void* address = dlsym(library_, name);
@@ -134,7 +133,9 @@ class LibraryProbe {
   TAVRIN_PROBE(bctbx_list_free_with_data)
 #undef TAVRIN_PROBE
 
-  std::string version() const { return linphone_core_get_version(); }
+  std::string version() const {
+    return linphone_core_get_version();
+  }
 
   static std::size_t length(const bctbx_list_t* list) {
     std::size_t n = 0;
@@ -171,14 +172,15 @@ class LibraryProbe {
     for (bctbx_list_t* node = list; node; node = node->next) {
       auto* payload = static_cast<LinphonePayloadType*>(node->data);
       if (!linphone_payload_type_enabled(payload)) continue;
-      std::string mime = tavrin::readCString(linphone_payload_type_get_mime_type(payload)).value_or("");
+      std::string mime =
+          tavrin::readCString(linphone_payload_type_get_mime_type(payload)).value_or("");
       for (char& c : mime) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (std::find(out.begin(), out.end(), mime) == out.end()) out.push_back(mime);
     }
-    bctbx_list_free_with_data(list, reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
+    bctbx_list_free_with_data(list,
+                              reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
     return out;
   }
-
 };
 
 // The SIP messages a sipp peer started with "-trace_msg" has received so far,
@@ -196,8 +198,8 @@ inline std::vector<std::string> receivedMessages(const testing_support::Sipp& si
     while ((at = text.find("message received", at)) != std::string::npos) {
       const std::size_t start = text.find('\n', at);
       const std::size_t end = text.find("\n-----", start);
-      messages.push_back(text.substr(start + 1, end == std::string::npos ? std::string::npos
-                                                                           : end - start - 1));
+      messages.push_back(
+          text.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
       at = start;
     }
   }

@@ -16,12 +16,12 @@ using engine_test::LibraryProbe;
 using engine_test::line;
 using engine_test::receivedRequests;
 using engine_test::RegistrationLog;
+using ::testing::ElementsAre;
 using testing_support::awaitTask;
 using testing_support::runFor;
 using testing_support::runUntil;
 using testing_support::Sipp;
 using testing_support::SippOptions;
-using ::testing::ElementsAre;
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,7 +54,8 @@ std::string viaPort(const std::string& request) {
 
 struct CallLog {
   explicit CallLog(const SipEngine& engine)
-      : subscription(engine.callUpdates().listen([](const SipCall&) {}, [this] { ended = true; })) {}
+      : subscription(engine.callUpdates().listen([](const SipCall&) {}, [this] { ended = true; })) {
+  }
   bool ended = false;
   platform::Subscription subscription;
 };
@@ -189,8 +190,10 @@ TEST(EngineCore, DisposeUnregistersEveryLineReleasesTheCoreAndClosesTheStreams) 
   for (Sipp* registrar : {&first, &second}) {
     EXPECT_EQ(header(receivedRequests(*registrar, "REGISTER").back(), "Expires"), "0");
   }
-  EXPECT_THAT(registrations.statesOf("a"), ElementsAre("registering", "registered", "unregistered"));
-  EXPECT_THAT(registrations.statesOf("b"), ElementsAre("registering", "registered", "unregistered"));
+  EXPECT_THAT(registrations.statesOf("a"),
+              ElementsAre("registering", "registered", "unregistered"));
+  EXPECT_THAT(registrations.statesOf("b"),
+              ElementsAre("registering", "registered", "unregistered"));
   EXPECT_TRUE(registrations.ended);
   EXPECT_TRUE(calls.ended);
   EXPECT_EQ(engine->nativeCore(), nullptr);
@@ -222,6 +225,8 @@ TEST(EngineCore, DisposeSendsEveryUnregisterBeforeWaitingForAny) {
 
   awaitTask(disposing, 10000);
   runFor(20);
-  EXPECT_THAT(registrations.statesOf("a"), ElementsAre("registering", "registered", "unregistered"));
-  EXPECT_THAT(registrations.statesOf("b"), ElementsAre("registering", "registered", "unregistered"));
+  EXPECT_THAT(registrations.statesOf("a"),
+              ElementsAre("registering", "registered", "unregistered"));
+  EXPECT_THAT(registrations.statesOf("b"),
+              ElementsAre("registering", "registered", "unregistered"));
 }

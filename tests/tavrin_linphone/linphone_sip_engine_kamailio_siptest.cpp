@@ -11,10 +11,10 @@ using namespace tavrin;
 using engine_test::EngineSandbox;
 using engine_test::line;
 using engine_test::RegistrationLog;
+using ::testing::ElementsAre;
 using testing_support::awaitTask;
 using testing_support::Kamailio;
 using testing_support::runFor;
-using ::testing::ElementsAre;
 
 namespace {
 

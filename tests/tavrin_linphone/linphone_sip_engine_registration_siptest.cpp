@@ -15,20 +15,22 @@ using engine_test::LibraryProbe;
 using engine_test::line;
 using engine_test::receivedRequests;
 using engine_test::RegistrationLog;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testing_support::awaitTask;
 using testing_support::runFor;
 using testing_support::runUntil;
 using testing_support::Sipp;
 using testing_support::SippOptions;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
 // Every new REGISTER transaction (a refresh or the un-REGISTER shares the
 // Call-ID of the first) must reach the scenario again, so sipp forgets a call
 // as soon as it ends.
-std::vector<std::string> traced() { return {"-trace_msg", "-deadcall_wait", "0"}; }
+std::vector<std::string> traced() {
+  return {"-trace_msg", "-deadcall_wait", "0"};
+}
 
 SippOptions authRegistrar(std::string user = "alice", std::string transport = "u1") {
   return {.scenario = "registrar_auth.xml",
@@ -40,8 +42,12 @@ SippOptions authRegistrar(std::string user = "alice", std::string transport = "u
 }
 
 SippOptions plainRegistrar(std::string scenario) {
-  return {.scenario = std::move(scenario), .localPort = 0, .remote = "", .keys = {},
-          .extra = traced(), .transport = "u1"};
+  return {.scenario = std::move(scenario),
+          .localPort = 0,
+          .remote = "",
+          .keys = {},
+          .extra = traced(),
+          .transport = "u1"};
 }
 
 // The SipException a finished task failed with.
@@ -127,8 +133,8 @@ TEST_F(EngineRegistration, ARefusedOrUnansweredRegistrationFailsAndLeavesNothing
     SCOPED_TRACE(c.name);
     Sipp registrar(c.registrar);
     const std::string id = std::string("line-") + c.name;
-    const SipException error = failureOf(engine->registerAccount(line(id, registrar.port()),
-                                                                 c.password));
+    const SipException error =
+        failureOf(engine->registerAccount(line(id, registrar.port()), c.password));
     EXPECT_EQ(error.message(), c.message);
     EXPECT_EQ(error.code(), c.code);
 
@@ -218,8 +224,8 @@ TEST_F(EngineRegistration, TcpThenTlsEnableTheirTransportsNextToUdpForGood) {
 
   // Nothing answers TLS on this port: the line fails, its transport stays on.
   const int closedPort = testing_support::freePort();
-  (void)failureOf(engine->registerAccount(
-      line("tls-line", closedPort, "alice", SipTransport::tls), "secreto"));
+  (void)failureOf(
+      engine->registerAccount(line("tls-line", closedPort, "alice", SipTransport::tls), "secreto"));
   awaitTask(engine->unregister("tcp-line"));
   ports = probe.transportsUsed(engine->nativeCore());
   EXPECT_GT(ports.udp, 0);
@@ -285,8 +291,8 @@ TEST_F(EngineRegistration, RemovingOneLineKeepsTheCredentialsOfAnotherWithTheSam
 // the second registers undisturbed.
 TEST_F(EngineRegistration, ANewerRegisterOfTheSameLineTakesOverAWaitingOne) {
   EngineSandbox patient;
-  auto slowEngine = patient.engine({.registrationTimeoutMs = 60000,
-                                    .unregistrationTimeoutMs = 1500});
+  auto slowEngine =
+      patient.engine({.registrationTimeoutMs = 60000, .unregistrationTimeoutMs = 1500});
   RegistrationLog slowLog(*slowEngine);
   Sipp silent(plainRegistrar("registrar_silent.xml"));
   Sipp registrar(authRegistrar());
@@ -313,8 +319,8 @@ TEST_F(EngineRegistration, UnregisterOrDisposeEndAWaitingRegisterAtOnce) {
   for (const bool byDispose : {false, true}) {
     SCOPED_TRACE(byDispose ? "dispose" : "unregister");
     EngineSandbox patient;
-    auto slowEngine = patient.engine({.registrationTimeoutMs = 60000,
-                                      .unregistrationTimeoutMs = 1500});
+    auto slowEngine =
+        patient.engine({.registrationTimeoutMs = 60000, .unregistrationTimeoutMs = 1500});
     RegistrationLog slowLog(*slowEngine);
     Sipp silent(plainRegistrar("registrar_silent.xml"));
 
