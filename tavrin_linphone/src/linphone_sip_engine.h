@@ -242,6 +242,12 @@ class LinphoneSipEngine final : public SipEngine {
   // "builtin:<stock name>" beside the default ring, or an existing file path;
   // nothing otherwise.
   std::optional<std::string> ringtoneFileFor(const std::string& ringtone) const;
+  // Completes after ms. The timer belongs to the engine: an engine destroyed
+  // meanwhile destroys the waiter without resuming it.
+  platform::Task<void> mediaPause(int ms);
+  // Completes when a playback is over: stopped, at its end, no longer wanted,
+  // or past its deadline (its length + 3 s; 10 min when the length is unknown).
+  platform::Task<void> untilPlayed(LinphonePlayer* player, std::function<bool()> stillWanted);
 
   // ---- State ----
 
@@ -275,6 +281,7 @@ class LinphoneSipEngine final : public SipEngine {
 
   LinphoneRecorder* micRecorder_ = nullptr;  // media file
   LinphonePlayer* localPlayer_ = nullptr;    // media file
+  std::vector<platform::Timer> mediaWaits_;  // media file: the pauses of the playback loops
 
   OrderedMap<AudioRoute> audioRoutes_;
   OrderedMap<std::string> contactRingtones_;  // ringtoneKey -> ringtone value
