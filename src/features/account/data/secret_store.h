@@ -1,0 +1,46 @@
+#pragma once
+// SecretStore: named secrets (texts) in some store. All operations are
+// asynchronous and report trouble by failing their task.
+//
+// Implementations: the system keyring (SecureSecretStore, SecretStore::platform()),
+// the plain file "passwords.json" in the data directory (FileSecretStore,
+// createFileSecretStore()) and a map in memory (MemorySecretStore).
+//
+// Whatever a store throws must never carry a stored value: its errors are
+// logged and end up as the cause of failures shown to the operator.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/async/task.h"
+#include "platform/state/container.h"
+
+namespace tavrin {
+
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+
+  // The text stored under key, or none.
+  virtual platform::Task<std::optional<std::string>> read(std::string key) = 0;
+  // Stores value under key, replacing any earlier value.
+  virtual platform::Task<void> write(std::string key, std::string value) = 0;
+  // Removes key; a key that is not there is no error. ("delete" is a C++ keyword.)
+  virtual platform::Task<void> remove(std::string key) = 0;
+
+  // The desktop keyring, over the secret-storage plug-in of the program's view.
+  static std::shared_ptr<SecretStore> platform();
+};
+
+// The plain store: "passwords.json" directly in appDataDir() (read at creation).
+std::shared_ptr<SecretStore> createFileSecretStore();
+
+// The keyring store, for the life of the process.
+inline const platform::state::Provider<std::shared_ptr<SecretStore>> secretStoreProvider{
+    "secretStoreProvider", [](platform::state::Ref&) { return SecretStore::platform(); }};
+
+// The plain store, for the life of the process.
+inline const platform::state::Provider<std::shared_ptr<SecretStore>> plainSecretStoreProvider{
+    "plainSecretStoreProvider", [](platform::state::Ref&) { return createFileSecretStore(); }};
+
+}  // namespace tavrin
