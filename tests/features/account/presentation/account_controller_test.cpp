@@ -1,0 +1,316 @@
+#include "src/features/account/presentation/account_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/features/account/data/account_repository.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/call_account.h"
+#include "src/features/call/data/sip_engine_provider.h"
+#include "src/features/call/presentation/sip_controller.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/storage/velkira_storage.h"
+
+using namespace tavrin;
+using testing_support::awaitTask;
+using testing_support::FakeSipEngine;
+using testing_support::StorageTestEnv;
+
+namespace {
+
+SipAccount account(std::string id, std::string domain = "pbx", int port = 5060,
+                   SipTransport transport = SipTransport::udp) {
+  SipAccount a;
+  a.id = std::move(id);
+  a.username = "u-" + a.id;
+  a.domain = std::move(domain);
+  a.port = port;
+  a.transport = transport;
+  return a;
+}
+
+Central central(std::string id, std::string domain, int port = 5060,
+                SipTransport transport = SipTransport::udp) {
+  Central c;
+  c.id = std::move(id);
+  c.domain = std::move(domain);
+  c.port = port;
+  c.transport = transport;
+  return c;
+}
+
+class AccountsTest : public ::testing::Test {
+ protected:
+  AccountsTest() { build(); }
+  ~AccountsTest() override { teardown(); }
+
+  void build() {
+    container = std::make_unique<platform::state::Container>();
+    engine = std::make_shared<FakeSipEngine>();
+    auto e = engine;
+    container->overrideWith(sipEngineProvider,
+                            [e](platform::state::Ref&) { return std::shared_ptr<SipEngine>(e); });
+    auto k = keyring;
+    container->overrideWith(accountRepositoryProvider, [k](platform::state::Ref&) {
+      return AccountRepository::create(
+          k, nullptr, [] { return platform::Task<bool>::ready(false); },
+          [](bool) { return platform::Task<void>::ready(); });
+    });
+  }
+  void teardown() {
+    StorageTestEnv::settle();
+    container->dispose();
+    platform::drainMicrotasks();
+  }
+  // The next start of the program on the same files and vault.
+  void restart() {
+    teardown();
+    env.restart();
+    build();
+  }
+
+  AccountsNotifier& accounts() { return container->notifier(accountsProvider); }
+  std::shared_ptr<AccountRepository> repo() { return container->read(accountRepositoryProvider); }
+  CentralsNotifier& centrals() { return container->notifier(centralsProvider); }
+  const SipState& sip() { return container->read(sipControllerProvider); }
+
+  void store(SipAccount a, bool autoRegister, std::optional<std::string> centralId,
+             std::optional<std::string> password) {
+    ASSERT_TRUE(awaitTask(repo()->save(SipAccountModel(std::move(a), autoRegister, centralId),
+                                       std::move(password)))
+                    .isSuccess());
+  }
+  std::optional<SipAccountModel> storedModel(const std::string& id) {
+    auto all = awaitTask(repo()->loadAll()).valueOrNull().value_or(std::vector<SipAccountModel>{});
+    for (auto& m : all) {
+      if (m.id() == id) return m;
+    }
+    return std::nullopt;
+  }
+  std::vector<std::string> ids() {
+    std::vector<std::string> out;
+    for (const auto& m : accounts().state()) out.push_back(m.id());
+    return out;
+  }
+  void settle() {
+    StorageTestEnv::settle();
+    platform::drainMicrotasks();
+  }
+
+  StorageTestEnv env;
+  std::shared_ptr<MemorySecretStore> keyring = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<FakeSipEngine> engine;
+  std::unique_ptr<platform::state::Container> container;
+};
+
+TEST_F(AccountsTest, BootstrapRegistersSideBySideOnlyThoseWithAPassword) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(account("acc-1"), true, "pbx-1", "one");
+  store(account("acc-2"), true, "pbx-1", std::nullopt);
+  store(account("acc-3"), true, "pbx-1", "three");
+  store(account("acc-4"), false, "pbx-1", "four");
+  restart();
+
+  auto first = engine->pauseNext("registerAccount");
+  auto second = engine->pauseNext("registerAccount");
+  auto boot = accounts().bootstrap();
+  ASSERT_TRUE(testing_support::runUntil(
+      [&] { return engine->commandsOf("registerAccount").size() == 2; }, 5000));
+  EXPECT_FALSE(boot.isDone()) << "both registrations are still waiting";
+  EXPECT_EQ(ids(), (std::vector<std::string>{"acc-1", "acc-2", "acc-3", "acc-4"}));
+  first.complete();
+  settle();
+  EXPECT_FALSE(boot.isDone());
+  second.complete();
+  awaitTask(boot);
+  const auto registered = engine->commandsOf("registerAccount");
+  ASSERT_EQ(registered.size(), 2u);
+  EXPECT_NE(registered[0].find("acc-1"), std::string::npos);
+  EXPECT_NE(registered[1].find("acc-3"), std::string::npos);
+}
+
+TEST_F(AccountsTest, ConnectAndDisconnectChangeAutoRegister) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(account("acc-1"), false, "pbx-1", std::nullopt);
+  store(account("acc-2"), true, "pbx-1", "two");
+  restart();
+  awaitTask(accounts().bootstrap());
+
+  EXPECT_EQ(awaitTask(accounts().connect("nope")).failure()->message(), kNoSuchAccount);
+  const Result<void> missing = awaitTask(accounts().connect("acc-1"));
+  ASSERT_TRUE(missing.isError());
+  EXPECT_EQ(missing.failure()->kind(), FailureKind::network);
+  EXPECT_EQ(missing.failure()->message(), kPasswordMissing);
+  EXPECT_EQ(missing.failure()->code(), "401");
+  EXPECT_FALSE(accounts().byId("acc-1")->autoRegister());
+  EXPECT_FALSE(storedModel("acc-1")->autoRegister());
+  EXPECT_TRUE(engine->commandsOf("registerAccount").size() == 1u) << "only acc-2 at start";
+
+  ASSERT_TRUE(awaitTask(accounts().disconnect("acc-2")).isSuccess());
+  EXPECT_FALSE(accounts().byId("acc-2")->autoRegister());
+  EXPECT_FALSE(storedModel("acc-2")->autoRegister());
+  restart();
+  awaitTask(accounts().bootstrap());
+  EXPECT_TRUE(engine->commandsOf("registerAccount").empty()) << "a disconnected line stays off";
+}
+
+TEST_F(AccountsTest, SaveAppliesTheCentralAndRegistersOrUnregisters) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx", 5080, SipTransport::tcp)));
+  awaitTask(accounts().bootstrap());
+
+  EXPECT_EQ(awaitTask(accounts().save(account("acc-1"), "pbx-9", "pw", true)).failure()->message(),
+            kNoSuchCentral);
+  EXPECT_FALSE(storedModel("acc-1"));
+
+  ASSERT_TRUE(awaitTask(accounts().save(account("acc-1", "x", 5060), "pbx-1", "pw", true)).isSuccess());
+  settle();
+  EXPECT_TRUE(sip().isRegistered("acc-1"));
+  const auto stored = storedModel("acc-1");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->account().domain, "pbx");
+  EXPECT_EQ(stored->account().port, 5080);
+  EXPECT_EQ(stored->account().transport, SipTransport::tcp);
+  EXPECT_EQ(stored->centralId(), "pbx-1");
+
+  ASSERT_TRUE(awaitTask(accounts().save(account("acc-1"), "pbx-1", std::nullopt, false)).isSuccess());
+  settle();
+  EXPECT_FALSE(sip().isRegistered("acc-1"));
+  EXPECT_EQ(engine->commandsOf("unregister").size(), 1u);
+  EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), "pw") << "no password keeps the saved one";
+  restart();
+  awaitTask(accounts().bootstrap());
+  EXPECT_TRUE(engine->commandsOf("registerAccount").empty());
+}
+
+TEST_F(AccountsTest, ApplyCentralReRegistersOnlyLinesThatAreNotUnregistered) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(account("acc-1"), true, "pbx-1", "one");
+  store(account("acc-2"), false, "pbx-1", "two");
+  store(account("acc-3"), true, "pbx-other", "three");
+  restart();
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-other", "elsewhere")));
+  awaitTask(accounts().bootstrap());
+  settle();
+  engine->clearCommands();
+
+  EXPECT_EQ(awaitTask(accounts().applyCentral(central("pbx-1", "pbx2", 5070))), 2);
+  const auto registered = engine->commandsOf("registerAccount");
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_NE(registered[0].find("acc-1"), std::string::npos);
+  EXPECT_EQ(accounts().byId("acc-2")->account().domain, "pbx2") << "updated without registering";
+  EXPECT_EQ(storedModel("acc-2")->account().port, 5070);
+  EXPECT_EQ(accounts().byId("acc-3")->account().domain, "pbx");
+}
+
+TEST_F(AccountsTest, AddTagStoresOnlyANewTag) {
+  awaitTask(centrals().firstLoad());
+  store(account("acc-1"), false, std::nullopt, std::nullopt);
+  restart();
+  awaitTask(accounts().bootstrap());
+  EXPECT_EQ(awaitTask(accounts().addTag("nope", "x")).failure()->message(), kNoSuchAccount);
+  ASSERT_TRUE(awaitTask(accounts().addTag("acc-1", "ventas")).isSuccess());
+  ASSERT_TRUE(awaitTask(accounts().addTag("acc-1", "ventas")).isSuccess());
+  EXPECT_EQ(storedModel("acc-1")->account().tags, std::vector<std::string>{"ventas"});
+}
+
+TEST_F(AccountsTest, BootstrapGivesAccountsWithoutACentralOne) {
+  store(account("acc-1", "PBX"), false, std::nullopt, std::nullopt);
+  store(account("acc-2", "pbx "), false, std::nullopt, std::nullopt);
+  restart();
+  awaitTask(accounts().bootstrap());
+  ASSERT_EQ(centrals().state().size(), 1u);
+  const std::string id = centrals().state()[0].id;
+  EXPECT_EQ(id.rfind("pbx-", 0), 0u);
+  EXPECT_EQ(id.substr(id.size() - 2), "-0");
+  EXPECT_EQ(storedModel("acc-1")->centralId(), id);
+  EXPECT_EQ(accounts().byId("acc-2")->centralId(), id);
+  EXPECT_EQ(accounts().countByCentral().at(id), 2);
+}
+
+// A stored list with one unreadable central must not be replaced by centrals
+// made up for its accounts.
+TEST_F(AccountsTest, AnUnreadableCentralsListIsNotRewrittenAtStart) {
+  const VelkiraJson value = VelkiraJson::parse(
+      R"({"centrals":[{"id":"pbx-1","name":"Uno","domain":"pbx","port":"5060"}]})");
+  awaitTask(VelkiraStorage::setJson(kCentralsKey, value));
+  store(account("acc-1"), false, "pbx-1", std::nullopt);
+  store(account("acc-2"), false, std::nullopt, std::nullopt);
+  restart();
+  awaitTask(accounts().bootstrap());
+  settle();
+  EXPECT_EQ(awaitTask(VelkiraStorage::getJson(kCentralsKey)), value);
+  EXPECT_EQ(storedModel("acc-1")->centralId(), "pbx-1");
+}
+
+TEST_F(AccountsTest, ImportMergeKeepsCreationPositionAndPassword) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(account("acc-1"), false, "pbx-1", "one");
+  store(account("acc-2"), false, "pbx-1", "two");
+  restart();
+  awaitTask(accounts().bootstrap());
+  const auto created = accounts().byId("acc-1")->createdAt();
+
+  SipAccount changed = account("acc-1");
+  changed.label = "Nueva";
+  std::vector<SipAccountModel> backup{SipAccountModel(changed, false, "pbx-1"),
+                                      SipAccountModel(account("acc-3"), false, "pbx-1")};
+  const Result<int> merged = awaitTask(accounts().import(backup, {{"acc-3", "three"}}, false));
+  ASSERT_TRUE(merged.isSuccess());
+  EXPECT_EQ(merged.valueOrNull(), 2);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"acc-1", "acc-2", "acc-3"}));
+  EXPECT_EQ(accounts().byId("acc-1")->account().label, "Nueva");
+  EXPECT_EQ(storedModel("acc-1")->createdAt(), created);
+  EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), "one");
+  EXPECT_EQ(awaitTask(accounts().savedPassword("acc-3")), "three");
+
+  ASSERT_TRUE(awaitTask(accounts().import({SipAccountModel(account("acc-9"), false, "pbx-1")}, {}, true))
+                  .isSuccess());
+  EXPECT_EQ(ids(), std::vector<std::string>{"acc-9"});
+  EXPECT_FALSE(storedModel("acc-1"));
+  EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), std::nullopt);
+  EXPECT_EQ(awaitTask(accounts().savedPassword("acc-9")), std::nullopt);
+}
+
+TEST_F(AccountsTest, CallAccountIsTheChosenRegisteredLineElseTheFirst) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(account("acc-1"), true, "pbx-1", "one");
+  store(account("acc-2"), true, "pbx-1", "two");
+  restart();
+  EXPECT_EQ(container->read(callAccountProvider), std::nullopt);
+  awaitTask(accounts().bootstrap());
+  settle();
+  ASSERT_TRUE(container->read(callAccountProvider));
+  EXPECT_EQ(container->read(callAccountProvider)->id, "acc-1");
+  container->notifier(selectedCallAccountIdProvider).select("acc-2");
+  EXPECT_EQ(container->read(callAccountProvider)->id, "acc-2");
+  ASSERT_TRUE(awaitTask(accounts().disconnect("acc-2")).isSuccess());
+  settle();
+  EXPECT_EQ(container->read(callAccountProvider)->id, "acc-1");
+  settle();
+  EXPECT_EQ(awaitTask(VelkiraStorage::get<std::string>(kCallAccountIdKey)), "acc-2");
+}
+
+TEST(NewSipAccount, IsBlank) {
+  const SipAccount a = newSipAccount();
+  EXPECT_EQ(a.id.rfind("acc-", 0), 0u);
+  EXPECT_EQ(a.domain, "");
+  EXPECT_EQ(a.port, 5060);
+  EXPECT_EQ(a.transport, SipTransport::udp);
+  EXPECT_EQ(a.codecs, (std::vector<std::string>{"PCMU", "PCMA"}));
+  EXPECT_EQ(a.label, std::nullopt);
+}
+
+}  // namespace
