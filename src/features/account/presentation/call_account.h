@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/async/task.h"
 #include "platform/state/container.h"
 #include "tavrin_sip/src/sip_account.h"
 
