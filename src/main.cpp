@@ -4,6 +4,7 @@
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
+#include "velkira/src/core/velkira.h"
 
 namespace tavrin {
 
@@ -11,8 +12,7 @@ namespace tavrin {
 // binding and are not used) and completes once the root view runs.
 platform::Task<void> main() {
   AppEntrySteps steps;
-  // Framework start-up: Velkira::initWithJson() goes here once the facade exists.
-  steps.startFramework = [] { return platform::Task<void>::ready(); };
+  steps.startFramework = [] { return Velkira::initWithJson(); };
   // Root view: TavrinConnectApp goes here; until then an empty root, so the window shows.
   steps.buildRoot = []() -> Gtk::Widget* { return nullptr; };
   return runAppEntry(std::move(steps));
