@@ -10,7 +10,8 @@ using namespace tavrin;
 namespace {
 
 SipAccountModel model(std::string id, std::string domain, int port, SipTransport transport,
-                      std::optional<std::string> centralId = std::nullopt, bool autoRegister = true) {
+                      std::optional<std::string> centralId = std::nullopt,
+                      bool autoRegister = true) {
   SipAccount a;
   a.id = std::move(id);
   a.username = "100";
@@ -30,7 +31,9 @@ Central central(std::string id, std::string domain, int port = 5060,
   return c;
 }
 
-std::string newId(int n) { return "pbx-77-" + std::to_string(n); }
+std::string newId(int n) {
+  return "pbx-77-" + std::to_string(n);
+}
 
 }  // namespace
 

@@ -64,9 +64,9 @@ TEST(Central, JsonFormAndReading) {
     EXPECT_EQ(read.name, std::nullopt) << d.json;
   }
 
-  for (const char* bad : {R"({"id":"a","domain":"d","port":"5060"})", R"({"domain":"d"})",
-                          R"({"id":1,"domain":"d"})", R"({"id":"a","domain":"d","name":3})",
-                          R"({"id":"a","domain":"d","wsUrl":true})"}) {
+  for (const char* bad :
+       {R"({"id":"a","domain":"d","port":"5060"})", R"({"domain":"d"})", R"({"id":1,"domain":"d"})",
+        R"({"id":"a","domain":"d","name":3})", R"({"id":"a","domain":"d","wsUrl":true})"}) {
     EXPECT_THROW(Central::fromJson(Json::parse(bad)), nlohmann::json::exception) << bad;
   }
 }

@@ -20,7 +20,9 @@ std::optional<std::string> nonEmptyText(const Json& v) {
   return std::nullopt;
 }
 
-Json asIs(const std::string& v) { return v; }
+Json asIs(const std::string& v) {
+  return v;
+}
 
 // global "g", central c1 "c", line l1 "l".
 Text full() {
@@ -141,7 +143,8 @@ TEST(CascadeTest, FromJsonToleratesBadMembers) {
   EXPECT_TRUE(a.byCentral().empty());
   EXPECT_TRUE(a.byLine().empty());
 
-  const Json dropped = Json::parse(R"({"byCentral": {"c1": "", "c2": "b", "c3": 5}, "byLine": {}})");
+  const Json dropped =
+      Json::parse(R"({"byCentral": {"c1": "", "c2": "b", "c3": 5}, "byLine": {}})");
   const Text b = Text::fromJson(dropped, nonEmptyText);
   ASSERT_EQ(b.byCentral().size(), 1u);
   EXPECT_EQ(b.own(CascadeLevel::central, "c2"), "b");

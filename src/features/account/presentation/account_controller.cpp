@@ -21,7 +21,9 @@ long long nowMicros() {
       .count();
 }
 
-Result<void> noSuchAccount() { return Result<void>::err(UnknownFailure(kNoSuchAccount)); }
+Result<void> noSuchAccount() {
+  return Result<void>::err(UnknownFailure(kNoSuchAccount));
+}
 
 std::string causeText(const Failure& failure) {
   const FailureCause& cause = failure.cause();
@@ -51,7 +53,9 @@ std::shared_ptr<AccountRepository> AccountsNotifier::repository() {
   return container_.read(accountRepositoryProvider);
 }
 
-SipController& AccountsNotifier::controller() { return container_.notifier(sipControllerProvider); }
+SipController& AccountsNotifier::controller() {
+  return container_.notifier(sipControllerProvider);
+}
 
 std::optional<SipAccountModel> AccountsNotifier::byId(const std::string& id) const {
   for (const auto& m : state()) {
@@ -87,7 +91,8 @@ void AccountsNotifier::put(const SipAccountModel& model) {
 platform::Task<void> AccountsNotifier::bootstrap() {
   auto keep = self();
   auto loaded = co_await repository()->loadAll();
-  std::vector<SipAccountModel> models = loaded.valueOrNull().value_or(std::vector<SipAccountModel>{});
+  std::vector<SipAccountModel> models =
+      loaded.valueOrNull().value_or(std::vector<SipAccountModel>{});
   if (!mounted()) co_return;
   setState(models);
   co_await assignMissingCentrals();
@@ -101,7 +106,8 @@ platform::Task<void> AccountsNotifier::bootstrap() {
 platform::Task<void> AccountsNotifier::registerAll(std::vector<SipAccount> accounts) {
   // Every attempt starts before any is awaited, so they run side by side.
   std::vector<platform::Task<void>> running;
-  for (auto& account : accounts) running.push_back(registerWithSavedPassword(self(), std::move(account)));
+  for (auto& account : accounts)
+    running.push_back(registerWithSavedPassword(self(), std::move(account)));
   for (auto& task : running) {
     try {
       co_await task;
@@ -111,8 +117,8 @@ platform::Task<void> AccountsNotifier::registerAll(std::vector<SipAccount> accou
   }
 }
 
-platform::Task<void> AccountsNotifier::registerWithSavedPassword(std::shared_ptr<AccountsNotifier> self,
-                                                                 SipAccount account) {
+platform::Task<void> AccountsNotifier::registerWithSavedPassword(
+    std::shared_ptr<AccountsNotifier> self, SipAccount account) {
   std::optional<std::string> password = co_await self->repository()->readPassword(account.id);
   if (!password || password->empty()) co_return;
   (void)co_await self->controller().connect(std::move(account), std::move(*password));
@@ -152,8 +158,9 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
   std::optional<Central> central = container_.notifier(centralsProvider).byId(centralId);
   if (!central) co_return Result<void>::err(UnknownFailure(kNoSuchCentral));
   const SipAccount applied = central->applyTo(account);
-  SipAccountModel model(applied, autoRegister, central->id,
-                        existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
+  SipAccountModel model(
+      applied, autoRegister, central->id,
+      existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
   Result<void> stored = co_await repository()->save(model, password);
   if (const Failure* failure = stored.failure()) {
     logDiagnostic("Error", "No se guardó " + applied.username + "@" + applied.domain + ": " +
@@ -165,7 +172,8 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
     // No password given keeps the saved one, and that is the one to register with.
     std::optional<std::string> secret = password;
     if (!secret || secret->empty()) secret = co_await repository()->readPassword(applied.id);
-    if (!secret || secret->empty()) co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
+    if (!secret || secret->empty())
+      co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
     co_return co_await controller().connect(applied, std::move(*secret));
   }
   co_return co_await controller().disconnect(applied.id);
@@ -205,7 +213,8 @@ platform::Task<int> AccountsNotifier::applyCentral(Central central) {
   }
   int count = 0;
   for (const auto& m : ofCentral) {
-    SipAccountModel next(central.applyTo(m.account()), m.autoRegister(), m.centralId(), m.createdAt());
+    SipAccountModel next(central.applyTo(m.account()), m.autoRegister(), m.centralId(),
+                         m.createdAt());
     Result<void> stored = co_await repository()->save(next);
     if (stored.isError()) continue;
     put(next);
@@ -257,8 +266,9 @@ platform::Task<Result<int>> AccountsNotifier::import(std::vector<SipAccountModel
     if (existing && controller().state().isRegistered(imported.id())) {
       (void)co_await controller().disconnect(imported.id());
     }
-    SipAccountModel model(imported.account(), imported.autoRegister(), imported.centralId(),
-                          existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
+    SipAccountModel model(
+        imported.account(), imported.autoRegister(), imported.centralId(),
+        existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
     std::optional<std::string> password;
     if (auto it = passwords.find(imported.id()); it != passwords.end()) password = it->second;
     Result<void> stored = co_await repository()->save(model, password);

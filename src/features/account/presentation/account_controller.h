@@ -29,7 +29,8 @@ class SipController;
 
 inline constexpr const char* kNoSuchAccount = "No existe la cuenta";
 inline constexpr const char* kNoSuchCentral = "No existe la central";
-inline constexpr const char* kPasswordMissing = "Falta la contraseña: editá la cuenta para cargarla";
+inline constexpr const char* kPasswordMissing =
+    "Falta la contraseña: editá la cuenta para cargarla";
 
 class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccountModel>> {
  public:
@@ -79,8 +80,7 @@ class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccount
 SipAccount newSipAccount();
 
 inline const platform::state::NotifierProvider<AccountsNotifier> accountsProvider{
-    "accountsProvider", [](platform::state::Ref& ref) {
-      return std::make_shared<AccountsNotifier>(ref.container());
-    }};
+    "accountsProvider",
+    [](platform::state::Ref& ref) { return std::make_shared<AccountsNotifier>(ref.container()); }};
 
 }  // namespace tavrin

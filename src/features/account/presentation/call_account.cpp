@@ -17,9 +17,11 @@ std::shared_ptr<SelectedCallAccountNotifier> SelectedCallAccountNotifier::create
   return notifier;
 }
 
-platform::Task<void> SelectedCallAccountNotifier::load(std::weak_ptr<SelectedCallAccountNotifier> weak) {
+platform::Task<void> SelectedCallAccountNotifier::load(
+    std::weak_ptr<SelectedCallAccountNotifier> weak) {
   try {
-    std::optional<std::string> stored = co_await VelkiraStorage::get<std::string>(kCallAccountIdKey);
+    std::optional<std::string> stored =
+        co_await VelkiraStorage::get<std::string>(kCallAccountIdKey);
     auto self = weak.lock();
     if (!stored || !self || !self->mounted() || self->chosen_) co_return;
     self->setState(std::move(stored));

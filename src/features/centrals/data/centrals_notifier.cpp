@@ -67,7 +67,8 @@ std::optional<Central> CentralsNotifier::byId(const std::optional<std::string>& 
 
 platform::Task<void> CentralsNotifier::save(Central central) {
   std::vector<Central> next = state();
-  auto it = std::find_if(next.begin(), next.end(), [&](const Central& c) { return c.id == central.id; });
+  auto it =
+      std::find_if(next.begin(), next.end(), [&](const Central& c) { return c.id == central.id; });
   if (it != next.end()) {
     *it = std::move(central);
   } else {

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <chrono>
 
-
 namespace tavrin {
 
 namespace {

@@ -171,7 +171,8 @@ TEST_F(AccountsTest, SaveAppliesTheCentralAndRegistersOrUnregisters) {
             kNoSuchCentral);
   EXPECT_FALSE(storedModel("acc-1"));
 
-  ASSERT_TRUE(awaitTask(accounts().save(account("acc-1", "x", 5060), "pbx-1", "pw", true)).isSuccess());
+  ASSERT_TRUE(
+      awaitTask(accounts().save(account("acc-1", "x", 5060), "pbx-1", "pw", true)).isSuccess());
   settle();
   EXPECT_TRUE(sip().isRegistered("acc-1"));
   const auto stored = storedModel("acc-1");
@@ -181,11 +182,13 @@ TEST_F(AccountsTest, SaveAppliesTheCentralAndRegistersOrUnregisters) {
   EXPECT_EQ(stored->account().transport, SipTransport::tcp);
   EXPECT_EQ(stored->centralId(), "pbx-1");
 
-  ASSERT_TRUE(awaitTask(accounts().save(account("acc-1"), "pbx-1", std::nullopt, false)).isSuccess());
+  ASSERT_TRUE(
+      awaitTask(accounts().save(account("acc-1"), "pbx-1", std::nullopt, false)).isSuccess());
   settle();
   EXPECT_FALSE(sip().isRegistered("acc-1"));
   EXPECT_EQ(engine->commandsOf("unregister").size(), 1u);
-  EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), "pw") << "no password keeps the saved one";
+  EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), "pw")
+      << "no password keeps the saved one";
   restart();
   awaitTask(accounts().bootstrap());
   EXPECT_TRUE(engine->commandsOf("registerAccount").empty());
@@ -275,8 +278,9 @@ TEST_F(AccountsTest, ImportMergeKeepsCreationPositionAndPassword) {
   EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), "one");
   EXPECT_EQ(awaitTask(accounts().savedPassword("acc-3")), "three");
 
-  ASSERT_TRUE(awaitTask(accounts().import({SipAccountModel(account("acc-9"), false, "pbx-1")}, {}, true))
-                  .isSuccess());
+  ASSERT_TRUE(
+      awaitTask(accounts().import({SipAccountModel(account("acc-9"), false, "pbx-1")}, {}, true))
+          .isSuccess());
   EXPECT_EQ(ids(), std::vector<std::string>{"acc-9"});
   EXPECT_FALSE(storedModel("acc-1"));
   EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), std::nullopt);
