@@ -1,0 +1,32 @@
+#pragma once
+// What the history needs of a voice message: its id (the id of its call) and
+// whether the operator has heard it. The voice messages feed the history through
+// historyVoiceMessagesProvider and voiceMessageMarksProvider; until they exist
+// both are empty stand-ins.
+#include <string>
+
+#include "platform/async/task.h"
+
+namespace tavrin {
+
+struct VoiceMessageStatus {
+  std::string id;
+  bool heard = false;
+};
+
+// The operations of the voice messages that the read marks call.
+class VoiceMessageMarks {
+ public:
+  virtual ~VoiceMessageMarks() = default;
+  virtual platform::Task<void> markHeard(std::string id) = 0;
+  virtual platform::Task<void> markAllHeard() = 0;
+};
+
+// Marks nothing: there are no voice messages yet.
+class NoVoiceMessageMarks final : public VoiceMessageMarks {
+ public:
+  platform::Task<void> markHeard(std::string) override { return platform::Task<void>::ready(); }
+  platform::Task<void> markAllHeard() override { return platform::Task<void>::ready(); }
+};
+
+}  // namespace tavrin
