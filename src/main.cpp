@@ -3,7 +3,9 @@
 // as the host (entry arguments, messenger, asset folder, root, failure).
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
+#include "platform/state/container.h"
 #include "src/app_entry.h"
+#include "src/features/account/presentation/account_controller.h"
 #include "velkira/src/core/velkira.h"
 
 namespace tavrin {
@@ -12,7 +14,13 @@ namespace tavrin {
 // binding and are not used) and completes once the root view runs.
 platform::Task<void> main() {
   AppEntrySteps steps;
-  steps.startFramework = [] { return Velkira::initWithJson(); };
+  steps.startFramework = []() -> platform::Task<void> {
+    co_await Velkira::initWithJson();
+    // Until the navigation shell exists, the stored lines register right after
+    // start-up, from here. The container lives until the process ends.
+    static auto* container = new platform::state::Container();
+    platform::detach(container->notifier(accountsProvider).bootstrap());
+  };
   // Root view: TavrinConnectApp goes here; until then an empty root, so the window shows.
   steps.buildRoot = []() -> Gtk::Widget* { return nullptr; };
   return runAppEntry(std::move(steps));
