@@ -1,0 +1,335 @@
+// Calls on the real engine: incoming calls from sipp through kamailio (or
+// straight to the engine, with the headers a PBX would send), outgoing calls
+// to sipp callees, and two engines calling each other through kamailio.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/tavrin_linphone/calls/call_fixture.h"
+
+using namespace tavrin;
+using call_test::CallLog;
+using call_test::EngineCalls;
+using call_test::finished;
+using call_test::RtpSink;
+using call_test::sippPeer;
+using engine_test::header;
+using engine_test::receivedRequests;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using testing_support::awaitTask;
+using testing_support::runFor;
+using testing_support::runUntil;
+using testing_support::Sipp;
+
+namespace {
+
+class IncomingCalls : public EngineCalls {
+ protected:
+  void SetUp() override {
+    EngineCalls::SetUp();
+    registerLine(*engine, lineAt("ana", "ana"));
+    registerLine(*engine, lineAt("beto", "beto"));
+  }
+
+  std::shared_ptr<LinphoneSipEngine> engine = newEngine();
+  SipEngine& api = *engine;  // the interface, with its default arguments
+  CallLog calls{*engine};
+};
+
+class OutgoingCalls : public EngineCalls {
+ protected:
+  void SetUp() override {
+    EngineCalls::SetUp();
+    registerLine(*engine, lineAt("ana", "ana"));
+  }
+
+  // A callee scenario whose audio goes to rtpPort (a free port nobody reads
+  // when not given).
+  Sipp callee(const std::string& scenario, std::vector<std::string> extra = {},
+              std::optional<int> rtpPort = std::nullopt) {
+    return Sipp(sippPeer(
+        scenario, {{"rtp_port", std::to_string(rtpPort.value_or(testing_support::freePort()))}}, "",
+        std::move(extra)));
+  }
+  static std::string uriOf(const Sipp& sipp) {
+    return "sip:bob@127.0.0.1:" + std::to_string(sipp.port());
+  }
+
+  std::shared_ptr<LinphoneSipEngine> engine = newEngine();
+  SipEngine& api = *engine;  // the interface, with its default arguments
+  CallLog calls{*engine};
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- incoming
+
+TEST_F(IncomingCalls, RingsOnItsLineIsAnsweredAndEndsWhenTheCallerHangsUp) {
+  Sipp caller(callerThroughKamailio("uac_call_hangs_up.xml", "beto", {"-d", "1000"}));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << caller.process().output();
+
+  const SipCall ringing = calls.snapshots.front();
+  EXPECT_THAT(ringing.id, StartsWith("lp-"));
+  EXPECT_THAT(ringing.id, EndsWith("-1"));
+  EXPECT_EQ(ringing.accountId, "beto");
+  EXPECT_EQ(ringing.direction, CallDirection::incoming);
+  EXPECT_EQ(ringing.state, CallState::incoming);
+  EXPECT_THAT(ringing.remoteUri, StartsWith("sip:llamante@127.0.0.1"));
+  EXPECT_EQ(ringing.remoteDisplayName, "Llamante");
+  ASSERT_EQ(api.activeCalls().size(), 1u);
+
+  awaitTask(api.answer(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::ended)) << caller.process().output();
+  EXPECT_TRUE(finished(caller));
+
+  EXPECT_THAT(calls.statesOf(id), ElementsAre("incoming", "connected", "ended"));
+  const SipCall end = *calls.latest(id);
+  EXPECT_EQ(end.endReason, "Colgó el otro lado");
+  EXPECT_TRUE(end.connectedAt);
+  EXPECT_TRUE(end.endedAt);
+  EXPECT_THAT(api.activeCalls(), IsEmpty());
+}
+
+TEST_F(IncomingCalls, HangingUpARingingCallDeclinesItWith603) {
+  Sipp caller(callerThroughKamailio("uac_call_declined.xml", "ana"));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << caller.process().output();
+  EXPECT_EQ(calls.latest(id)->accountId, "ana");
+
+  awaitTask(api.hangup(id));
+  // The scenario accepts nothing but 603.
+  EXPECT_TRUE(finished(caller));
+  EXPECT_THAT(calls.statesOf(id), ElementsAre("incoming", "ended"));
+  EXPECT_EQ(calls.latest(id)->endReason, "603 Decline");
+  EXPECT_FALSE(calls.latest(id)->connectedAt);
+  EXPECT_THAT(api.activeCalls(), IsEmpty());
+}
+
+TEST_F(IncomingCalls, ACallTheCallerCancelsEndsCancelled) {
+  Sipp caller(callerThroughKamailio("uac_call_cancels.xml", "ana", {"-d", "300"}));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << caller.process().output();
+  ASSERT_TRUE(calls.waitFor(id, CallState::ended));
+  EXPECT_TRUE(finished(caller));
+  EXPECT_THAT(calls.statesOf(id), ElementsAre("incoming", "ended"));
+  EXPECT_EQ(calls.latest(id)->endReason, "Cancelada");
+}
+
+TEST_F(IncomingCalls, HangingUpAConnectedCallSendsByeAndEndsHungUp) {
+  Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", "ana"));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << caller.process().output();
+  awaitTask(api.answer(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+
+  // Answering twice is refused, and changes nothing.
+  EXPECT_EQ(failureOf(api.answer(id)), "La llamada no está sonando (connected)");
+
+  awaitTask(api.hangup(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::ended));
+  EXPECT_TRUE(finished(caller));
+  EXPECT_THAT(calls.statesOf(id), ElementsAre("incoming", "connected", "ended"));
+  EXPECT_EQ(calls.latest(id)->endReason, "Colgada");
+  // Over: no operation finds it any more.
+  EXPECT_EQ(failureOf(api.hangup(id)), "No existe la llamada " + id);
+}
+
+TEST_F(IncomingCalls, MuteTogglesPublishOneSnapshotEachAndAMuteChosenWhileRingingHolds) {
+  Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", "ana"));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << caller.process().output();
+
+  // Muted while it rings: the mute holds once answered.
+  awaitTask(api.setMute(id, true));
+  awaitTask(api.setMute(id, true));  // no change, no snapshot
+  awaitTask(api.answer(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+  EXPECT_TRUE(calls.latest(id)->muted);
+  awaitTask(api.setMute(id, false));
+
+  std::vector<bool> muted;
+  for (const SipCall& c : calls.of(id)) muted.push_back(c.muted);
+  EXPECT_THAT(muted, ElementsAre(false, true, true, false));  // incoming, muted, connected, unmuted
+
+  awaitTask(api.hangup(id));
+  EXPECT_TRUE(finished(caller));
+}
+
+TEST_F(IncomingCalls, ASilentHangUpTurnsTheEndTonesOffUntilEveryCallIsReleased) {
+  auto tonesOn = [&] {
+    return probe.fn<decltype(&linphone_config_get_int)>("linphone_config_get_int")(
+               probe.fn<decltype(&linphone_core_get_config)>("linphone_core_get_config")(
+                   engine->nativeCore()),
+               "sound", "tone_indications", 1) != 0;
+  };
+  auto libraryCalls = [&] {
+    return probe.length(probe.fn<decltype(&linphone_core_get_calls)>("linphone_core_get_calls")(
+        engine->nativeCore()));
+  };
+  EXPECT_TRUE(tonesOn());
+
+  Sipp first(callerThroughKamailio("uac_call_declined.xml", "ana"));
+  Sipp second(callerThroughKamailio("uac_call_declined.xml", "beto"));
+  ASSERT_FALSE(calls.waitForCall(1).empty());
+  const std::vector<std::string> ids = calls.ids();
+
+  awaitTask(api.hangup(ids[0], true));
+  EXPECT_FALSE(tonesOn());
+  // Already over: a second silent hang-up of it finds no call and counts nothing.
+  EXPECT_EQ(failureOf(api.hangup(ids[0], true)), "No existe la llamada " + ids[0]);
+  awaitTask(api.hangup(ids[1], true));
+  EXPECT_FALSE(tonesOn());
+
+  // Back on once the library has released both calls.
+  EXPECT_TRUE(runUntil([&] { return libraryCalls() == 0 && tonesOn(); }));
+  EXPECT_TRUE(finished(first));
+  EXPECT_TRUE(finished(second));
+  EXPECT_EQ(calls.latest(ids[0])->endReason, "603 Decline");
+  EXPECT_EQ(calls.latest(ids[1])->endReason, "603 Decline");
+}
+
+// ---------------------------------------------------------------- outgoing
+
+TEST_F(OutgoingCalls, GoesCallingThenRingingThenConnectedAndEndsHungUp) {
+  Sipp bob = callee("uas_answer.xml", {"-d", "500"});
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  EXPECT_EQ(placed.state, CallState::calling);
+  EXPECT_EQ(placed.direction, CallDirection::outgoing);
+  EXPECT_EQ(placed.accountId, "ana");
+  EXPECT_EQ(placed.remoteUri, uriOf(bob));
+  // Already published when call completes.
+  ASSERT_FALSE(calls.snapshots.empty());
+  EXPECT_EQ(calls.snapshots.front().id, placed.id);
+
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << bob.process().output();
+  // Answering an outgoing call is refused.
+  EXPECT_EQ(failureOf(api.answer(placed.id)), "La llamada no está sonando (connected)");
+  awaitTask(api.hangup(placed.id));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::ended));
+  EXPECT_TRUE(finished(bob));
+  EXPECT_THAT(calls.statesOf(placed.id),
+              ElementsAre("calling", "remoteRinging", "connected", "ended"));
+  EXPECT_EQ(calls.latest(placed.id)->endReason, "Colgada");
+
+  // The INVITE went to the target on the line's identity.
+  const auto invites = receivedRequests(bob, "INVITE");
+  ASSERT_FALSE(invites.empty());
+  EXPECT_THAT(header(invites[0], "From"), ::testing::HasSubstr("sip:ana@127.0.0.1"));
+}
+
+TEST_F(OutgoingCalls, ABusyCalleeFailsTheCallWith486) {
+  Sipp bob = callee("uas_busy.xml");
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::failed)) << bob.process().output();
+  EXPECT_EQ(calls.latest(placed.id)->endReason, "486 Busy Here");
+  EXPECT_TRUE(finished(bob));
+  EXPECT_THAT(api.activeCalls(), IsEmpty());
+}
+
+TEST_F(OutgoingCalls, HangingUpWhileItRingsSendsCancel) {
+  Sipp bob = callee("uas_rings_until_cancel.xml");
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::remoteRinging)) << bob.process().output();
+  EXPECT_EQ(failureOf(api.setHold(placed.id, true)),
+            "Solo se puede poner en espera una llamada atendida");
+  EXPECT_EQ(failureOf(api.answer(placed.id)), "La llamada no está sonando (remoteRinging)");
+
+  awaitTask(api.hangup(placed.id));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::ended));
+  EXPECT_TRUE(finished(bob));  // it accepts only a CANCEL
+  EXPECT_EQ(calls.latest(placed.id)->endReason, "Colgada");
+}
+
+TEST_F(OutgoingCalls, HoldOffersSendonlyAndResumeOffersSendrecv) {
+  Sipp bob = callee("uas_hold.xml");
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
+
+  awaitTask(api.setHold(placed.id, false));  // not held: nothing
+  awaitTask(api.setHold(placed.id, true));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::held)) << call_test::sippReport(bob);
+  awaitTask(api.setHold(placed.id, true));  // already held: nothing
+  awaitTask(api.setHold(placed.id, false));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
+
+  awaitTask(api.hangup(placed.id));
+  EXPECT_TRUE(finished(bob));
+  EXPECT_THAT(calls.statesOf(placed.id),
+              ElementsAre("calling", "remoteRinging", "connected", "held", "connected", "ended"));
+  // Exactly two re-INVITEs: the hold offers sendonly, the resume no longer
+  // holds anything back (sendrecv, written or implied).
+  const auto invites = receivedRequests(bob, "INVITE");
+  ASSERT_EQ(invites.size(), 3u);
+  EXPECT_THAT(invites[1], ::testing::HasSubstr("a=sendonly"));
+  EXPECT_THAT(invites[2],
+              ::testing::Not(::testing::ContainsRegex("a=(sendonly|recvonly|inactive)")));
+}
+
+TEST_F(OutgoingCalls, DtmfGoesOutAsRfc2833EventsInUpperCase) {
+  RtpSink sink;
+  Sipp bob = callee("uas_answer.xml", {}, sink.port());
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << bob.process().output();
+
+  // The payload type the engine offered for telephone events.
+  const auto invites = receivedRequests(bob, "INVITE");
+  ASSERT_FALSE(invites.empty());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(invites[0], m, std::regex("a=rtpmap:(\\d+) telephone-event/8000")));
+  const int eventType = std::stoi(m[1]);
+
+  EXPECT_EQ(failureOf(api.sendDtmf(placed.id, "12e")), "DTMF inválido: 12e");
+  EXPECT_EQ(failureOf(api.sendDtmf(placed.id, "")), "DTMF inválido: ");
+  awaitTask(api.sendDtmf(placed.id, "12a#"));
+  // 1, 2, A and # are events 1, 2, 12 and 11.
+  EXPECT_TRUE(runUntil([&] {
+    sink.drain();
+    return sink.events(eventType).size() >= 4;
+  })) << sink.packets.size()
+      << " packets";
+  EXPECT_THAT(sink.events(eventType), ElementsAre(1, 2, 12, 11));
+
+  awaitTask(api.hangup(placed.id));
+  EXPECT_TRUE(finished(bob));
+}
+
+TEST_F(OutgoingCalls, BlindTransferSendsReferAndEndsTransferred) {
+  Sipp bob = callee("uas_refer.xml");
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << bob.process().output();
+
+  awaitTask(api.blindTransfer(placed.id, "300"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::ended)) << bob.process().output();
+  EXPECT_TRUE(finished(bob));
+  EXPECT_EQ(calls.latest(placed.id)->endReason, "Transferida a 300");
+  const auto refers = receivedRequests(bob, "REFER");
+  ASSERT_EQ(refers.size(), 1u);
+  EXPECT_THAT(header(refers[0], "Refer-To"), ::testing::HasSubstr("sip:300@127.0.0.1"));
+}
+
+TEST_F(OutgoingCalls, RefusalsNameTheirCause) {
+  SipAccount unregistered = lineAt("nadie", "nadie");
+  EXPECT_EQ(failureOf(api.call("   ", "nadie")), "La cuenta no está registrada");
+  EXPECT_EQ(failureOf(api.call("100", "nadie")), "La cuenta no está registrada");
+  EXPECT_EQ(failureOf(api.call(" \t ", "ana")), "Número vacío");
+  EXPECT_EQ(failureOf(api.call("a b<c", "ana")), "Dirección SIP inválida: sip:a b<c@127.0.0.1");
+
+  const std::string nobody = "lp-0-99";
+  EXPECT_EQ(failureOf(api.answer(nobody)), "No existe la llamada " + nobody);
+  EXPECT_EQ(failureOf(api.hangup(nobody)), "No existe la llamada " + nobody);
+  EXPECT_EQ(failureOf(api.setHold(nobody, true)), "No existe la llamada " + nobody);
+  EXPECT_EQ(failureOf(api.setMute(nobody, true)), "No existe la llamada " + nobody);
+  EXPECT_EQ(failureOf(api.setSpeakerMuted(nobody, true)), "No existe la llamada " + nobody);
+  EXPECT_EQ(failureOf(api.sendDtmf(nobody, "1")), "No existe la llamada " + nobody);
+  EXPECT_EQ(failureOf(api.blindTransfer(nobody, "1")), "No existe la llamada " + nobody);
+  EXPECT_THAT(calls.snapshots, IsEmpty());
+}
