@@ -1,0 +1,153 @@
+#include "src/features/history/data/history_repository.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "platform/core/debug.h"
+#include "velkira/src/core/result.h"
+#include "velkira/src/data/velkira_data.h"
+
+namespace tavrin {
+namespace {
+
+// The guarded table operations are built outside the coroutines that await
+// them, and awaited as named tasks: no temporary with a destructor lives inside
+// a co_await expression.
+platform::Task<Result<void>> guardedSave(CallLogEntry entry) {
+  return runGuarded([entry = std::move(entry)] { return entry.save(); });
+}
+platform::Task<Result<void>> guardedRemove(std::string id) {
+  return runGuarded(
+      [id = std::move(id)] { return VelkiraData::remove(id, CallLogEntry::tablePolicy()); });
+}
+platform::Task<Result<void>> guardedClear() {
+  return runGuarded([] { return VelkiraData::clear(CallLogEntry::tablePolicy()); });
+}
+platform::Task<Result<std::vector<CallLogEntry>>> guardedLoad() {
+  return runGuarded([] {
+    return VelkiraData::getAll<CallLogEntry>(CallLogEntry::fromJson, CallLogEntry::tablePolicy());
+  });
+}
+
+}  // namespace
+
+CallHistoryNotifier::CallHistoryNotifier()
+    : platform::state::Notifier<std::vector<CallLogEntry>>({}) {}
+
+std::shared_ptr<CallHistoryNotifier> CallHistoryNotifier::create(
+    const std::shared_ptr<SipEngine>& engine) {
+  auto notifier = std::make_shared<CallHistoryNotifier>();
+  std::weak_ptr<CallHistoryNotifier> weak = notifier;
+  notifier->updates_ = engine->callUpdates().listen([weak](const SipCall& call) {
+    if (!call.isOver()) return;
+    auto self = weak.lock();
+    if (!self || !self->mounted()) return;
+    platform::detach(self->add(CallLogEntry::fromCall(call)));
+  });
+  platform::detach(load(notifier));
+  return notifier;
+}
+
+void CallHistoryNotifier::onDispose() {
+  updates_.cancel();
+  pendingMarks_.clear();
+}
+
+platform::Task<void> CallHistoryNotifier::add(CallLogEntry entry) {
+  if (auto it = pendingMarks_.find(entry.callId()); it != pendingMarks_.end()) {
+    entry = entry.markAutoHandled(it->second);
+    pendingMarks_.erase(it);
+  }
+  std::vector<CallLogEntry> next;
+  next.reserve(state().size() + 1);
+  next.push_back(entry);
+  for (const auto& e : state()) {
+    if (e.id() != entry.id()) next.push_back(e);
+  }
+  setState(std::move(next));
+  // Nothing of this notifier is touched after the save: it may be gone by then.
+  auto save = guardedSave(entry);
+  auto saved = co_await save;
+  if (const Failure* failure = saved.failure()) {
+    platform::debugPrint("[Tavrin History] No se pudo guardar: " + failure->toString());
+  }
+}
+
+platform::Task<void> CallHistoryNotifier::markAutoHandled(std::string callId, AutoHandled how) {
+  for (const auto& e : state()) {
+    if (e.callId() != callId) continue;
+    if (e.autoHandled() == how) return platform::Task<void>::ready();
+    return add(e.markAutoHandled(how));
+  }
+  pendingMarks_[callId] = how;
+  return platform::Task<void>::ready();
+}
+
+platform::Task<void> CallHistoryNotifier::markAutoAnswered(std::string callId) {
+  return markAutoHandled(std::move(callId), AutoHandled::answeringMachine);
+}
+
+platform::Task<void> CallHistoryNotifier::remove(std::string id) {
+  std::vector<CallLogEntry> next;
+  for (const auto& e : state()) {
+    if (e.id() != id) next.push_back(e);
+  }
+  setState(std::move(next));
+  auto removal = guardedRemove(id);
+  co_await removal;
+}
+
+platform::Task<void> CallHistoryNotifier::clear() {
+  setState({});
+  auto clearing = guardedClear();
+  co_await clearing;
+}
+
+platform::Task<void> CallHistoryNotifier::load(std::weak_ptr<CallHistoryNotifier> weak) {
+  auto loading = guardedLoad();
+  auto loaded = co_await loading;
+  auto self = weak.lock();
+  if (!self || !self->mounted()) co_return;
+  if (const Failure* failure = loaded.failure()) {
+    platform::debugPrint("[Tavrin History] No se pudo leer el historial: " + failure->toString());
+  } else {
+    std::vector<CallLogEntry> next = self->state();
+    std::set<std::string> ids;
+    for (const auto& e : next) ids.insert(e.id());
+    auto stored = loaded.valueOrNull();
+    for (auto& e : *stored) {
+      if (ids.insert(e.id()).second) next.push_back(std::move(e));
+    }
+    std::stable_sort(next.begin(), next.end(), [](const CallLogEntry& a, const CallLogEntry& b) {
+      return a.startedAt().isAfter(b.startedAt());
+    });
+    self->setState(std::move(next));
+  }
+  self->firstLoad_.complete();
+}
+
+int callsIndicator(const std::vector<CallLogEntry>& entries, const HistoryRead& read,
+                   const std::vector<VoiceMessageStatus>& messages) {
+  std::map<std::string, const VoiceMessageStatus*> byId;
+  for (const auto& m : messages) byId[m.id] = &m;  // a repeated id: the later one wins
+  std::set<std::string> unseen;
+  for (const auto& e : entries) {
+    std::string callId = e.callId();
+    auto it = byId.find(callId);
+    if (isUnseen(read, e, it == byId.end() ? nullptr : it->second)) unseen.insert(callId);
+  }
+  for (const auto& [id, m] : byId) {
+    if (!m->heard) unseen.insert(id);
+  }
+  return static_cast<int>(unseen.size());
+}
+
+std::optional<CallLogEntry> lastOutgoingCall(const std::vector<CallLogEntry>& entries) {
+  for (const auto& e : entries) {
+    if (e.direction() == CallDirection::outgoing && !e.remoteUser().empty()) return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavrin
