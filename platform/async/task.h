@@ -15,6 +15,10 @@
 //
 // Write async code as coroutine functions taking their arguments by value. A
 // capturing lambda that is itself a coroutine dangles once the lambda is gone.
+//
+// GCC 12 can destroy a temporary that has a destructor twice when it is built
+// inside a co_await expression (for example `co_await f(Lambda{...})`). Build the
+// task first as a named local and await that: `auto t = f(...); co_await t;`.
 #include <coroutine>
 #include <exception>
 #include <functional>
