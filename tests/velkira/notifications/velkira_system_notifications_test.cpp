@@ -70,7 +70,7 @@ TEST_F(NotificationsTest, NotifyCarriesTheApplicationsArgumentsAndTheSameIdRepla
 
   EXPECT_TRUE(show("Llamada entrante", "<b>Ana</b> & Co", "incoming_call", 7));
   ASSERT_EQ(server.notifies.size(), 1u);
-  const auto& first = server.notifies[0];
+  const auto first = server.notifies[0];  // a copy: later calls grow the list
   EXPECT_EQ(first.appName, std::filesystem::read_symlink("/proc/self/exe").stem().string());
   EXPECT_EQ(first.replacesId, 0u);
   EXPECT_EQ(first.icon, "");
