@@ -11,8 +11,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,36 @@ inline ::testing::AssertionResult finished(testing_support::Sipp& sipp, int time
          << sippReport(sipp);
 }
 
+// The length in seconds of a PCM WAV file (its data chunk over its byte
+// rate), or 0 when there is no such file yet.
+inline double wavSeconds(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(bytes[at])) |
+           std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 |
+           std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+  };
+  if (bytes.size() < 12 || std::string(bytes.data(), 4) != "RIFF") return 0;
+  std::uint32_t byteRate = 0;
+  std::size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const std::string id(bytes.data() + at, 4);
+    const std::uint32_t size = u32(at + 4);
+    if (id == "fmt " && at + 16 <= bytes.size()) byteRate = u32(at + 16);
+    if (id == "data") {
+      // A recorder still writing may not have set the size yet: count what is there.
+      const std::size_t data =
+          std::min<std::size_t>(size ? size : bytes.size(), bytes.size() - at - 8);
+      return byteRate ? double(data) / byteRate : 0;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return 0;
+}
+
 // A UDP socket on 127.0.0.1 that keeps the RTP packets sent to it.
 class RtpSink {
  public:
@@ -200,6 +234,9 @@ class EngineCalls : public ::testing::Test {
   void TearDown() override {
     for (const auto& e : engines_) awaitTask(e->dispose());
   }
+
+  // The private home of the first engine.
+  std::string sandboxRoot() const { return sandboxes_.front()->root(); }
 
   std::shared_ptr<tavrin::LinphoneSipEngine> newEngine() {
     engines_.push_back(

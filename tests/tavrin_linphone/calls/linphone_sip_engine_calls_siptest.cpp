@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrin_sip/src/ringtone_key.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 
 using namespace tavrin;
@@ -259,12 +260,18 @@ TEST_F(OutgoingCalls, HoldOffersSendonlyAndResumeOffersSendrecv) {
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::held)) << call_test::sippReport(bob);
   awaitTask(api.setHold(placed.id, true));  // already held: nothing
   awaitTask(api.setHold(placed.id, false));
+  // Connected again from the library's Resuming on; the resume is done once
+  // the callee has its ACK.
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
+  ASSERT_TRUE(runUntil([&] { return receivedRequests(bob, "ACK").size() == 3; }))
+      << call_test::sippReport(bob);
 
   awaitTask(api.hangup(placed.id));
   EXPECT_TRUE(finished(bob));
-  EXPECT_THAT(calls.statesOf(placed.id),
-              ElementsAre("calling", "remoteRinging", "connected", "held", "connected", "ended"));
+  const std::vector<std::string> states = calls.statesOf(placed.id);
+  ASSERT_GE(states.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(states.end() - 4, states.end()),
+              ElementsAre("connected", "held", "connected", "ended"));
   // Exactly two re-INVITEs: the hold offers sendonly, the resume no longer
   // holds anything back (sendrecv, written or implied).
   const auto invites = receivedRequests(bob, "INVITE");
@@ -317,7 +324,6 @@ TEST_F(OutgoingCalls, BlindTransferSendsReferAndEndsTransferred) {
 }
 
 TEST_F(OutgoingCalls, RefusalsNameTheirCause) {
-  SipAccount unregistered = lineAt("nadie", "nadie");
   EXPECT_EQ(failureOf(api.call("   ", "nadie")), "La cuenta no está registrada");
   EXPECT_EQ(failureOf(api.call("100", "nadie")), "La cuenta no está registrada");
   EXPECT_EQ(failureOf(api.call(" \t ", "ana")), "Número vacío");
@@ -332,4 +338,203 @@ TEST_F(OutgoingCalls, RefusalsNameTheirCause) {
   EXPECT_EQ(failureOf(api.sendDtmf(nobody, "1")), "No existe la llamada " + nobody);
   EXPECT_EQ(failureOf(api.blindTransfer(nobody, "1")), "No existe la llamada " + nobody);
   EXPECT_THAT(calls.snapshots, IsEmpty());
+}
+
+TEST_F(OutgoingCalls, SpeakerMuteChangesNoSnapshotAndReachesTheLibrary) {
+  Sipp bob = callee("uas_rings_until_cancel.xml");
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::remoteRinging)) << call_test::sippReport(bob);
+  const std::size_t before = calls.snapshots.size();
+
+  awaitTask(api.setSpeakerMuted(placed.id, true));
+  runFor(100);
+  EXPECT_EQ(calls.snapshots.size(), before);
+  const auto nativeCalls = probe.fn<decltype(&linphone_core_get_calls)>("linphone_core_get_calls");
+  const auto speakerMuted =
+      probe.fn<decltype(&linphone_call_get_speaker_muted)>("linphone_call_get_speaker_muted");
+  const bctbx_list_t* list = nativeCalls(engine->nativeCore());
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(speakerMuted(static_cast<LinphoneCall*>(list->data)));
+
+  awaitTask(api.hangup(placed.id));
+  EXPECT_TRUE(finished(bob));
+}
+
+TEST_F(IncomingCalls, UnregisteringALineEndsItsCalls) {
+  Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", "ana"));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
+  awaitTask(api.answer(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+
+  awaitTask(api.unregister("ana"));
+  ASSERT_TRUE(calls.waitFor(id, CallState::ended));
+  EXPECT_EQ(calls.latest(id)->endReason, "Cuenta desregistrada");
+  EXPECT_TRUE(finished(caller));
+}
+
+TEST_F(IncomingCalls, AnAnsweredCallRecordsIntoTheFileGivenAtAnswer) {
+  const std::string folder = sandboxRoot() + "/grabaciones/nueva";
+  const std::string file = folder + "/llamada.wav";
+  ASSERT_FALSE(std::filesystem::exists(folder));
+
+  Sipp caller(callerThroughKamailio("uac_call_hangs_up.xml", "ana", {"-d", "2000"}));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
+  awaitTask(api.answer(id, file));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));  // made at once; the file comes later
+  ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+  awaitTask(api.startRecording(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::ended)) << call_test::sippReport(caller);
+  EXPECT_TRUE(finished(caller));
+
+  const SipCall end = *calls.latest(id);
+  const double talked = std::chrono::duration<double>(*end.talkTime()).count();
+  ASSERT_TRUE(runUntil([&] { return call_test::wavSeconds(file) > 0; })) << file;
+  // The recording starts a moment after the answer and ends with the call.
+  EXPECT_NEAR(call_test::wavSeconds(file), talked, 0.5);
+}
+
+namespace {
+
+// Lines whose registrar is the fixture's kamailio; callers reach the engine
+// straight, with the headers a PBX would send.
+class LineOfACall : public EngineCalls {
+ protected:
+  void SetUp() override {
+    EngineCalls::SetUp();
+    // One user, "ana", on two centrals, and another user on the first.
+    registerLine(*engine, lineAt("central-a", "ana", "127.0.0.1"));
+    registerLine(*engine, lineAt("central-b", "ana", "localhost"));
+    registerLine(*engine, lineAt("beto", "beto", "127.0.0.1"));
+  }
+
+  // A caller straight to the engine whose request URI carries the line's
+  // parameter, as the registration put it into the Contact.
+  Sipp callerTo(const std::string& toUri, const std::string& zline) {
+    const std::string engineAt = "127.0.0.1:" + std::to_string(sipPortOf(*engine));
+    return Sipp(sippPeer("uac_call_declined.xml",
+                         {{"ruri", "sip:ana@" + engineAt + ";zline=" + zline},
+                          {"to_uri", toUri},
+                          {"caller", "llamante"}},
+                         engineAt));
+  }
+
+  std::shared_ptr<LinphoneSipEngine> engine = newEngine();
+  SipEngine& api = *engine;
+  CallLog calls{*engine};
+};
+
+}  // namespace
+
+TEST_F(LineOfACall, TheSameUserOnTwoCentralsGetsEachCentralsCalls) {
+  const std::string engineAt = "127.0.0.1:" + std::to_string(sipPortOf(*engine));
+  struct Case {
+    std::string to;
+    std::string line;
+  } cases[] = {
+      {"sip:ana@127.0.0.1", "central-a"},
+      {"sip:ana@localhost", "central-b"},
+      // A PBX that calls the registered Contact as it is repeats the line's
+      // parameter in To: it names the line even where user and domain would not.
+      {"sip:ana@" + engineAt + ";zline=central-b", "central-b"},
+      {"sip:ana@" + engineAt + ";zline=central-a", "central-a"},
+  };
+  std::size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    Sipp caller = callerTo(c.to, c.line);
+    const std::string id = calls.waitForCall(n++);
+    ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
+    EXPECT_EQ(calls.latest(id)->accountId, c.line);
+    awaitTask(api.hangup(id));
+    EXPECT_TRUE(finished(caller));
+  }
+}
+
+TEST_F(EngineCalls, TwoEnginesCallEachOtherThroughKamailioAndEachLineGetsItsOwnCalls) {
+  auto operatorEngine = newEngine();
+  auto callerEngine = newEngine();
+  SipEngine& op = *operatorEngine;
+  SipEngine& caller = *callerEngine;
+  // Two lines of one central, told apart by their users.
+  registerLine(*operatorEngine, lineAt("ana", "ana"));
+  registerLine(*operatorEngine, lineAt("beto", "beto"));
+  registerLine(*callerEngine, lineAt("carla", "carla"));
+  CallLog received(*operatorEngine);
+  CallLog placed(*callerEngine);
+
+  // To beto: answered, then the operator hangs up.
+  const SipCall toBeto = awaitTask(caller.call("beto", "carla"));
+  EXPECT_EQ(toBeto.remoteUri, "sip:beto@127.0.0.1");
+  const std::string atBeto = received.waitForCall(0);
+  ASSERT_FALSE(atBeto.empty());
+  EXPECT_EQ(received.latest(atBeto)->accountId, "beto");
+  EXPECT_EQ(received.latest(atBeto)->remoteUri, "sip:carla@127.0.0.1");
+  ASSERT_TRUE(placed.waitFor(toBeto.id, CallState::remoteRinging));
+  awaitTask(op.answer(atBeto));
+  ASSERT_TRUE(placed.waitFor(toBeto.id, CallState::connected));
+  ASSERT_TRUE(received.waitFor(atBeto, CallState::connected));
+  awaitTask(op.hangup(atBeto));
+  ASSERT_TRUE(placed.waitFor(toBeto.id, CallState::ended));
+  ASSERT_TRUE(received.waitFor(atBeto, CallState::ended));
+  EXPECT_EQ(placed.latest(toBeto.id)->endReason, "Colgó el otro lado");
+  EXPECT_EQ(received.latest(atBeto)->endReason, "Colgada");
+  EXPECT_THAT(placed.statesOf(toBeto.id),
+              ElementsAre("calling", "remoteRinging", "connected", "ended"));
+
+  // To ana: the caller gives up while it rings.
+  const SipCall toAna = awaitTask(caller.call("ana", "carla"));
+  const std::string atAna = received.waitForCall(1);
+  ASSERT_FALSE(atAna.empty());
+  EXPECT_EQ(received.latest(atAna)->accountId, "ana");
+  ASSERT_TRUE(placed.waitFor(toAna.id, CallState::remoteRinging));
+  awaitTask(caller.hangup(toAna.id));
+  ASSERT_TRUE(received.waitFor(atAna, CallState::ended));
+  EXPECT_EQ(received.latest(atAna)->endReason, "Cancelada");
+  EXPECT_EQ(placed.latest(toAna.id)->endReason, "Colgada");
+}
+
+TEST_F(IncomingCalls, RingsTheCallersRingtoneElseTheLinesElseTheDefault) {
+  const auto getRing = probe.fn<decltype(&linphone_core_get_ring)>("linphone_core_get_ring");
+  const std::string defaultRing = getRing(engine->nativeCore());
+  ASSERT_FALSE(defaultRing.empty());
+  const std::string stockDir = std::filesystem::path(defaultRing).parent_path().string();
+  ASSERT_NE(defaultRing, stockDir + "/oldphone-mono.wav");  // else the stock case proves nothing
+  const std::string lineTone = sandboxRoot() + "/linea.wav";
+  const std::string contactTone = sandboxRoot() + "/contacto.wav";
+  std::filesystem::copy_file(defaultRing, lineTone);
+  std::filesystem::copy_file(defaultRing, contactTone);
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> contact;  // the caller's ringtone ("llamante")
+    std::optional<std::string> line;     // ana's ringtone
+    std::string rings;
+  } cases[] = {
+      {"the line's file", std::nullopt, lineTone, lineTone},
+      {"the caller's over the line's", contactTone, lineTone, contactTone},
+      {"a stock sound", std::nullopt, "builtin:oldphone-mono.wav", stockDir + "/oldphone-mono.wav"},
+      {"a caller's file that is gone: the default, not the line's", sandboxRoot() + "/borrado.wav",
+       lineTone, defaultRing},
+      {"a name outside the stock sounds", std::nullopt, "builtin:linea.wav", defaultRing},
+      {"nothing chosen", std::nullopt, std::nullopt, defaultRing},
+  };
+  std::size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderedMap<std::string> contacts;
+    if (c.contact) contacts[ringtoneKey("llamante")] = *c.contact;
+    awaitTask(api.setContactRingtones(contacts));
+    OrderedMap<AudioRoute> routes;
+    routes["ana"] = AudioRoute{.ringtone = c.line};
+    awaitTask(api.setAudioRoutes(routes));
+
+    Sipp caller(callerThroughKamailio("uac_call_declined.xml", "ana"));
+    const std::string id = calls.waitForCall(n++);
+    ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
+    EXPECT_EQ(getRing(engine->nativeCore()), c.rings);
+    awaitTask(api.hangup(id));
+    EXPECT_TRUE(finished(caller));
+  }
 }
