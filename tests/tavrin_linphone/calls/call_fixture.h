@@ -122,6 +122,16 @@ inline ::testing::AssertionResult finished(testing_support::Sipp& sipp, int time
          << sippReport(sipp);
 }
 
+// Kamailio may swap two requests sent back to back: before the next request
+// of a dialog, wait until the callee has the ACK of the answer (acks in all).
+inline ::testing::AssertionResult acknowledged(const testing_support::Sipp& sipp,
+                                               std::size_t acks = 1) {
+  if (runUntil([&] { return engine_test::receivedRequests(sipp, "ACK").size() >= acks; })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << sippReport(sipp);
+}
+
 // The length in seconds of a PCM WAV file (its data chunk over its byte
 // rate), or 0 when there is no such file yet.
 inline double wavSeconds(const std::string& path) {

@@ -14,6 +14,7 @@
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 
 using namespace tavrin;
+using call_test::acknowledged;
 using call_test::CallLog;
 using call_test::EngineCalls;
 using call_test::finished;
@@ -212,6 +213,7 @@ TEST_F(OutgoingCalls, GoesCallingThenRingingThenConnectedAndEndsHungUp) {
   EXPECT_EQ(calls.snapshots.front().id, placed.id);
 
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << bob.process().output();
+  ASSERT_TRUE(acknowledged(bob));
   // Answering an outgoing call is refused.
   EXPECT_EQ(failureOf(api.answer(placed.id)), "La llamada no está sonando (connected)");
   awaitTask(api.hangup(placed.id));
@@ -254,17 +256,18 @@ TEST_F(OutgoingCalls, HoldOffersSendonlyAndResumeOffersSendrecv) {
   Sipp bob = callee("uas_hold.xml");
   const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
+  ASSERT_TRUE(acknowledged(bob));
 
   awaitTask(api.setHold(placed.id, false));  // not held: nothing
   awaitTask(api.setHold(placed.id, true));
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::held)) << call_test::sippReport(bob);
+  ASSERT_TRUE(acknowledged(bob, 2));
   awaitTask(api.setHold(placed.id, true));  // already held: nothing
   awaitTask(api.setHold(placed.id, false));
   // Connected again from the library's Resuming on; the resume is done once
   // the callee has its ACK.
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
-  ASSERT_TRUE(runUntil([&] { return receivedRequests(bob, "ACK").size() == 3; }))
-      << call_test::sippReport(bob);
+  ASSERT_TRUE(acknowledged(bob, 3));
 
   awaitTask(api.hangup(placed.id));
   EXPECT_TRUE(finished(bob));
@@ -297,6 +300,9 @@ TEST_F(OutgoingCalls, DtmfGoesOutAsRfc2833EventsInUpperCase) {
   EXPECT_EQ(failureOf(api.sendDtmf(placed.id, "12e")), "DTMF inválido: 12e");
   EXPECT_EQ(failureOf(api.sendDtmf(placed.id, "")), "DTMF inválido: ");
   awaitTask(api.sendDtmf(placed.id, "12a#"));
+  // The library sends one sequence at a time.
+  EXPECT_EQ(failureOf(api.sendDtmf(placed.id, "5")),
+            "No se pudo mandar el DTMF (¿hay otro envío en curso?)");
   // 1, 2, A and # are events 1, 2, 12 and 11.
   EXPECT_TRUE(runUntil([&] {
     sink.drain();
@@ -313,6 +319,7 @@ TEST_F(OutgoingCalls, BlindTransferSendsReferAndEndsTransferred) {
   Sipp bob = callee("uas_refer.xml");
   const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << bob.process().output();
+  ASSERT_TRUE(acknowledged(bob));
 
   awaitTask(api.blindTransfer(placed.id, "300"));
   ASSERT_TRUE(calls.waitFor(placed.id, CallState::ended)) << bob.process().output();
@@ -381,6 +388,14 @@ TEST_F(IncomingCalls, AnAnsweredCallRecordsIntoTheFileGivenAtAnswer) {
   Sipp caller(callerThroughKamailio("uac_call_hangs_up.xml", "ana", {"-d", "2000"}));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
+  // A folder that cannot be made (a file stands in its way) refuses the
+  // answer, and the call keeps ringing.
+  const std::string blocker = sandboxRoot() + "/ocupado";
+  std::ofstream(blocker) << "x";
+  EXPECT_EQ(failureOf(api.answer(id, blocker + "/llamada.wav")),
+            "No se pudo crear la carpeta de la grabación " + blocker);
+  EXPECT_EQ(calls.latest(id)->state, CallState::incoming);
+
   awaitTask(api.answer(id, file));
   EXPECT_TRUE(std::filesystem::is_directory(folder));  // made at once; the file comes later
   ASSERT_TRUE(calls.waitFor(id, CallState::connected));
@@ -483,9 +498,21 @@ TEST_F(EngineCalls, TwoEnginesCallEachOtherThroughKamailioAndEachLineGetsItsOwnC
   EXPECT_THAT(placed.statesOf(toBeto.id),
               ElementsAre("calling", "remoteRinging", "connected", "ended"));
 
+  // The operator calls back from beto: the call goes out on beto's identity.
+  const SipCall fromBeto = awaitTask(op.call("carla", "beto"));
+  EXPECT_EQ(fromBeto.accountId, "beto");
+  const std::string atCarla = placed.waitForCall(1);
+  ASSERT_FALSE(atCarla.empty());
+  EXPECT_EQ(placed.latest(atCarla)->remoteUri, "sip:beto@127.0.0.1");
+  EXPECT_EQ(placed.latest(atCarla)->accountId, "carla");
+  awaitTask(caller.hangup(atCarla));
+  // Refused by the other side before it was answered: failed.
+  ASSERT_TRUE(received.waitFor(fromBeto.id, CallState::failed));
+  EXPECT_EQ(received.latest(fromBeto.id)->endReason, "603 Decline");
+
   // To ana: the caller gives up while it rings.
   const SipCall toAna = awaitTask(caller.call("ana", "carla"));
-  const std::string atAna = received.waitForCall(1);
+  const std::string atAna = received.waitForCall(2);
   ASSERT_FALSE(atAna.empty());
   EXPECT_EQ(received.latest(atAna)->accountId, "ana");
   ASSERT_TRUE(placed.waitFor(toAna.id, CallState::remoteRinging));

@@ -147,6 +147,7 @@ TEST_F(CallDevices, AnsweredAndPlacedCallsUseTheLinesInputAndOutput) {
     const SipCall placed =
         awaitTask(api.call("sip:bob@127.0.0.1:" + std::to_string(bob.port()), "ana"));
     ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
+    ASSERT_TRUE(call_test::acknowledged(bob));
     EXPECT_EQ(deviceIdOf(input(nativeCall())), idOf("Null Input"));
     EXPECT_EQ(deviceIdOf(output(nativeCall())), idOf("Segunda"));
     awaitTask(api.hangup(placed.id));
