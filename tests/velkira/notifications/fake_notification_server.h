@@ -4,9 +4,13 @@
 // records every call. DBUS_SESSION_BUS_ADDRESS points at the bus while the bus
 // object lives; the daemon is stopped when it goes.
 #include <gio/gio.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,10 +42,12 @@ class PrivateSessionBus {
     daemon_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{"dbus-daemon", "--nofork", "--config-file=" + config}, dir_.path(),
         "dbus-daemon.log");
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i) {
+    // The socket file appears when the daemon binds it, a moment before it
+    // listens: wait until a connection is actually accepted.
+    for (int i = 0; i < 500 && !acceptsConnections(socket_); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!std::filesystem::exists(socket_)) {
+    if (!acceptsConnections(socket_)) {
       throw std::runtime_error("dbus-daemon did not start: " + daemon_->output());
     }
     address_ = "unix:path=" + socket_;
@@ -56,6 +62,21 @@ class PrivateSessionBus {
   const std::string& socketPath() const { return socket_; }
 
  private:
+  static bool acceptsConnections(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+      ::close(fd);
+      return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return ok;
+  }
+
   TempDir dir_;
   std::string socket_;
   std::string address_;
