@@ -1,0 +1,24 @@
+#include "src/features/call/presentation/call_colors.h"
+
+namespace tavrin {
+
+LinesHealth linesHealth(const std::vector<SipAccountModel>& accounts,
+                        const std::function<RegistrationState(const std::string&)>& registrationOf) {
+  int counted = 0;
+  int registering = 0;
+  int registered = 0;
+  for (const auto& m : accounts) {
+    const RegistrationStatus status = registrationOf(m.id()).status;
+    if (status == RegistrationStatus::unregistered) continue;
+    ++counted;
+    if (status == RegistrationStatus::registering) ++registering;
+    if (status == RegistrationStatus::registered) ++registered;
+  }
+  if (counted == 0) return LinesHealth::none;
+  if (registering > 0) return LinesHealth::registering;
+  if (registered == counted) return LinesHealth::allRegistered;
+  if (registered > 0) return LinesHealth::partial;
+  return LinesHealth::allFailed;
+}
+
+}  // namespace tavrin
