@@ -1,6 +1,9 @@
 #include "velkira/src/config/velkira_theme_definition.h"
 
 #include <cstdio>
+#include <string_view>
+
+#include "velkira/src/config/velkira_theme_colours.h"
 
 using namespace velkira_config;
 
@@ -90,24 +93,12 @@ VelkiraJson VelkiraThemeDefinition::toJson() const {
   j["borderRadiusValue"] = borderRadiusValue;
   if (isCustom) j["isCustom"] = true;
   if (iconPack != "materialRounded") j["iconPack"] = iconPack;
-  put("notificationBackground", notificationBackground);
-  put("notificationSuccessBackground", notificationSuccessBackground);
-  put("notificationWarningBackground", notificationWarningBackground);
-  put("notificationErrorBackground", notificationErrorBackground);
-  put("notificationBadgeColor", notificationBadgeColor);
-  put("badgeColor", notificationBadgeColor);
-  put("badgeInfoColor", badgeInfoColor);
-  put("badgeSuccessColor", badgeSuccessColor);
-  put("badgeWarningColor", badgeWarningColor);
-  put("badgeErrorColor", badgeErrorColor);
-  put("barBackgroundColor", barBackgroundColor);
-  put("scaffoldBackgroundColor", scaffoldBackgroundColor);
-  put("surfaceColor", surfaceColor);
-  put("headerForegroundColor", headerForegroundColor);
-  put("footerForegroundColor", footerForegroundColor);
-  put("scaffoldForegroundColor", scaffoldForegroundColor);
-  put("barForegroundColor", barForegroundColor);
-  put("paneHeaderColor", paneHeaderColor);
-  put("workspaceBackgroundColor", workspaceBackgroundColor);
+  forEachThemeColour(
+      [&](const char* key, const std::optional<std::string>& value) {
+        put(key, value);
+        // Older readers look for the badge colour under its short key.
+        if (std::string_view(key) == "notificationBadgeColor") put("badgeColor", value);
+      },
+      *this);
   return j;
 }

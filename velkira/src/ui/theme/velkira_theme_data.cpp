@@ -1,5 +1,8 @@
 #include "velkira/src/ui/theme/velkira_theme_data.h"
 
+#include <string_view>
+
+#include "velkira/src/config/velkira_theme_colours.h"
 #include "velkira/src/ui/theme/velkira_colors.h"
 #include "velkira/src/ui/theme/velkira_theme.h"
 
@@ -29,25 +32,12 @@ VelkiraJson VelkiraThemeData::toJson() const {
   auto put = [&j](const char* key, const std::optional<VelkiraColor>& c) {
     if (c) j[key] = argb(*c);
   };
-  put("notificationBackground", notificationBackground);
-  put("notificationSuccessBackground", notificationSuccessBackground);
-  put("notificationWarningBackground", notificationWarningBackground);
-  put("notificationErrorBackground", notificationErrorBackground);
-  put("notificationBadgeColor", notificationBadgeColor);
-  put("badgeColor", notificationBadgeColor);
-  put("badgeInfoColor", badgeInfoColor);
-  put("badgeSuccessColor", badgeSuccessColor);
-  put("badgeWarningColor", badgeWarningColor);
-  put("badgeErrorColor", badgeErrorColor);
-  put("barBackgroundColor", barBackgroundColor);
-  put("scaffoldBackgroundColor", scaffoldBackgroundColor);
-  put("surfaceColor", surfaceColor);
-  put("headerForegroundColor", headerForegroundColor);
-  put("footerForegroundColor", footerForegroundColor);
-  put("scaffoldForegroundColor", scaffoldForegroundColor);
-  put("barForegroundColor", barForegroundColor);
-  put("paneHeaderColor", paneHeaderColor);
-  put("workspaceBackgroundColor", workspaceBackgroundColor);
+  forEachThemeColour(
+      [&](const char* key, const std::optional<VelkiraColor>& colour) {
+        put(key, colour);
+        if (std::string_view(key) == "notificationBadgeColor") put("badgeColor", colour);
+      },
+      *this);
   return j;
 }
 
@@ -61,45 +51,15 @@ VelkiraThemeData toThemeData(const VelkiraThemeDefinition& d) {
   t.fontFamily = d.fontFamily;
   t.borderRadiusValue = d.borderRadiusValue;
   t.isCustom = d.isCustom;
-  t.notificationBackground = parsed(d.notificationBackground);
-  t.notificationSuccessBackground = parsed(d.notificationSuccessBackground);
-  t.notificationWarningBackground = parsed(d.notificationWarningBackground);
-  t.notificationErrorBackground = parsed(d.notificationErrorBackground);
-  t.notificationBadgeColor = parsed(d.notificationBadgeColor);
-  t.badgeInfoColor = parsed(d.badgeInfoColor);
-  t.badgeSuccessColor = parsed(d.badgeSuccessColor);
-  t.badgeWarningColor = parsed(d.badgeWarningColor);
-  t.badgeErrorColor = parsed(d.badgeErrorColor);
-  t.barBackgroundColor = parsed(d.barBackgroundColor);
-  t.scaffoldBackgroundColor = parsed(d.scaffoldBackgroundColor);
-  t.surfaceColor = parsed(d.surfaceColor);
-  t.headerForegroundColor = parsed(d.headerForegroundColor);
-  t.footerForegroundColor = parsed(d.footerForegroundColor);
-  t.scaffoldForegroundColor = parsed(d.scaffoldForegroundColor);
-  t.barForegroundColor = parsed(d.barForegroundColor);
-  t.paneHeaderColor = parsed(d.paneHeaderColor);
-  t.workspaceBackgroundColor = parsed(d.workspaceBackgroundColor);
+  forEachThemeColour([](const char*, std::optional<VelkiraColor>& out,
+                        const std::optional<std::string>& text) { out = parsed(text); },
+                     t, d);
 
   VelkiraThemeOptions o;
   o.borderRadiusValue = d.borderRadiusValue;
-  o.barBackgroundColor = t.barBackgroundColor;
-  o.scaffoldBackgroundColor = t.scaffoldBackgroundColor;
-  o.surfaceColor = t.surfaceColor;
-  o.headerForegroundColor = t.headerForegroundColor;
-  o.footerForegroundColor = t.footerForegroundColor;
-  o.scaffoldForegroundColor = t.scaffoldForegroundColor;
-  o.barForegroundColor = t.barForegroundColor;
-  o.paneHeaderColor = t.paneHeaderColor;
-  o.workspaceBackgroundColor = t.workspaceBackgroundColor;
-  o.notificationBackground = t.notificationBackground;
-  o.notificationSuccessBackground = t.notificationSuccessBackground;
-  o.notificationWarningBackground = t.notificationWarningBackground;
-  o.notificationErrorBackground = t.notificationErrorBackground;
-  o.notificationBadgeColor = t.notificationBadgeColor;
-  o.badgeInfoColor = t.badgeInfoColor;
-  o.badgeSuccessColor = t.badgeSuccessColor;
-  o.badgeWarningColor = t.badgeWarningColor;
-  o.badgeErrorColor = t.badgeErrorColor;
+  forEachThemeColour([](const char*, std::optional<VelkiraColor>& out,
+                        const std::optional<VelkiraColor>& colour) { out = colour; },
+                     o, t);
   t.themeData = VelkiraTheme::build(VelkiraBrightness::light, t.primaryColor, t.secondaryColor, o);
   return t;
 }
