@@ -247,7 +247,10 @@ class LinphoneSipEngine final : public SipEngine {
   platform::Task<void> mediaPause(int ms);
   // Completes when a playback is over: stopped, at its end, no longer wanted,
   // or past its deadline (its length + 3 s; 10 min when the length is unknown).
-  platform::Task<void> untilPlayed(LinphonePlayer* player, std::function<bool()> stillWanted);
+  // Without tellsLength the player is not asked for its length or position
+  // (a call's player cannot tell them), so the length counts as unknown.
+  platform::Task<void> untilPlayed(LinphonePlayer* player, std::function<bool()> stillWanted,
+                                   bool tellsLength);
 
   // ---- State ----
 

@@ -40,11 +40,13 @@ constexpr int kUnknownLengthDeadlineMs = 600000;
 // more than one byte) gets no tone instead of a truncated code.
 constexpr std::string_view kToneKeys = "0123456789*#ABCD";
 
-// A path with a NUL in it names no file: the library would stop reading it there.
+// A path with a NUL in it names no file: the library would stop reading it
+// there. A folder is no file either: a call's player "plays" one and reports
+// success.
 bool fileExists(const std::string& path) {
   if (path.find('\0') != std::string::npos) return false;
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace
@@ -136,8 +138,9 @@ platform::Task<void> LinphoneSipEngine::mediaPause(int ms) {
 }
 
 platform::Task<void> LinphoneSipEngine::untilPlayed(LinphonePlayer* player,
-                                                    std::function<bool()> stillWanted) {
-  const int lengthMs = lp_->linphone_player_get_duration(player);
+                                                    std::function<bool()> stillWanted,
+                                                    bool tellsLength) {
+  const int lengthMs = tellsLength ? lp_->linphone_player_get_duration(player) : 0;
   const platform::TimePoint deadline =
       platform::now() + std::chrono::milliseconds(lengthMs < 1 ? kUnknownLengthDeadlineMs
                                                                : kDeadlineSlackMs + lengthMs);
@@ -146,8 +149,7 @@ platform::Task<void> LinphoneSipEngine::untilPlayed(LinphonePlayer* player,
     co_await mediaPause(kPollMs);
     if (!core_ || !stillWanted()) co_return;
     if (lp_->linphone_player_get_state(player) != LinphonePlayerPlaying) co_return;
-    const int positionMs = lp_->linphone_player_get_current_position(player);
-    if (lengthMs > 0 && positionMs >= lengthMs) co_return;
+    if (lengthMs > 0 && lp_->linphone_player_get_current_position(player) >= lengthMs) co_return;
   }
 }
 
@@ -196,7 +198,10 @@ platform::Task<void> LinphoneSipEngine::playLocal(std::string path,
   }
   if (!failure) {
     try {
-      co_await untilPlayed(player, [this, player] { return localPlayer_ == player; });
+      // Named first: GCC 12 may destroy a temporary built inside co_await twice.
+      platform::Task<void> played = untilPlayed(
+          player, [this, player] { return localPlayer_ == player; }, true);
+      co_await played;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -212,15 +217,56 @@ platform::Task<void> LinphoneSipEngine::stopLocalPlayback() {
   co_await mediaPause(kStopLocalWaitMs);
 }
 
-// Playing into a call and recording a call need the call table, which is not
-// here yet.
-platform::Task<void> LinphoneSipEngine::playToCall(std::string, std::string) {
-  return platform::Task<void>::failed(std::make_exception_ptr(SipException("No implementado")));
+platform::Task<void> LinphoneSipEngine::playToCall(std::string callId, std::string path) {
+  CallEntry& entry = require(callId);
+  if (!fileExists(path)) throw SipException("No existe el archivo " + path);
+  const LinphoneBindings& lp = *lp_;
+  LinphoneCall* const call = entry.nativeCall;
+  LinphonePlayer* const player = lp.linphone_call_get_player(call);
+  if (!player) throw SipException("La llamada no tiene audio para reproducir");
+  {
+    ScratchStrings text;
+    if (lp.linphone_player_open(player, text(path)) != 0) {
+      throw SipException("No se pudo abrir el audio " + path);
+    }
+  }
+
+  // The entry may go while the playback runs (the call is released, or the
+  // engine closes), so it is looked up again at every step.
+  auto live = [this, call] {
+    const CallEntry* current = findCall(call);
+    return current && !current->call.isOver();
+  };
+  std::exception_ptr failure;
+  try {
+    check(lp.linphone_player_start(player), "No se pudo reproducir el audio");
+    // A call's player tells neither its length nor its position (liblinphone
+    // 5.1 leaves both unimplemented and would call through a null pointer):
+    // the playback ends when the player stops playing at the end of the file.
+    platform::Task<void> played = untilPlayed(player, live, false);
+    co_await played;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The player belongs to the call: closed while the call lasts, never released.
+  if (core_ && live()) lp_->linphone_player_close(player);
+  if (failure) std::rethrow_exception(failure);
 }
-platform::Task<void> LinphoneSipEngine::startRecording(std::string) {
-  return platform::Task<void>::failed(std::make_exception_ptr(SipException("No implementado")));
+
+// ---------------------------------------------------------------- call recording
+
+platform::Task<void> LinphoneSipEngine::startRecording(std::string callId) {
+  CallEntry& entry = require(callId);
+  lp_->linphone_call_start_recording(entry.nativeCall);
+  co_return;
 }
-platform::Task<void> LinphoneSipEngine::stopRecording(std::string) {
+
+platform::Task<void> LinphoneSipEngine::stopRecording(std::string callId) {
+  for (const auto& entry : calls_) {
+    if (entry->call.id == callId && !entry->call.isOver()) {
+      lp_->linphone_call_stop_recording(entry->nativeCall);
+    }
+  }
   return platform::Task<void>::ready();
 }
 

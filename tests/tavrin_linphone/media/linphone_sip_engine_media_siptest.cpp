@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tests/tavrin_linphone/engine_sandbox.h"
-#include "tests/tavrin_linphone/media/private_pulse.h"
+#include "tests/tavrin_linphone/media/shared_pulse.h"
 
 using namespace tavrin;
 using engine_test::EngineSandbox;
-using media_test::PrivatePulse;
+using media_test::SharedPulse;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using testing_support::awaitTask;
@@ -73,13 +73,8 @@ std::string failureMessage(const platform::Task<T>& task) {
 
 class EngineMedia : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { pulse_ = new PrivatePulse(); }
-  static void TearDownTestSuite() {
-    delete pulse_;
-    pulse_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(pulse_->waitReady()) << pulse_->log();
+    ASSERT_TRUE(SharedPulse::server().waitReady()) << SharedPulse::server().log();
     engine = sandbox_.engine();
   }
   void TearDown() override {
@@ -100,14 +95,11 @@ class EngineMedia : public ::testing::Test {
   std::string file(const std::string& name) const { return sandbox_.root() + "/" + name; }
 
  private:
-  static PrivatePulse* pulse_;
   EngineSandbox sandbox_;
 
  protected:
   std::shared_ptr<LinphoneSipEngine> engine;
 };
-
-PrivatePulse* EngineMedia::pulse_ = nullptr;
 
 }  // namespace
 
