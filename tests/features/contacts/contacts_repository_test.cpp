@@ -261,3 +261,14 @@ TEST_F(ContactsTest, ChangesMadeWhileTheLoadRunsAreKept) {
   EXPECT_EQ(shown(), (std::vector<std::string>{"ct-2=Bruno", "ct-3=Carla"}));
   EXPECT_EQ(rows(), (std::vector<std::string>{"ct-2", "ct-3"}));
 }
+
+TEST_F(ContactsTest, AChangeThatEndsAfterTheNotifierIsGoneOnlyReachesTheTable) {
+  start();
+  auto saving = contacts().save(contact("ct-1", "Ana"));
+  auto importing = contacts().import({contact("ct-2", "Bruno")}, false);
+  container->dispose();
+  EXPECT_TRUE(awaitTask(saving).isSuccess());
+  EXPECT_EQ(awaitTask(importing).valueOrNull(), 1);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"ct-1", "ct-2"}));
+  build();
+}
