@@ -58,13 +58,12 @@ CallLogEntry entryNumber(int i) {
   const auto start =
       VelkiraDateTime::fromMillisecondsSinceEpoch(1'760'000'000'000LL + i * 60'000LL);
   const std::string user = std::to_string(2000 + i % 500);
-  return CallLogEntry(CallLogEntry::makeId("lp-" + std::to_string(i), start),
-                      "acc-" + std::to_string(i % 12),
-                      i % 3 == 0 ? CallDirection::outgoing : CallDirection::incoming,
-                      outcomes[i % 4], "sip:" + user + "@pbx.example", user,
-                      i % 5 == 0 ? std::optional<std::string>("Cliente " + user) : std::nullopt,
-                      start, i % 4 == 0 ? 37 : 0,
-                      i % 4 == 2 ? std::optional<std::string>("603 Decline") : std::nullopt);
+  return CallLogEntry(
+      CallLogEntry::makeId("lp-" + std::to_string(i), start), "acc-" + std::to_string(i % 12),
+      i % 3 == 0 ? CallDirection::outgoing : CallDirection::incoming, outcomes[i % 4],
+      "sip:" + user + "@pbx.example", user,
+      i % 5 == 0 ? std::optional<std::string>("Cliente " + user) : std::nullopt, start,
+      i % 4 == 0 ? 37 : 0, i % 4 == 2 ? std::optional<std::string>("603 Decline") : std::nullopt);
 }
 
 // The table holds exactly n entries, written in one transaction beside the

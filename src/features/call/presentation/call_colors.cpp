@@ -2,8 +2,9 @@
 
 namespace tavrin {
 
-LinesHealth linesHealth(const std::vector<SipAccountModel>& accounts,
-                        const std::function<RegistrationState(const std::string&)>& registrationOf) {
+LinesHealth linesHealth(
+    const std::vector<SipAccountModel>& accounts,
+    const std::function<RegistrationState(const std::string&)>& registrationOf) {
   int counted = 0;
   int registering = 0;
   int registered = 0;

@@ -29,7 +29,8 @@ platform::Task<void> LastLineNotifier::load(std::weak_ptr<LastLineNotifier> weak
   if (!self) co_return;
   if (stored && stored->is_object() && self->mounted()) {
     OrderedMap<std::string> next;
-    for (const auto& [number, lineId] : stored->items()) next[number] = velkira_config::textForm(lineId);
+    for (const auto& [number, lineId] : stored->items())
+      next[number] = velkira_config::textForm(lineId);
     // Pairs remembered while the load ran are newer than the stored ones.
     for (const auto& [number, lineId] : self->state()) next[number] = lineId;
     self->setState(std::move(next));

@@ -29,6 +29,8 @@ class LogToastSink : public ToastSink {
 
 }  // namespace
 
-std::shared_ptr<ToastSink> createLogToastSink() { return std::make_shared<LogToastSink>(); }
+std::shared_ptr<ToastSink> createLogToastSink() {
+  return std::make_shared<LogToastSink>();
+}
 
 }  // namespace tavrin

@@ -24,7 +24,6 @@ class ToastSink {
 std::shared_ptr<ToastSink> createLogToastSink();
 
 inline const platform::state::Provider<std::shared_ptr<ToastSink>> toastSinkProvider{
-    "toastSinkProvider",
-    [](platform::state::Ref&) { return createLogToastSink(); }};
+    "toastSinkProvider", [](platform::state::Ref&) { return createLogToastSink(); }};
 
 }  // namespace tavrin

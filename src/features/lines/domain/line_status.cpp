@@ -123,7 +123,9 @@ bool LineStatus::isRegistered() const {
   return registration_.status == RegistrationStatus::registered;
 }
 
-bool LineStatus::isRinging() const { return ringingCall().has_value(); }
+bool LineStatus::isRinging() const {
+  return ringingCall().has_value();
+}
 
 std::optional<SipCall> LineStatus::ringingCall() const {
   for (const auto& c : calls_) {

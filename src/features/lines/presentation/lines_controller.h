@@ -49,8 +49,7 @@ inline const platform::state::StateProvider<LineSort> lineSortProvider =
     platform::state::makeStateProvider<LineSort>("lineSortProvider", LineSort::name);
 
 inline const platform::state::StateProvider<std::optional<std::string>> lineTagProvider =
-    platform::state::makeStateProvider<std::optional<std::string>>("lineTagProvider",
-                                                                   std::nullopt);
+    platform::state::makeStateProvider<std::optional<std::string>>("lineTagProvider", std::nullopt);
 
 // filterLines over the statuses with the central filter, the query, the state
 // filter, the sort and the tag.

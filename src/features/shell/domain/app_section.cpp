@@ -18,6 +18,8 @@ const char* nameOf(AppSection section) {
   return "";
 }
 
-std::string toString(AppSection section) { return std::string("AppSection.") + nameOf(section); }
+std::string toString(AppSection section) {
+  return std::string("AppSection.") + nameOf(section);
+}
 
 }  // namespace tavrin

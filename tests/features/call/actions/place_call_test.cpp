@@ -75,9 +75,8 @@ class PlacementTest : public ::testing::Test {
           [](bool) { return platform::Task<void>::ready(); });
     });
     auto t = toasts;
-    container->overrideWith(toastSinkProvider, [t](platform::state::Ref&) {
-      return std::shared_ptr<ToastSink>(t);
-    });
+    container->overrideWith(toastSinkProvider,
+                            [t](platform::state::Ref&) { return std::shared_ptr<ToastSink>(t); });
   }
   void teardown() {
     settle();
@@ -93,8 +92,8 @@ class PlacementTest : public ::testing::Test {
   void registered(const std::vector<std::string>& lines) {
     for (const char* id : {"a", "b", "c"}) {
       bool on = std::find(lines.begin(), lines.end(), id) != lines.end();
-      engine->setRegistration(id, on ? RegistrationState::registered()
-                                     : RegistrationState::unregistered());
+      engine->setRegistration(
+          id, on ? RegistrationState::registered() : RegistrationState::unregistered());
     }
     settle();
   }
@@ -114,10 +113,9 @@ class PlacementTest : public ::testing::Test {
   }
 
   std::vector<std::vector<std::string>> storedMap() {
-    return StorageTestEnv::query(
-        env.db("tavrin_settings.db"),
-        std::string("SELECT value FROM velkira_settings WHERE key = '") + kLastLineByNumberKey +
-            "'");
+    return StorageTestEnv::query(env.db("tavrin_settings.db"),
+                                 std::string("SELECT value FROM velkira_settings WHERE key = '") +
+                                     kLastLineByNumberKey + "'");
   }
 
   StorageTestEnv env;
@@ -245,12 +243,13 @@ TEST_F(PlacementTest, RememberingAKnownPairWritesNothing) {
   settle();
   ASSERT_EQ(storedMap().size(), 1u);
   // Change the row behind the store's back: only a new write would undo it.
-  StorageTestEnv::query(env.db("tavrin_settings.db"),
-                        std::string("UPDATE velkira_settings SET value = 'sentinel' WHERE key = '") +
-                            kLastLineByNumberKey + "'");
+  StorageTestEnv::query(
+      env.db("tavrin_settings.db"),
+      std::string("UPDATE velkira_settings SET value = 'sentinel' WHERE key = '") +
+          kLastLineByNumberKey + "'");
   int notified = 0;
-  auto sub = container->listen(lastLineByNumberProvider,
-                               [&](const auto&, const auto&) { ++notified; });
+  auto sub =
+      container->listen(lastLineByNumberProvider, [&](const auto&, const auto&) { ++notified; });
   lastLines().remember("200", "a");
   settle();
   EXPECT_EQ(storedMap()[0][0], "sentinel");
@@ -263,7 +262,8 @@ TEST_F(PlacementTest, RememberingAKnownPairWritesNothing) {
 
 TEST_F(PlacementTest, TheMapSurvivesARestartWithNumbersReadAsText) {
   awaitTask(VelkiraStorage::ensureInitialized());
-  auto seeding = VelkiraStorage::setJson(kLastLineByNumberKey, VelkiraJson{{"100", "a"}, {"101", 7}});
+  auto seeding =
+      VelkiraStorage::setJson(kLastLineByNumberKey, VelkiraJson{{"100", "a"}, {"101", 7}});
   awaitTask(seeding);
   teardown();
   env.restart();

@@ -18,12 +18,13 @@ namespace {
 
 const auto kBase = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 55);
 
-platform::TimePoint at(int minute) { return kBase + std::chrono::minutes(minute); }
+platform::TimePoint at(int minute) {
+  return kBase + std::chrono::minutes(minute);
+}
 
 VelkiraDateTime dateAt(int minute) {
   return VelkiraDateTime::fromMicrosecondsSinceEpoch(
-      std::chrono::duration_cast<std::chrono::microseconds>(at(minute).time_since_epoch())
-          .count());
+      std::chrono::duration_cast<std::chrono::microseconds>(at(minute).time_since_epoch()).count());
 }
 
 SipAccountModel model(const std::string& id, std::optional<std::string> label = std::nullopt,
@@ -99,8 +100,12 @@ TEST(LineStatusTest, RankAndCallGettersFollowCallsThenRegistration) {
   };
   const std::vector<Case> cases = {
       {"ringing beats an error", S::failed, {CallState::incoming}, 0, true, false},
-      {"ringing beats a call", S::registered, {CallState::connected, CallState::incoming}, 0,
-       true, true},
+      {"ringing beats a call",
+       S::registered,
+       {CallState::connected, CallState::incoming},
+       0,
+       true,
+       true},
       {"held call", S::registered, {CallState::held}, 1, false, true},
       {"dialling call", S::unregistered, {CallState::calling}, 1, false, true},
       {"failed", S::failed, {}, 2, false, false},
@@ -130,14 +135,13 @@ TEST(LineStatusTest, RingingCallIsTheFirstIncomingOne) {
 TEST(LineStatusTest, LastActivityIsTheLatestOfCallsAndHistory) {
   EXPECT_FALSE(line("a").lastActivity());
   EXPECT_EQ(line("a", S::registered, {}, entry("a", 7)).lastActivity(), dateAt(7));
-  EXPECT_EQ(line("a", S::registered, {call("a", CallState::connected, 3),
-                                      call("a", CallState::held, 9)},
-                 entry("a", 7))
+  EXPECT_EQ(line("a", S::registered,
+                 {call("a", CallState::connected, 3), call("a", CallState::held, 9)}, entry("a", 7))
                 .lastActivity(),
             dateAt(9));
-  EXPECT_EQ(line("a", S::registered, {call("a", CallState::connected, 3)}, entry("a", 7))
-                .lastActivity(),
-            dateAt(7));
+  EXPECT_EQ(
+      line("a", S::registered, {call("a", CallState::connected, 3)}, entry("a", 7)).lastActivity(),
+      dateAt(7));
 }
 
 TEST(LineStatusTest, FiltersMatchTheirLines) {
@@ -191,9 +195,12 @@ TEST(LineStatusTest, RingingLineSortsFirstUnderEverySort) {
 
 TEST(LineStatusTest, StatusSortGoesFailedRegisteringRegisteredUnregisteredThenByTitle) {
   const std::vector<LineStatus> lines = {
-      labelled("u", "Uno", S::unregistered),   labelled("r2", "beta", S::registered),
-      labelled("g", "Gamma", S::registering),  labelled("r1", "Alfa", S::registered),
-      labelled("f", "Fallida", S::failed),     labelled("r3", "Charlie", S::registered),
+      labelled("u", "Uno", S::unregistered),
+      labelled("r2", "beta", S::registered),
+      labelled("g", "Gamma", S::registering),
+      labelled("r1", "Alfa", S::registered),
+      labelled("f", "Fallida", S::failed),
+      labelled("r3", "Charlie", S::registered),
       labelled("t", "Talking", S::registered, {call("t", CallState::held)}),
   };
   EXPECT_EQ(ids(sorted(lines, LineSort::status)),
@@ -256,15 +263,10 @@ TEST(LineStatusTest, SearchLooksAtTheLineAndItsCentral) {
   };
   const std::vector<Case> cases = {
       {"", {"2", "3", "1"}},  // titles: "u2@pbx-2.example", "Guardia", "Recepción"
-      {"sede norte", {"1"}},
-      {"  NORTE ", {"1"}},
-      {"SUR", {"2"}},  // a central without a name is searched by its domain
-      {"ventas", {"1"}},
-      {"RECEPCIÓN", {"1"}},
-      {"u3", {"3"}},
-      {"pbx-3.example", {"3"}},
-      {"guardia", {"3"}},
-      {"pbx-gone", {}},  // the id of an unknown central is not searched
+      {"sede norte", {"1"}}, {"  NORTE ", {"1"}},  {"SUR", {"2"}},  // a central without a name is
+                                                                    // searched by its domain
+      {"ventas", {"1"}},     {"RECEPCIÓN", {"1"}}, {"u3", {"3"}},  {"pbx-3.example", {"3"}},
+      {"guardia", {"3"}},    {"pbx-gone", {}},  // the id of an unknown central is not searched
       {"nada", {}},
   };
   for (const auto& c : cases) {
