@@ -232,10 +232,11 @@ platform::Task<void> LinphoneSipEngine::playToCall(std::string callId, std::stri
   }
 
   // The entry may go while the playback runs (the call is released, or the
-  // engine closes), so it is looked up again at every step.
-  auto live = [this, call] {
+  // engine closes), so it is looked up again at every step; the id as well, in
+  // case a later call took over the released call's address.
+  auto live = [this, call, callId] {
     const CallEntry* current = findCall(call);
-    return current && !current->call.isOver();
+    return current && current->call.id == callId && !current->call.isOver();
   };
   std::exception_ptr failure;
   try {

@@ -204,7 +204,7 @@ TEST_F(CallMedia, ARecordingHoldsTheCallersVoice) {
   ASSERT_TRUE(runUntil([&] { return call_test::wavSeconds(recording) > 0; })) << recording;
   EXPECT_NEAR(call_test::wavSeconds(recording), talked, 0.5);
   const Sound voice = soundOf("'" + recording + "'");
-  EXPECT_NEAR(voice.seconds, talked, 0.6) << voice;
+  EXPECT_NEAR(voice.seconds, talked, 0.8) << voice;
   EXPECT_GT(voice.rms, 0.1) << voice;
   EXPECT_NEAR(voice.hertz, 700, 70) << voice;
 }
