@@ -175,6 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LineModesServiceTest, AnAutoHangupCallIsHungUpWhenItConnects) {
+  testing_support::DebugCapture debug;
+  setMode(kLine, LineMode::autoHangup);
+  // The library refuses the answer: the call rings on, and nothing hangs it up.
+  engine->failNext("answer", "No se pudo atender");
+  const SipCall call = ring(kLine);
+  engine->update(call.id, {.muted = true});
+  settle();
+  EXPECT_THAT(engine->commandTexts(), ElementsAre("answer(" + call.id + ", null)"));
+  EXPECT_THAT(debug.lines, ElementsAre("[Tavrin Líneas] No se pudo atender"));
+  EXPECT_EQ(stateOf(call.id), CallState::incoming);
+
+  // Whoever connects it, the call is hung up silently the moment it connects.
+  engine->connect(call.id);
+  settle();
+  EXPECT_THAT(engine->commandTexts(),
+              ElementsAre("answer(" + call.id + ", null)", "hangup(" + call.id + ", true)"));
+  EXPECT_EQ(stateOf(call.id), std::nullopt);
+  EXPECT_EQ(markOf(call.id), AutoHandled::autoHangup);
+}
+
 // ---------------------------------------------------------------- one call at a time
 
 struct BusyCase {
