@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/listener_list.h"
 #include "platform/async/subscription.h"
 #include "platform/state/notifier.h"
 
@@ -137,8 +138,9 @@ class ValueElement : public ElementBase {
 
   virtual const V& value() = 0;
 
-  struct Entry : platform::detail::ListenerCoreBase {
-    Listener fn;
+  using Listeners = ListenerList<void(const V&, const V&)>;
+  // Counts the element's listeners down when one is cancelled.
+  struct Entry : Listeners::Entry {
     ElementBase* element = nullptr;
     std::weak_ptr<int> life;
     void onCancel() override;
@@ -149,14 +151,13 @@ class ValueElement : public ElementBase {
     e->fn = std::move(fn);
     e->element = this;
     e->life = life;
-    listeners.push_back(e);
     ++listenerCount;
-    return Subscription(e);
+    return listeners.add(std::move(e));
   }
 
   void notifyChanged(const V& prev, const V& next);
 
-  std::vector<std::shared_ptr<Entry>> listeners;
+  Listeners listeners;
 };
 
 void reportListenerError(std::exception_ptr e);
@@ -174,16 +175,7 @@ void ValueElement<V>::Entry::onCancel() {
 
 template <typename V>
 void ValueElement<V>::notifyChanged(const V& prev, const V& next) {
-  std::erase_if(listeners, [](const auto& l) { return l->cancelled; });
-  auto targets = listeners;
-  for (const auto& l : targets) {
-    if (l->cancelled) continue;
-    try {
-      l->fn(prev, next);
-    } catch (...) {
-      reportListenerError(std::current_exception());
-    }
-  }
+  listeners.notify(reportListenerError, prev, next);
   rebuildDependents(*this);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/listener_list.h"
 #include "platform/async/subscription.h"
 
 namespace platform::state {
@@ -30,10 +31,7 @@ class Notifier : public std::enable_shared_from_this<Notifier<S>> {
   const S& state() const { return state_; }
 
   [[nodiscard]] Subscription addListener(Listener fn) {
-    auto core = std::make_shared<Entry>();
-    core->fn = std::move(fn);
-    listeners_.push_back(core);
-    return Subscription(core);
+    return listeners_.add(std::move(fn));
   }
 
   bool mounted() const { return mounted_; }
@@ -56,16 +54,7 @@ class Notifier : public std::enable_shared_from_this<Notifier<S>> {
     while (!pending_.empty()) {
       auto [prev, cur] = std::move(pending_.front());
       pending_.pop_front();
-      std::erase_if(listeners_, [](const auto& l) { return l->cancelled; });
-      auto targets = listeners_;
-      for (const auto& l : targets) {
-        if (l->cancelled) continue;
-        try {
-          l->fn(prev, cur);
-        } catch (...) {
-          detail::reportListenerError(std::current_exception());
-        }
-      }
+      listeners_.notify(detail::reportListenerError, prev, cur);
     }
     notifying_ = false;
   }
@@ -74,13 +63,10 @@ class Notifier : public std::enable_shared_from_this<Notifier<S>> {
   virtual void onDispose() {}
 
  private:
-  struct Entry : platform::detail::ListenerCoreBase {
-    Listener fn;
-  };
   S state_;
   bool mounted_ = true;
   bool notifying_ = false;
-  std::vector<std::shared_ptr<Entry>> listeners_;
+  platform::ListenerList<void(const S&, const S&)> listeners_;
   std::deque<std::pair<S, S>> pending_;
 };
 

@@ -9,10 +9,6 @@
 
 namespace tavrin {
 
-struct DiagnosticLog::Listener : platform::detail::ListenerCoreBase {
-  std::function<void()> fn;
-};
-
 std::string DiagnosticEntry::toString() const {
   const auto t = std::chrono::system_clock::to_time_t(time);
   std::tm local{};
@@ -50,25 +46,15 @@ std::vector<DiagnosticEntry> DiagnosticLog::entries() const {
 }
 
 platform::Subscription DiagnosticLog::addListener(std::function<void()> listener) {
-  auto l = std::make_shared<Listener>();
-  l->fn = std::move(listener);
-  listeners_.push_back(l);
-  return platform::Subscription(l);
+  return listeners_.add(std::move(listener));
 }
 
 void DiagnosticLog::notifyListeners() {
-  std::erase_if(listeners_, [](const auto& l) { return l->cancelled; });
-  auto targets = listeners_;
-  for (const auto& l : targets) {
-    if (l->cancelled) continue;
-    try {
-      l->fn();
-    } catch (...) {
-      // A listener's failure must not silence the others; report it outside the log's own path.
-      std::fprintf(stderr, "DiagnosticLog listener error: %s\n",
-                   platform::describeException(std::current_exception()).c_str());
-    }
-  }
+  listeners_.notify([](std::exception_ptr e) {
+    // A listener's failure must not silence the others; report it outside the log's own path.
+    std::fprintf(stderr, "DiagnosticLog listener error: %s\n",
+                 platform::describeException(e).c_str());
+  });
 }
 
 void logDiagnostic(const std::string& tag, const std::string& message) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/async/listener_list.h"
 #include "platform/async/subscription.h"
 
 namespace tavrin {
@@ -48,13 +49,12 @@ class DiagnosticLog {
   [[nodiscard]] platform::Subscription addListener(std::function<void()> listener);
 
  private:
-  struct Listener;
   void notifyListeners();
 
   std::deque<DiagnosticEntry> entries_;
   std::chrono::system_clock::time_point startedAt_;
   bool notifyPending_ = false;
-  std::vector<std::shared_ptr<Listener>> listeners_;
+  platform::ListenerList<void()> listeners_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

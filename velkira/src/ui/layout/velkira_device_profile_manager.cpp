@@ -22,10 +22,6 @@ std::string describe(std::exception_ptr error) {
 
 }  // namespace
 
-struct VelkiraDeviceProfileManager::Listener : platform::detail::ListenerCoreBase {
-  std::function<void()> fn;
-};
-
 VelkiraDeviceProfileManager& VelkiraDeviceProfileManager::shared() {
   static VelkiraDeviceProfileManager* instance = new VelkiraDeviceProfileManager();
   return *instance;
@@ -83,24 +79,13 @@ VelkiraDeviceProfileConfig VelkiraDeviceProfileManager::resolveActiveConfig(
 }
 
 platform::Subscription VelkiraDeviceProfileManager::addListener(std::function<void()> listener) {
-  auto entry = std::make_shared<Listener>();
-  entry->fn = std::move(listener);
-  listeners_.push_back(entry);
-  return platform::Subscription(entry);
+  return listeners_.add(std::move(listener));
 }
 
 void VelkiraDeviceProfileManager::notifyListeners() {
-  std::erase_if(listeners_, [](const auto& l) { return l->cancelled; });
-  auto targets = listeners_;
-  for (const auto& l : targets) {
-    if (l->cancelled) continue;
-    try {
-      l->fn();
-    } catch (...) {
-      platform::debugPrint("VelkiraDeviceProfileManager listener error: " +
-                           describe(std::current_exception()));
-    }
-  }
+  listeners_.notify([](std::exception_ptr e) {
+    platform::debugPrint("VelkiraDeviceProfileManager listener error: " + describe(e));
+  });
 }
 
 void VelkiraDeviceProfileManager::resetForTesting() {

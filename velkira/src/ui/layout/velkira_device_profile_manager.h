@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/async/listener_list.h"
 #include "platform/async/subscription.h"
 #include "platform/async/task.h"
 #include "velkira/src/config/velkira_device_profile.h"
@@ -59,10 +60,9 @@ class VelkiraDeviceProfileManager {
   VelkiraDeviceProfileManager() = default;
   void notifyListeners();
 
-  struct Listener;
   VelkiraDeviceProfileMode mode_ = VelkiraDeviceProfileMode::autoMode;
   std::optional<VelkiraDeviceProfile> manualProfile_;
   ProfileMap baseDefaults_;
   ProfileMap userOverrides_;
-  std::vector<std::shared_ptr<Listener>> listeners_;
+  platform::ListenerList<void()> listeners_;
 };
