@@ -2,6 +2,7 @@
 // The texts of the call cards, shared with the history, the answering machine
 // and the greetings.
 #include <chrono>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -34,13 +35,18 @@ std::string callerTitle(const SipCall& call, const Contacts& contacts) {
 }
 
 // The title of the line with that id; else the id itself. Accounts: a range of
-// SipAccount, or of stored records whose `account` is the SipAccount.
+// SipAccount, or of stored records (SipAccountModel) whose account() is the
+// SipAccount, or of items with an `account` member.
 template <typename Accounts>
 std::string lineTitle(const std::string& lineId, const Accounts& accounts) {
   for (const auto& item : accounts) {
     const SipAccount* account = nullptr;
     if constexpr (std::is_convertible_v<decltype(item), const SipAccount&>) {
       account = &item;
+    } else if constexpr (requires {
+                           { item.account() } -> std::convertible_to<const SipAccount&>;
+                         }) {
+      account = &item.account();
     } else {
       account = &item.account;
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/async/manual_clock.h"
+#include "src/features/account/domain/sip_account_model.h"
+#include "src/features/contacts/domain/contact.h"
 
 using namespace tavrin;
 using std::chrono::hours;
@@ -104,4 +106,21 @@ TEST(LineTitle, TheAccountsTitleElseTheId) {
   EXPECT_EQ(lineTitle("acc-9", accounts), "acc-9");
   const std::vector<AccountModelStub> models = {{plain}};
   EXPECT_EQ(lineTitle("acc-2", models), "200@pbx");
+}
+
+// The lists the screens hold: the accounts' stored records and the contacts.
+TEST(CallTexts, ReadTheAccountRecordsAndContactsOfTheirProviders) {
+  SipAccount account;
+  account.id = "acc-1";
+  account.label = "Recepción";
+  account.username = "100";
+  account.domain = "pbx";
+  const std::vector<SipAccountModel> records = {SipAccountModel(account, true, std::nullopt)};
+  EXPECT_EQ(lineTitle("acc-1", records), "Recepción");
+  EXPECT_EQ(lineTitle("acc-2", records), "acc-2");
+
+  SipCall call;
+  call.remoteUri = "sip:100@pbx";
+  const std::vector<Contact> contacts = {Contact("ct-1", "Mesa de entradas", "100")};
+  EXPECT_EQ(callerTitle(call, contacts), "Mesa de entradas");
 }
