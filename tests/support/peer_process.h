@@ -2,6 +2,25 @@
 // Real protocol peers for tests (sipp, kamailio): started as child processes on
 // 127.0.0.1 with ports chosen free, their output kept in a private directory,
 // and always stopped when the object goes away.
+//
+// Driving sipp so that a scenario passes every time:
+// - A scenario runs its messages strictly in order: every <recv> waits for
+//   exactly the message that comes next on the wire. Mark a message optional
+//   only when the peer may really leave it out (a 100 or 180), never because
+//   it might come late: a late optional message arrives while sipp waits for
+//   the next one and fails the call as unexpected.
+// - The test kamailio (tests/peers/kamailio.cfg) has one UDP worker, so it
+//   relays messages in the order they reached it; with more workers a 180 and
+//   an immediate 200, or a NOTIFY's answer and the BYE behind it, overtake each
+//   other.
+// - The engine's snapshot of a call can come before sipp has read the message
+//   that caused it. Before asserting on what sipp received, or before making
+//   the engine send the next request of a dialog (hold, transfer, hang-up),
+//   wait for the message in sipp's -trace_msg log (call_test::acknowledged
+//   waits for the ACK of the last answer).
+// - Wait on what the engine publishes or on sipp's message log (runUntil),
+//   never on a sleep; a sipp peer runs one call (-m 1) and finished() reads
+//   its exit status and error log.
 #include <sys/types.h>
 
 #include <map>
