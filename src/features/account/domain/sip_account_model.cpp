@@ -2,26 +2,9 @@
 
 #include <utility>
 
+#include "velkira/src/data/velkira_record_fields.h"
+
 namespace tavrin {
-namespace {
-
-[[noreturn]] void typeError(const VelkiraJson& json, const std::string& what) {
-  throw nlohmann::json::type_error::create(302, "SipAccountModel: " + what, &json);
-}
-
-const VelkiraJson* member(const VelkiraJson& json, const char* key) {
-  auto it = json.find(key);
-  return it == json.end() ? nullptr : &*it;
-}
-
-// A stored time; anything unreadable is the time of reading.
-std::optional<VelkiraDateTime> timeOf(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return VelkiraDateTime::tryParse(v->get<std::string>());
-}
-
-}  // namespace
 
 SipAccountModel::SipAccountModel(SipAccount account, bool autoRegister,
                                  std::optional<std::string> centralId,
@@ -52,28 +35,21 @@ VelkiraJson SipAccountModel::toJson() const {
 }
 
 SipAccountModel SipAccountModel::fromJson(const VelkiraJson& json) {
-  if (!json.is_object()) typeError(json, "the record must be a JSON object");
-  const VelkiraJson* id = member(json, "id");
-  if (!id || !id->is_string()) typeError(json, "\"id\" must be a string");
-  const VelkiraJson* inner = member(json, "account");
-  if (!inner || !inner->is_object()) typeError(json, "\"account\" must be an object");
+  const VelkiraRecordFields f(json, "SipAccountModel");
+  f.requireObject("the record");
+  const VelkiraJson* id = f.member("id");
+  if (!id || !id->is_string()) f.typeError("\"id\" must be a string");
+  const VelkiraJson* inner = f.member("account");
+  if (!inner || !inner->is_object()) f.typeError("\"account\" must be an object");
 
   VelkiraJson account = *inner;
   if (auto it = account.find("id"); it == account.end() || it->is_null()) account["id"] = *id;
 
-  bool autoRegister = true;
-  if (const VelkiraJson* v = member(json, "autoRegister"); v && !v->is_null()) {
-    if (!v->is_boolean()) typeError(json, "\"autoRegister\" must be a bool or null");
-    autoRegister = v->get<bool>();
-  }
-  std::optional<std::string> centralId;
-  if (const VelkiraJson* v = member(json, "centralId"); v && !v->is_null()) {
-    if (!v->is_string()) typeError(json, "\"centralId\" must be a string or null");
-    centralId = v->get<std::string>();
-  }
+  const bool autoRegister = f.optionalBool("autoRegister", true);
+  std::optional<std::string> centralId = f.optionalString("centralId");
   // The inner account's id is the model's id.
   return SipAccountModel(SipAccount::fromJson(account), autoRegister, std::move(centralId),
-                         timeOf(json, "createdAt"), timeOf(json, "updatedAt"));
+                         f.time("createdAt"), f.time("updatedAt"));
 }
 
 StoragePolicy SipAccountModel::tablePolicy() {

@@ -7,36 +7,10 @@
 
 #include "platform/async/clock.h"
 
+#include "velkira/src/data/velkira_record_fields.h"
+
 namespace tavrin {
 namespace {
-
-[[noreturn]] void typeError(const VelkiraJson& json, const std::string& what) {
-  throw nlohmann::json::type_error::create(302, "Contact: " + what, &json);
-}
-
-const VelkiraJson* member(const VelkiraJson& json, const char* key) {
-  auto it = json.find(key);
-  return it == json.end() ? nullptr : &*it;
-}
-
-std::string requiredString(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || !v->is_string()) typeError(json, std::string("\"") + key + "\" must be a string");
-  return v->get<std::string>();
-}
-
-std::optional<std::string> optionalString(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) typeError(json, std::string("\"") + key + "\" must be a string or null");
-  return v->get<std::string>();
-}
-
-std::optional<VelkiraDateTime> timeOf(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return VelkiraDateTime::tryParse(v->get<std::string>());
-}
 
 void appendUtf16(std::u16string& out, gunichar c) {
   if (c >= 0x10000) {
@@ -82,16 +56,16 @@ VelkiraJson Contact::toJson() const {
 }
 
 Contact Contact::fromJson(const VelkiraJson& json) {
-  if (!json.is_object()) typeError(json, "the record must be a JSON object");
-  std::string id = requiredString(json, "id");
-  std::string name = requiredString(json, "name");
-  std::string number = requiredString(json, "number");
-  auto accountId = optionalString(json, "accountId");
-  auto note = optionalString(json, "note");
-  auto ringtone = optionalString(json, "ringtone");
+  const VelkiraRecordFields f(json, "Contact");
+  f.requireObject("the record");
+  std::string id = f.requiredString("id");
+  std::string name = f.requiredString("name");
+  std::string number = f.requiredString("number");
+  auto accountId = f.optionalString("accountId");
+  auto note = f.optionalString("note");
+  auto ringtone = f.optionalString("ringtone");
   return Contact(std::move(id), std::move(name), std::move(number), std::move(accountId),
-                 std::move(note), std::move(ringtone), timeOf(json, "createdAt"),
-                 timeOf(json, "updatedAt"));
+                 std::move(note), std::move(ringtone), f.time("createdAt"), f.time("updatedAt"));
 }
 
 StoragePolicy Contact::tablePolicy() {

@@ -5,32 +5,12 @@
 #include <map>
 #include <set>
 
+#include "velkira/src/data/velkira_record_fields.h"
+
 namespace tavrin {
 namespace {
 
 constexpr std::string_view kPlaceholder = "{}";
-
-[[noreturn]] void typeError(const VelkiraJson& json, const std::string& what) {
-  throw nlohmann::json::type_error::create(302, "FeatureCode: " + what, &json);
-}
-
-const VelkiraJson* member(const VelkiraJson& json, const char* key) {
-  auto it = json.find(key);
-  return it == json.end() ? nullptr : &*it;
-}
-
-std::string requiredString(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || !v->is_string()) typeError(json, std::string("\"") + key + "\" must be a string");
-  return v->get<std::string>();
-}
-
-std::optional<std::string> optionalString(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) typeError(json, std::string("\"") + key + "\" must be a string or null");
-  return v->get<std::string>();
-}
 
 std::string trimmed(const std::string& text) {
   const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -170,23 +150,21 @@ VelkiraJson FeatureCode::toJson() const {
 }
 
 FeatureCode FeatureCode::fromJson(const VelkiraJson& json) {
-  if (!json.is_object()) typeError(json, "the code must be a JSON object");
+  const VelkiraRecordFields f(json, "FeatureCode");
+  f.requireObject("the code");
   FeatureCode c;
-  c.id = requiredString(json, "id");
-  c.label = requiredString(json, "label");
-  c.code = requiredString(json, "code");
+  c.id = f.requiredString("id");
+  c.label = f.requiredString("label");
+  c.code = f.requiredString("code");
   c.kind = FeatureCodeKind::dial;
-  if (const VelkiraJson* v = member(json, "kind"); v && v->is_string()) {
+  if (const VelkiraJson* v = f.member("kind"); v && v->is_string()) {
     c.kind = featureCodeKindNamed(v->get<std::string>()).value_or(FeatureCodeKind::dial);
   }
-  c.group = optionalString(json, "group").value_or(kDefaultFeatureCodeGroup);
-  c.description = optionalString(json, "description");
-  c.argLabel = optionalString(json, "argLabel");
-  c.centralId = optionalString(json, "centralId");
-  if (const VelkiraJson* v = member(json, "hidden"); v && !v->is_null()) {
-    if (!v->is_boolean()) typeError(json, "\"hidden\" must be a bool or null");
-    c.hidden = v->get<bool>();
-  }
+  c.group = f.optionalString("group").value_or(kDefaultFeatureCodeGroup);
+  c.description = f.optionalString("description");
+  c.argLabel = f.optionalString("argLabel");
+  c.centralId = f.optionalString("centralId");
+  c.hidden = f.optionalBool("hidden", false);
   return c;
 }
 

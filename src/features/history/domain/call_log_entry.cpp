@@ -3,36 +3,10 @@
 #include <chrono>
 #include <utility>
 
+#include "velkira/src/data/velkira_record_fields.h"
+
 namespace tavrin {
 namespace {
-
-[[noreturn]] void typeError(const VelkiraJson& json, const std::string& what) {
-  throw nlohmann::json::type_error::create(302, "CallLogEntry: " + what, &json);
-}
-
-const VelkiraJson* member(const VelkiraJson& json, const char* key) {
-  auto it = json.find(key);
-  return it == json.end() ? nullptr : &*it;
-}
-
-std::string requiredString(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || !v->is_string()) typeError(json, std::string("\"") + key + "\" must be a string");
-  return v->get<std::string>();
-}
-
-std::optional<std::string> optionalString(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) typeError(json, std::string("\"") + key + "\" must be a string or null");
-  return v->get<std::string>();
-}
-
-std::optional<VelkiraDateTime> timeOf(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = member(json, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return VelkiraDateTime::tryParse(v->get<std::string>());
-}
 
 VelkiraDateTime localTimeOf(platform::TimePoint t) {
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
@@ -178,30 +152,31 @@ VelkiraJson CallLogEntry::toJson() const {
 }
 
 CallLogEntry CallLogEntry::fromJson(const VelkiraJson& json) {
-  if (!json.is_object()) typeError(json, "the record must be a JSON object");
-  std::string id = requiredString(json, "id");
-  auto accountId = optionalString(json, "accountId");
-  auto direction = callDirectionNamed(requiredString(json, "direction"));
-  if (!direction) typeError(json, "\"direction\" names no direction");
-  auto outcome = callOutcomeNamed(requiredString(json, "outcome"));
-  if (!outcome) typeError(json, "\"outcome\" names no outcome");
-  std::string remoteUri = requiredString(json, "remoteUri");
-  std::string remoteUser = requiredString(json, "remoteUser");
-  auto remoteDisplayName = optionalString(json, "remoteDisplayName");
-  auto startedAt = VelkiraDateTime::tryParse(requiredString(json, "startedAt"));
-  if (!startedAt) typeError(json, "\"startedAt\" is not a time");
+  const VelkiraRecordFields f(json, "CallLogEntry");
+  f.requireObject("the record");
+  std::string id = f.requiredString("id");
+  auto accountId = f.optionalString("accountId");
+  auto direction = callDirectionNamed(f.requiredString("direction"));
+  if (!direction) f.typeError("\"direction\" names no direction");
+  auto outcome = callOutcomeNamed(f.requiredString("outcome"));
+  if (!outcome) f.typeError("\"outcome\" names no outcome");
+  std::string remoteUri = f.requiredString("remoteUri");
+  std::string remoteUser = f.requiredString("remoteUser");
+  auto remoteDisplayName = f.optionalString("remoteDisplayName");
+  auto startedAt = VelkiraDateTime::tryParse(f.requiredString("startedAt"));
+  if (!startedAt) f.typeError("\"startedAt\" is not a time");
   int talkSeconds = 0;
-  if (const VelkiraJson* v = member(json, "talkSeconds"); v && !v->is_null()) {
-    if (!v->is_number_integer()) typeError(json, "\"talkSeconds\" must be an integer or null");
+  if (const VelkiraJson* v = f.member("talkSeconds"); v && !v->is_null()) {
+    if (!v->is_number_integer()) f.typeError("\"talkSeconds\" must be an integer or null");
     talkSeconds = v->get<int>();
   }
-  auto endReason = optionalString(json, "endReason");
+  auto endReason = f.optionalString("endReason");
   std::optional<AutoHandled> autoHandled;
-  if (const VelkiraJson* v = member(json, "autoHandled"); v && v->is_string()) {
+  if (const VelkiraJson* v = f.member("autoHandled"); v && v->is_string()) {
     autoHandled = autoHandledNamed(v->get<std::string>());
   }
   if (!autoHandled) {
-    const VelkiraJson* legacy = member(json, "autoAnswered");
+    const VelkiraJson* legacy = f.member("autoAnswered");
     if (legacy && legacy->is_boolean() && legacy->get<bool>()) {
       autoHandled = AutoHandled::answeringMachine;
     }
@@ -209,7 +184,7 @@ CallLogEntry CallLogEntry::fromJson(const VelkiraJson& json) {
   return CallLogEntry(std::move(id), std::move(accountId), *direction, *outcome,
                       std::move(remoteUri), std::move(remoteUser), std::move(remoteDisplayName),
                       *startedAt, talkSeconds, std::move(endReason), autoHandled,
-                      timeOf(json, "createdAt"), timeOf(json, "updatedAt"));
+                      f.time("createdAt"), f.time("updatedAt"));
 }
 
 StoragePolicy CallLogEntry::tablePolicy() {
