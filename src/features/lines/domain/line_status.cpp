@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "tavrin_sip/src/sip_text.h"
 #include "velkira/src/config/config_json.h"
 
 namespace tavrin {
@@ -188,7 +189,8 @@ std::vector<LineStatus> filterLines(const std::vector<LineStatus>& statuses,
                                     const std::map<std::string, std::string>& centralNames,
                                     LineFilter filter, const std::string& query, LineSort sort,
                                     const std::optional<std::string>& tag) {
-  const std::string q = lowered(velkira_config::trimmed(query));
+  // Any Unicode blank is trimmed: searches are often pasted.
+  const std::string q = lowered(std::string(sip_text::trimBlanks(query)));
   // Kept statuses with their lower-cased titles, the key of every name order.
   std::vector<std::pair<std::string, const LineStatus*>> kept;
   for (const auto& s : statuses) {

@@ -7,7 +7,7 @@
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/history/data/history_repository.h"
-#include "velkira/src/config/config_json.h"
+#include "tavrin_sip/src/sip_text.h"
 
 namespace tavrin {
 
@@ -39,7 +39,7 @@ std::vector<LineStatus> buildLineStatuses(const std::vector<SipAccountModel>& ac
 std::map<std::string, std::string> centralDisplayNames(const std::vector<Central>& centrals) {
   std::map<std::string, std::string> names;
   for (const auto& c : centrals) {
-    std::string name = velkira_config::trimmed(c.name.value_or(""));
+    std::string name(sip_text::trimBlanks(c.name.value_or("")));
     names.emplace(c.id, name.empty() ? c.domain : name);
   }
   return names;

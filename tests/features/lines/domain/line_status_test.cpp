@@ -253,7 +253,7 @@ TEST(LineStatusTest, SearchLooksAtTheLineAndItsCentral) {
   north.domain = "norte.example";
   Central blank;
   blank.id = "pbx-b";
-  blank.name = "   ";
+  blank.name = " \u00a0\t";  // blank, also with a no-break space
   blank.domain = "central-sur.example";
   const auto names = centralDisplayNames({north, blank});
 
@@ -263,11 +263,17 @@ TEST(LineStatusTest, SearchLooksAtTheLineAndItsCentral) {
   };
   const std::vector<Case> cases = {
       {"", {"2", "3", "1"}},  // titles: "u2@pbx-2.example", "Guardia", "Recepción"
-      {"sede norte", {"1"}}, {"  NORTE ", {"1"}},  {"SUR", {"2"}},  // a central without a name is
-                                                                    // searched by its domain
-      {"ventas", {"1"}},     {"RECEPCIÓN", {"1"}}, {"u3", {"3"}},  {"pbx-3.example", {"3"}},
-      {"guardia", {"3"}},    {"pbx-gone", {}},  // the id of an unknown central is not searched
+      {"sede norte", {"1"}},
+      {"  NORTE ", {"1"}},
+      {"SUR", {"2"}},  // a central without a name is searched by its domain
+      {"ventas", {"1"}},
+      {"RECEPCIÓN", {"1"}},
+      {"u3", {"3"}},
+      {"pbx-3.example", {"3"}},
+      {"guardia", {"3"}},
+      {"pbx-gone", {}},  // the id of an unknown central is not searched
       {"nada", {}},
+      {"\u00a0NORTE\u3000", {"1"}},  // pasted text: Unicode blanks around the query
   };
   for (const auto& c : cases) {
     auto got = filterLines(lines, std::nullopt, names, LineFilter::all, c.query, LineSort::name,
