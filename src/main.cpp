@@ -6,6 +6,9 @@
 #include "platform/state/container.h"
 #include "src/app_entry.h"
 #include "src/features/account/presentation/account_controller.h"
+#include "src/features/call/presentation/sip_controller.h"
+#include "src/features/history/data/history_repository.h"
+#include "src/features/lines/presentation/line_modes_service.h"
 #include "velkira/src/core/velkira.h"
 
 namespace tavrin {
@@ -16,9 +19,14 @@ platform::Task<void> main() {
   AppEntrySteps steps;
   steps.startFramework = []() -> platform::Task<void> {
     co_await Velkira::initWithJson();
-    // Until the navigation shell exists, the stored lines register right after
-    // start-up, from here. The container lives until the process ends.
+    // Until the navigation shell exists, its services start here and the stored
+    // lines register right after start-up. The services subscribe to the
+    // engine's call updates in the order they must hear them: the history,
+    // the line modes, then call control. The container lives until the process ends.
     static auto* container = new platform::state::Container();
+    container->read(callHistoryProvider);
+    container->read(lineModesServiceProvider);
+    container->read(sipControllerProvider);
     platform::detach(container->notifier(accountsProvider).bootstrap());
   };
   // Root view: TavrinConnectApp goes here; until then an empty root, so the window shows.
