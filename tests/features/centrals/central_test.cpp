@@ -26,7 +26,9 @@ TEST(Central, TitleAndAddress) {
   EXPECT_EQ(c.title(), "pbx1");
   c.name = "   ";
   EXPECT_EQ(c.title(), "pbx1") << "a blank name falls back to the domain";
-  c.name = "  Oficina  ";
+  c.name = "\u00a0\u3000\t";
+  EXPECT_EQ(c.title(), "pbx1") << "pasted no-break and ideographic spaces are blank too";
+  c.name = "  Oficina\u00a0";
   EXPECT_EQ(c.title(), "Oficina");
   EXPECT_EQ(c.address(), "pbx1:5060 · UDP");
   c.port = 5061;

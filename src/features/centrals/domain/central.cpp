@@ -4,16 +4,14 @@
 #include <cctype>
 #include <chrono>
 
+#include "tavrin_sip/src/sip_text.h"
+
 namespace tavrin {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  auto begin = std::find_if_not(text.begin(), text.end(), blank);
-  auto end = std::find_if_not(text.rbegin(), std::make_reverse_iterator(begin), blank).base();
-  return std::string(begin, end);
-}
+// Names and domains are often pasted: any Unicode blank around them counts.
+std::string trimmed(const std::string& text) { return std::string(sip_text::trimBlanks(text)); }
 
 std::string lowered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
