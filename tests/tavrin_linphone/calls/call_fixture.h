@@ -10,9 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -130,6 +133,43 @@ inline ::testing::AssertionResult acknowledged(const testing_support::Sipp& sipp
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << sippReport(sipp);
+}
+
+// When a sipp peer started with -trace_msg first sent a request of that
+// method, by the wall clock its log heads each message with; none when it sent
+// none.
+inline std::optional<std::chrono::system_clock::time_point> sentAt(
+    const testing_support::Sipp& sipp, const std::string& method) {
+  for (const auto& file : std::filesystem::directory_iterator(sipp.workDir())) {
+    if (!file.path().string().ends_with("_messages.log")) continue;
+    std::ifstream in(file.path());
+    std::string line;
+    std::string stamp;
+    bool sent = false;
+    while (std::getline(in, line)) {
+      if (line.starts_with("-----")) {
+        stamp = line.substr(line.find_first_not_of("- "));
+        sent = false;
+      } else if (line.find("message sent") != std::string::npos) {
+        sent = true;
+      } else if (sent && !line.empty() && line != "\r") {
+        sent = false;
+        if (!line.starts_with(method + " ")) continue;
+        // "2026-12-16 03:04:40.876069", local time.
+        std::tm tm{};
+        std::istringstream text(stamp);
+        text >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+        if (text.fail()) return std::nullopt;
+        double fraction = 0;  // ".876069"
+        text >> fraction;
+        tm.tm_isdst = -1;
+        const std::time_t seconds = std::mktime(&tm);
+        return std::chrono::system_clock::from_time_t(seconds) +
+               std::chrono::microseconds(static_cast<long long>(fraction * 1e6));
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 // The length in seconds of a PCM WAV file (its data chunk over its byte

@@ -399,15 +399,19 @@ TEST_F(IncomingCalls, AnAnsweredCallRecordsIntoTheFileGivenAtAnswer) {
   awaitTask(api.answer(id, file));
   EXPECT_TRUE(std::filesystem::is_directory(folder));  // made at once; the file comes later
   ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+  const auto recordingFrom = std::chrono::system_clock::now();
   awaitTask(api.startRecording(id));
   ASSERT_TRUE(calls.waitFor(id, CallState::ended)) << call_test::sippReport(caller);
   EXPECT_TRUE(finished(caller));
 
-  const SipCall end = *calls.latest(id);
-  const double talked = std::chrono::duration<double>(*end.talkTime()).count();
+  // The recording runs until the caller's BYE stops the streams. The call's
+  // own end comes later: the library reports it once the streams are torn
+  // down, which on a busy machine takes a good part of a second.
+  const auto byeAt = call_test::sentAt(caller, "BYE");
+  ASSERT_TRUE(byeAt) << call_test::sippReport(caller);
+  const double recorded = std::chrono::duration<double>(*byeAt - recordingFrom).count();
   ASSERT_TRUE(runUntil([&] { return call_test::wavSeconds(file) > 0; })) << file;
-  // The recording starts a moment after the answer and ends with the call.
-  EXPECT_NEAR(call_test::wavSeconds(file), talked, 0.5);
+  EXPECT_NEAR(call_test::wavSeconds(file), recorded, 0.3);
 }
 
 namespace {
