@@ -100,8 +100,7 @@ TEST_F(SipControllerOnEngine, AnsweringASecondCallHoldsTheConnectedOneAndConnect
       awaitTask(controller().call("sip:bob@127.0.0.1:" + std::to_string(bob.port()), "ana"));
   ASSERT_TRUE(placed.isSuccess()) << placed.failure()->message();
   const std::string first = placed.valueOrNull()->id;
-  ASSERT_TRUE(runUntil([&] { return stateOf(first) == CallState::connected; }))
-      << sippReport(bob);
+  ASSERT_TRUE(runUntil([&] { return stateOf(first) == CallState::connected; })) << sippReport(bob);
   ASSERT_TRUE(acknowledged(bob));
 
   // The second: a caller through kamailio, ringing on the same line.
