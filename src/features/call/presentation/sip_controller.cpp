@@ -229,13 +229,7 @@ platform::Task<void> SipController::holdActive(std::optional<std::string> except
 
 platform::Task<void> SipController::setSpeakerMuted(std::string callId, bool muted) {
   co_await engine_->setSpeakerMuted(callId, muted);
-  CallIdSet next = state().speakerMuted;
-  if (muted) {
-    next.insert(callId);
-  } else {
-    next.erase(callId);
-  }
-  setState(state().copyWith({.speakerMuted = std::move(next)}));
+  setState(state().copyWith({.speakerMuted = withMember(state().speakerMuted, callId, muted)}));
 }
 
 // ---- Helpers ----

@@ -15,6 +15,16 @@ namespace tavrin {
 
 using CallIdSet = std::set<std::string>;
 
+// set with callId put in (on) or taken out.
+inline CallIdSet withMember(CallIdSet set, const std::string& callId, bool on) {
+  if (on) {
+    set.insert(callId);
+  } else {
+    set.erase(callId);
+  }
+  return set;
+}
+
 struct SipState {
   // The fields copyWith may change; an absent one keeps the current value, so
   // lastEnded can be replaced but never cleared.

@@ -129,30 +129,25 @@ bool LineModesService::busy(const SipCall& call) {
   return false;
 }
 
+namespace {
+
+// Puts callId into or out of a shared set of calls, telling listeners only on a change.
+template <typename SetNotifier>
+void setMember(SetNotifier& calls, const std::string& callId, bool on) {
+  if ((calls.state().count(callId) != 0) == on) return;
+  calls.set(withMember(calls.state(), callId, on));
+}
+
+}  // namespace
+
 void LineModesService::setAutomated(const std::string& callId, bool on) {
   if (disposed_) return;
-  auto& calls = container_.notifier(automatedCallsProvider);
-  if ((calls.state().count(callId) != 0) == on) return;
-  CallIdSet next = calls.state();
-  if (on) {
-    next.insert(callId);
-  } else {
-    next.erase(callId);
-  }
-  calls.set(std::move(next));
+  setMember(container_.notifier(automatedCallsProvider), callId, on);
 }
 
 void LineModesService::setSilent(const std::string& callId, bool on) {
   if (disposed_) return;
-  auto& calls = container_.notifier(silentCallsProvider);
-  if ((calls.state().count(callId) != 0) == on) return;
-  CallIdSet next = calls.state();
-  if (on) {
-    next.insert(callId);
-  } else {
-    next.erase(callId);
-  }
-  calls.set(std::move(next));
+  setMember(container_.notifier(silentCallsProvider), callId, on);
 }
 
 void LineModesService::mark(const std::string& callId, AutoHandled how) {
