@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/async/main_context.h"
+#include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -19,6 +20,9 @@ using testing_support::awaitTask;
 using testing_support::DebugCapture;
 using testing_support::FakeSipEngine;
 using testing_support::StorageTestEnv;
+
+using testing_support::settleApp;
+using testing_support::useEngine;
 
 namespace {
 
@@ -38,13 +42,8 @@ struct RecordingMarks : VoiceMessageMarks {
   }
 };
 
-// Engine events reach the history in microtasks, which queue the saves: let
-// both land before looking at the table.
 void settle() {
-  for (int i = 0; i < 3; ++i) {
-    platform::drainMicrotasks();
-    StorageTestEnv::settle();
-  }
+  settleApp();
 }
 
 class HistoryTest : public ::testing::Test {
@@ -55,9 +54,7 @@ class HistoryTest : public ::testing::Test {
   void build() {
     container = std::make_unique<platform::state::Container>();
     engine = std::make_shared<FakeSipEngine>();
-    auto e = engine;
-    container->overrideWith(sipEngineProvider,
-                            [e](platform::state::Ref&) { return std::shared_ptr<SipEngine>(e); });
+    useEngine(*container, engine);
     container->overrideWith(historyVoiceMessagesProvider, [](platform::state::Ref& ref) {
       return ref.watch(testMessagesProvider);
     });

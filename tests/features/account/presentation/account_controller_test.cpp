@@ -12,6 +12,7 @@
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -21,6 +22,9 @@ using namespace tavrin;
 using testing_support::awaitTask;
 using testing_support::FakeSipEngine;
 using testing_support::StorageTestEnv;
+
+using testing_support::useEngine;
+using testing_support::useKeyringOnly;
 
 namespace {
 
@@ -53,15 +57,8 @@ class AccountsTest : public ::testing::Test {
   void build() {
     container = std::make_unique<platform::state::Container>();
     engine = std::make_shared<FakeSipEngine>();
-    auto e = engine;
-    container->overrideWith(sipEngineProvider,
-                            [e](platform::state::Ref&) { return std::shared_ptr<SipEngine>(e); });
-    auto k = keyring;
-    container->overrideWith(accountRepositoryProvider, [k](platform::state::Ref&) {
-      return AccountRepository::create(
-          k, nullptr, [] { return platform::Task<bool>::ready(false); },
-          [](bool) { return platform::Task<void>::ready(); });
-    });
+    useEngine(*container, engine);
+    useKeyringOnly(*container, keyring);
   }
   void teardown() {
     StorageTestEnv::settle();

@@ -17,6 +17,7 @@
 #include "src/features/call/presentation/line_picker.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/call/presentation/toast_sink.h"
+#include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -26,6 +27,10 @@ using namespace tavrin;
 using testing_support::awaitTask;
 using testing_support::FakeSipEngine;
 using testing_support::StorageTestEnv;
+
+using testing_support::settleApp;
+using testing_support::useEngine;
+using testing_support::useKeyringOnly;
 
 namespace {
 
@@ -45,10 +50,7 @@ SipAccountModel lineModel(const std::string& id) {
 }
 
 void settle() {
-  for (int i = 0; i < 3; ++i) {
-    platform::drainMicrotasks();
-    StorageTestEnv::settle();
-  }
+  settleApp();
 }
 
 // Three lines a, b, c (in this order) on a fake engine, none registered at first.
@@ -65,15 +67,8 @@ class PlacementTest : public ::testing::Test {
   void build() {
     container = std::make_unique<platform::state::Container>();
     engine = std::make_shared<FakeSipEngine>();
-    auto e = engine;
-    container->overrideWith(sipEngineProvider,
-                            [e](platform::state::Ref&) { return std::shared_ptr<SipEngine>(e); });
-    auto k = keyring;
-    container->overrideWith(accountRepositoryProvider, [k](platform::state::Ref&) {
-      return AccountRepository::create(
-          k, nullptr, [] { return platform::Task<bool>::ready(false); },
-          [](bool) { return platform::Task<void>::ready(); });
-    });
+    useEngine(*container, engine);
+    useKeyringOnly(*container, keyring);
     auto t = toasts;
     container->overrideWith(toastSinkProvider,
                             [t](platform::state::Ref&) { return std::shared_ptr<ToastSink>(t); });

@@ -12,6 +12,7 @@
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "src/features/lines/data/call_mute_defaults_repository.h"
+#include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "velkira/src/storage/velkira_storage.h"
 
@@ -20,6 +21,8 @@ using platform::Task;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::FakeSipEngine;
+
+using testing_support::useEngine;
 
 namespace {
 
@@ -70,9 +73,7 @@ class SipControllerTest : public ::testing::Test {
  protected:
   SipControllerTest() {
     VelkiraStorage::resetForTesting();  // memory only: the framework is not started
-    container.overrideWith(sipEngineProvider, [engine = engine](platform::state::Ref&) {
-      return std::shared_ptr<SipEngine>(engine);
-    });
+    useEngine(container, engine);
   }
   ~SipControllerTest() override {
     container.dispose();

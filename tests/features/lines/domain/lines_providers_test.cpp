@@ -19,6 +19,7 @@
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/history/data/history_repository.h"
+#include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -28,13 +29,14 @@ using testing_support::awaitTask;
 using testing_support::FakeSipEngine;
 using testing_support::StorageTestEnv;
 
+using testing_support::settleApp;
+using testing_support::useEngine;
+using testing_support::useKeyringOnly;
+
 namespace {
 
 void settle() {
-  for (int i = 0; i < 3; ++i) {
-    platform::drainMicrotasks();
-    StorageTestEnv::settle();
-  }
+  settleApp();
 }
 
 SipAccountModel lineModel(const std::string& id, const std::string& label,
@@ -52,15 +54,8 @@ class LinesProvidersTest : public ::testing::Test {
   LinesProvidersTest() {
     container = std::make_unique<platform::state::Container>();
     engine = std::make_shared<FakeSipEngine>();
-    auto e = engine;
-    container->overrideWith(sipEngineProvider,
-                            [e](platform::state::Ref&) { return std::shared_ptr<SipEngine>(e); });
-    auto k = keyring;
-    container->overrideWith(accountRepositoryProvider, [k](platform::state::Ref&) {
-      return AccountRepository::create(
-          k, nullptr, [] { return platform::Task<bool>::ready(false); },
-          [](bool) { return platform::Task<void>::ready(); });
-    });
+    useEngine(*container, engine);
+    useKeyringOnly(*container, keyring);
     Central north;
     north.id = "pbx-n";
     north.name = "Sede Norte";

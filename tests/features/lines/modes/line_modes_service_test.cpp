@@ -13,6 +13,7 @@
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/history/data/history_repository.h"
 #include "src/features/lines/data/line_modes_repository.h"
+#include "tests/support/app_container.h"
 #include "tests/support/error_capture.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -26,6 +27,8 @@ using testing_support::awaitTask;
 using testing_support::FakeSipEngine;
 using testing_support::StorageTestEnv;
 
+using testing_support::useEngine;
+
 namespace {
 
 constexpr const char* kLine = "acc-1";
@@ -36,9 +39,7 @@ constexpr const char* kOtherLine = "acc-2";
 class LineModesServiceTest : public ::testing::Test {
  protected:
   LineModesServiceTest() {
-    container.overrideWith(sipEngineProvider, [engine = engine](platform::state::Ref&) {
-      return std::shared_ptr<SipEngine>(engine);
-    });
+    useEngine(container, engine);
     container.read(callHistoryProvider);
     service = container.read(lineModesServiceProvider);
     container.read(sipControllerProvider);
