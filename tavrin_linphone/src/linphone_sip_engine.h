@@ -152,8 +152,7 @@ class LinphoneSipEngine final : public SipEngine {
 
   // The library's callbacks, forwarded to the engine that owns their core.
   static void accountRegistrationTrampoline(LinphoneCore* core, LinphoneAccount* account,
-                                            LinphoneRegistrationState state,
-                                            const char* message);
+                                            LinphoneRegistrationState state, const char* message);
   static void callStateTrampoline(LinphoneCore* core, LinphoneCall* call, LinphoneCallState state,
                                   const char* message);
   static void callCreatedTrampoline(LinphoneCore* core, LinphoneCall* call);
@@ -181,8 +180,7 @@ class LinphoneSipEngine final : public SipEngine {
   // gave; `reason` is what this one tells an older operation still waiting on
   // the line.
   platform::Task<std::optional<std::string>> removeAccount(std::string accountId,
-                                                           bool sendUnregister,
-                                                           std::string reason);
+                                                           bool sendUnregister, std::string reason);
   // The synchronous end of removeAccount: out of the table and the library.
   void detachAccount(const std::string& accountId);
   void removeAuth(const SipAccount& account);
@@ -239,6 +237,16 @@ class LinphoneSipEngine final : public SipEngine {
   // Calls fn with the library's current devices (those with an id), in its
   // order; the list is released afterwards, also when fn throws.
   void withDevices(const std::function<void(const std::vector<DeviceRef>&)>& fn);
+  // The device of the list with that id that can record (forRecording) or
+  // play; null when there is no id or no such device.
+  static const DeviceRef* deviceFor(const std::vector<DeviceRef>& devices,
+                                    const std::optional<std::string>& id, bool forRecording);
+  // Calls apply with the line's chosen input and output devices (each null
+  // when not chosen or not present) while the device list is held; not at all
+  // when the line has no route.
+  void withRouteDevices(
+      const std::string& accountId,
+      const std::function<void(LinphoneAudioDevice* input, LinphoneAudioDevice* output)>& apply);
   // "builtin:<stock name>" beside the default ring, or an existing file path;
   // nothing otherwise.
   std::optional<std::string> ringtoneFileFor(const std::string& ringtone) const;
@@ -275,7 +283,7 @@ class LinphoneSipEngine final : public SipEngine {
   LinphoneCoreCbs* coreCbs_ = nullptr;
   platform::Timer iterationTimer_;
 
-  int callCounter_ = 0;     // calls file: the per-run part of the call ids
+  int callCounter_ = 0;      // calls file: the per-run part of the call ids
   int silentCallCount_ = 0;  // calls file: silently hung-up calls not yet released
   // Calls file: ringbacks to stop right after the callback that restarted them.
   std::vector<LinphoneCall*> ringbacksToStop_;

@@ -103,15 +103,8 @@ void LinphoneSipEngine::onCallCreated(LinphoneCall* call) {
 
   const std::optional<std::string> wantedRinger = route ? route->ringer : std::nullopt;
   withDevices([&](const std::vector<DeviceRef>& devices) {
-    auto playable = [&](const std::optional<std::string>& id) -> const DeviceRef* {
-      if (!id) return nullptr;
-      for (const DeviceRef& d : devices) {
-        if (d.info.id == *id && d.info.canPlay) return &d;
-      }
-      return nullptr;
-    };
-    const DeviceRef* ringer = playable(wantedRinger);
-    if (!ringer) ringer = playable(defaultRingerDeviceId_);
+    const DeviceRef* ringer = deviceFor(devices, wantedRinger, false);
+    if (!ringer) ringer = deviceFor(devices, defaultRingerDeviceId_, false);
     if (ringer) {
       lp.linphone_core_set_ringer_device(core_, lp.linphone_audio_device_get_id(ringer->device));
     }
@@ -367,6 +360,29 @@ void LinphoneSipEngine::check(int result, const char* message) {
   if (result != 0) throw SipException(message);
 }
 
+const LinphoneSipEngine::DeviceRef* LinphoneSipEngine::deviceFor(
+    const std::vector<DeviceRef>& devices, const std::optional<std::string>& id,
+    bool forRecording) {
+  if (!id) return nullptr;
+  for (const DeviceRef& d : devices) {
+    if (d.info.id == *id && (forRecording ? d.info.canRecord : d.info.canPlay)) return &d;
+  }
+  return nullptr;
+}
+
+void LinphoneSipEngine::withRouteDevices(
+    const std::string& accountId,
+    const std::function<void(LinphoneAudioDevice* input, LinphoneAudioDevice* output)>& apply) {
+  const auto it = audioRoutes_.find(accountId);
+  if (it == audioRoutes_.end() || (!it->second.input && !it->second.output)) return;
+  const AudioRoute route = it->second;
+  withDevices([&](const std::vector<DeviceRef>& devices) {
+    const DeviceRef* input = deviceFor(devices, route.input, true);
+    const DeviceRef* output = deviceFor(devices, route.output, false);
+    apply(input ? input->device : nullptr, output ? output->device : nullptr);
+  });
+}
+
 void LinphoneSipEngine::applyRoute(const std::string& accountId, LinphoneCallParams* params) {
   const LinphoneBindings& lp = *lp_;
   // liblinphone 5.1 cannot put devices on call parameters; the caller sets
@@ -375,43 +391,17 @@ void LinphoneSipEngine::applyRoute(const std::string& accountId, LinphoneCallPar
       !lp.linphone_call_params_set_output_audio_device) {
     return;
   }
-  const auto it = audioRoutes_.find(accountId);
-  if (it == audioRoutes_.end() || (!it->second.input && !it->second.output)) return;
-  const AudioRoute route = it->second;
-  withDevices([&](const std::vector<DeviceRef>& devices) {
-    for (const DeviceRef& d : devices) {
-      if (route.input && d.info.id == *route.input && d.info.canRecord) {
-        lp.linphone_call_params_set_input_audio_device(params, d.device);
-        break;
-      }
-    }
-    for (const DeviceRef& d : devices) {
-      if (route.output && d.info.id == *route.output && d.info.canPlay) {
-        lp.linphone_call_params_set_output_audio_device(params, d.device);
-        break;
-      }
-    }
+  withRouteDevices(accountId, [&](LinphoneAudioDevice* input, LinphoneAudioDevice* output) {
+    if (input) lp.linphone_call_params_set_input_audio_device(params, input);
+    if (output) lp.linphone_call_params_set_output_audio_device(params, output);
   });
 }
 
 void LinphoneSipEngine::applyRoute(const std::string& accountId, LinphoneCall* call) {
   const LinphoneBindings& lp = *lp_;
-  const auto it = audioRoutes_.find(accountId);
-  if (it == audioRoutes_.end() || (!it->second.input && !it->second.output)) return;
-  const AudioRoute route = it->second;
-  withDevices([&](const std::vector<DeviceRef>& devices) {
-    for (const DeviceRef& d : devices) {
-      if (route.input && d.info.id == *route.input && d.info.canRecord) {
-        lp.linphone_call_set_input_audio_device(call, d.device);
-        break;
-      }
-    }
-    for (const DeviceRef& d : devices) {
-      if (route.output && d.info.id == *route.output && d.info.canPlay) {
-        lp.linphone_call_set_output_audio_device(call, d.device);
-        break;
-      }
-    }
+  withRouteDevices(accountId, [&](LinphoneAudioDevice* input, LinphoneAudioDevice* output) {
+    if (input) lp.linphone_call_set_input_audio_device(call, input);
+    if (output) lp.linphone_call_set_output_audio_device(call, output);
   });
 }
 
