@@ -11,6 +11,7 @@
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
+#include "tests/support/log_watch.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "velkira/src/storage/velkira_storage.h"
 
@@ -23,27 +24,11 @@ using engine_test::receivedRequests;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing_support::awaitTask;
+using testing_support::LogWatch;
 using testing_support::runUntil;
 using testing_support::Sipp;
 
 namespace {
-
-// The messages logged under a tag since the watch was made.
-class LogWatch {
- public:
-  LogWatch() : start_(DiagnosticLog::instance().size()) {}
-  std::vector<std::string> lines(const std::string& tag) const {
-    std::vector<std::string> out;
-    const auto entries = DiagnosticLog::instance().entries();
-    for (std::size_t i = start_; i < entries.size(); ++i) {
-      if (entries[i].tag == tag) out.push_back(entries[i].message);
-    }
-    return out;
-  }
-
- private:
-  std::size_t start_;
-};
 
 // The controller of a container whose engine is a real one in a private home.
 class SipControllerOnEngine : public ::testing::Test {

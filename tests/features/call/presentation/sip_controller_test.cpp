@@ -14,6 +14,7 @@
 #include "src/features/lines/data/call_mute_defaults_repository.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
+#include "tests/support/log_watch.h"
 #include "velkira/src/storage/velkira_storage.h"
 
 using namespace tavrin;
@@ -23,6 +24,8 @@ using testing::IsEmpty;
 using testing_support::FakeSipEngine;
 
 using testing_support::useEngine;
+
+using testing_support::LogWatch;
 
 namespace {
 
@@ -36,23 +39,6 @@ SipAccount line(const std::string& id, const std::string& user,
   account.domain = domain;
   return account;
 }
-
-// The messages logged under a tag since the watch was made.
-class LogWatch {
- public:
-  LogWatch() : start_(DiagnosticLog::instance().size()) {}
-  std::vector<std::string> lines(const std::string& tag) const {
-    std::vector<std::string> out;
-    const auto entries = DiagnosticLog::instance().entries();
-    for (std::size_t i = start_; i < entries.size(); ++i) {
-      if (entries[i].tag == tag) out.push_back(entries[i].message);
-    }
-    return out;
-  }
-
- private:
-  std::size_t start_;
-};
 
 // The result of an operation once the microtasks ran (the fake engine never waits
 // unless paused). A copy: the task is usually a temporary.

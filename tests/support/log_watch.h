@@ -1,0 +1,27 @@
+#pragma once
+// The diagnostic log's messages under one tag, since the watch was made.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "src/features/diagnostics/data/diagnostic_log.h"
+
+namespace testing_support {
+
+class LogWatch {
+ public:
+  LogWatch() : start_(tavrin::DiagnosticLog::instance().size()) {}
+  std::vector<std::string> lines(const std::string& tag) const {
+    std::vector<std::string> out;
+    const auto entries = tavrin::DiagnosticLog::instance().entries();
+    for (std::size_t i = start_; i < entries.size(); ++i) {
+      if (entries[i].tag == tag) out.push_back(entries[i].message);
+    }
+    return out;
+  }
+
+ private:
+  std::size_t start_;
+};
+
+}  // namespace testing_support
