@@ -69,23 +69,42 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-PeerProcess::PeerProcess(std::vector<std::string> argv, std::string workDir, std::string logName)
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs, int pollMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+  }
+  return true;
+}
+
+PeerProcess::PeerProcess(std::vector<std::string> argv, std::string workDir, std::string logName,
+                         std::optional<std::vector<std::string>> env)
     : logPath_(workDir + "/" + logName) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
-  const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
+  std::vector<char*> envp;
+  if (env) {
+    for (auto& e : *env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  const int rc =
+      posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("could not start " + argv[0]);
 }
 
-PeerProcess::~PeerProcess() { stop(); }
+PeerProcess::~PeerProcess() {
+  stop();
+}
 
 bool PeerProcess::running() {
   if (pid_ <= 0) return false;
@@ -108,10 +127,10 @@ int PeerProcess::waitExit(int timeoutMs) {
   return status_;
 }
 
-void PeerProcess::stop() {
+void PeerProcess::stop(int graceMs) {
   if (!running()) return;
   kill(pid_, SIGTERM);
-  if (waitExit(2000) == -1 && pid_ > 0) {
+  if (waitExit(graceMs) == -1 && pid_ > 0) {
     kill(pid_, SIGKILL);
     waitExit(2000);
   }
@@ -125,9 +144,18 @@ std::string PeerProcess::output() const {
 }
 
 Sipp::Sipp(SippOptions options) : port_(options.localPort ? options.localPort : freePort()) {
-  std::vector<std::string> argv = {"sipp", "-sf", std::string(TAVRIN_SOURCE_DIR) + "/tests/peers/" + options.scenario,
-                                   "-i", "127.0.0.1", "-p", std::to_string(port_), "-t", options.transport,
-                                   "-nostdin", "-trace_err"};
+  std::vector<std::string> argv = {
+      "sipp",
+      "-sf",
+      std::string(TAVRIN_SOURCE_DIR) + "/tests/peers/" + options.scenario,
+      "-i",
+      "127.0.0.1",
+      "-p",
+      std::to_string(port_),
+      "-t",
+      options.transport,
+      "-nostdin",
+      "-trace_err"};
   for (const auto& [k, v] : options.keys) {
     argv.insert(argv.end(), {"-key", k, v});
   }
@@ -139,12 +167,29 @@ Sipp::Sipp(SippOptions options) : port_(options.localPort ? options.localPort : 
 Kamailio::Kamailio(std::string password) : port_(freePort()) {
   const std::string listenUdp = "udp:127.0.0.1:" + std::to_string(port_);
   const std::string listenTcp = "tcp:127.0.0.1:" + std::to_string(port_);
-  std::vector<std::string> argv = {"kamailio", "-f", std::string(TAVRIN_SOURCE_DIR) + "/tests/peers/kamailio.cfg",
-                                   "-DD", "-E", "-m", "64", "-M", "8",
-                                   "-l", listenUdp, "-l", listenTcp,
-                                   "-Y", dir_.path(), "-P", dir_.file("kamailio.pid"), "-w", dir_.path(),
-                                   "-A", "TEST_PASSWORD=\"" + password + "\"",
-                                   "-A", "CTL_SOCKET=\"unix:" + dir_.file("kamailio_ctl") + "\""};
+  std::vector<std::string> argv = {"kamailio",
+                                   "-f",
+                                   std::string(TAVRIN_SOURCE_DIR) + "/tests/peers/kamailio.cfg",
+                                   "-DD",
+                                   "-E",
+                                   "-m",
+                                   "64",
+                                   "-M",
+                                   "8",
+                                   "-l",
+                                   listenUdp,
+                                   "-l",
+                                   listenTcp,
+                                   "-Y",
+                                   dir_.path(),
+                                   "-P",
+                                   dir_.file("kamailio.pid"),
+                                   "-w",
+                                   dir_.path(),
+                                   "-A",
+                                   "TEST_PASSWORD=\"" + password + "\"",
+                                   "-A",
+                                   "CTL_SOCKET=\"unix:" + dir_.file("kamailio_ctl") + "\""};
   process_ = std::make_unique<PeerProcess>(std::move(argv), dir_.path(), "kamailio.out");
 }
 

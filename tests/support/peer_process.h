@@ -23,8 +23,10 @@
 //   its exit status and error log.
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,15 @@ class TempDir {
   std::string path_;
 };
 
+// Polls pred until it holds or timeoutMs pass, sleeping pollMs between looks:
+// for what another process does, where no main loop of ours needs to turn.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs, int pollMs = 100);
+
 class PeerProcess {
  public:
-  PeerProcess(std::vector<std::string> argv, std::string workDir, std::string logName);
+  // env: the child's whole environment ("NAME=value"); none means ours.
+  PeerProcess(std::vector<std::string> argv, std::string workDir, std::string logName,
+              std::optional<std::vector<std::string>> env = std::nullopt);
   ~PeerProcess();
   PeerProcess(const PeerProcess&) = delete;
   PeerProcess& operator=(const PeerProcess&) = delete;
@@ -57,8 +65,9 @@ class PeerProcess {
   bool running();
   // Waits for the process to end on its own; the exit status, or -1 on time-out.
   int waitExit(int timeoutMs);
-  // SIGTERM, then SIGKILL after a short grace period.
-  void stop();
+  // SIGTERM, then SIGKILL when it has not ended after graceMs.
+  void stop(int graceMs = 2000);
+  pid_t pid() const { return pid_; }
   std::string output() const;  // what it printed so far
 
  private:
@@ -69,12 +78,12 @@ class PeerProcess {
 
 // sipp on 127.0.0.1 with the scenario file from tests/peers.
 struct SippOptions {
-  std::string scenario;                    // file name in tests/peers
-  int localPort = 0;                       // 0: a free port
-  std::string remote;                      // "127.0.0.1:port" for a client; empty for a server
-  std::map<std::string, std::string> keys; // -key name value
-  std::vector<std::string> extra;          // further arguments
-  std::string transport = "u1";            // -t
+  std::string scenario;                     // file name in tests/peers
+  int localPort = 0;                        // 0: a free port
+  std::string remote;                       // "127.0.0.1:port" for a client; empty for a server
+  std::map<std::string, std::string> keys;  // -key name value
+  std::vector<std::string> extra;           // further arguments
+  std::string transport = "u1";             // -t
 };
 
 class Sipp {

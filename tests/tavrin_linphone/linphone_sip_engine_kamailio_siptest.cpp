@@ -6,8 +6,10 @@
 #include <string>
 
 #include "tests/tavrin_linphone/engine_sandbox.h"
+#include "tests/tavrin_linphone/kamailio_bindings.h"
 
 using namespace tavrin;
+using engine_test::bindingsOf;
 using engine_test::EngineSandbox;
 using engine_test::line;
 using engine_test::RegistrationLog;
@@ -15,23 +17,6 @@ using ::testing::ElementsAre;
 using testing_support::awaitTask;
 using testing_support::Kamailio;
 using testing_support::runFor;
-
-namespace {
-
-// How many bindings of the location table name a line's Contact parameter.
-int bindingsOf(Kamailio& kamailio, const std::string& accountId) {
-  const std::string dump = kamailio.rpc("ul.dump");
-  const std::string needle = ";zline=" + LinphoneSipEngine::lineParamValue(accountId);
-  int count = 0;
-  for (std::size_t at = dump.find(needle); at != std::string::npos;
-       at = dump.find(needle, at + 1)) {
-    const char next = at + needle.size() < dump.size() ? dump[at + needle.size()] : ';';
-    if (next == ';' || next == '>' || next == '\n') ++count;
-  }
-  return count;
-}
-
-}  // namespace
 
 TEST(EngineWithKamailio, TwoLinesBindAndDisposeRemovesBothBindings) {
   Kamailio kamailio("secreto");

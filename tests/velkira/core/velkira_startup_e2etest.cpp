@@ -57,15 +57,6 @@ bool showsItsWindow(pid_t pid) {
   return false;
 }
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
 }  // namespace
 
 TEST(ProgramStartUp, AFreshDataDirectoryGetsTheSettingsDatabaseAndTheWindowShows) {
@@ -90,36 +81,18 @@ TEST(ProgramStartUp, AFreshDataDirectoryGetsTheSettingsDatabaseAndTheWindowShows
   env.push_back("XDG_DATA_HOME=" + dirs.file("data"));
   env.push_back("XDG_STATE_HOME=" + dirs.file("state"));
   env.push_back("NO_AT_BRIDGE=1");
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string exe = std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect";
-  std::vector<char*> argv = {exe.data(), nullptr};
-  const std::string log = dirs.file("program.log");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  auto output = [&] {
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  auto running = [&] { return waitpid(pid, nullptr, WNOHANG) == 0; };
+  testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+                                       dirs.path(), "program.log", env);
+  auto output = [&] { return program.output(); };
+  auto running = [&] { return program.running(); };
 
-  const bool shown = waitFor([&] { return !running() || showsItsWindow(pid); }, 30000);
+  const bool shown = testing_support::waitUntil(
+      [&] { return !running() || showsItsWindow(program.pid()); }, 30000);
   const bool stillRunning = running();
   const fs::path db = dirs.file("data/tavrin_connect/tavrin_settings.db");
-  const bool dbThere = waitFor([&] { return fs::exists(db); }, 5000);
+  const bool dbThere = testing_support::waitUntil([&] { return fs::exists(db); }, 5000);
 
-  if (stillRunning) {
-    kill(pid, SIGTERM);
-    if (!waitFor([&] { return !running(); }, 3000)) kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+  program.stop(3000);
 
   EXPECT_TRUE(shown && stillRunning) << "the window shows only after the start-up\n" << output();
   ASSERT_TRUE(dbThere) << output();
