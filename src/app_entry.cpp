@@ -1,5 +1,7 @@
 #include "src/app_entry.h"
 
+#include <gtkmm/widget.h>
+
 #include "platform/core/debug.h"
 #include "platform/view/app_binding.h"
 #include "platform/view/asset_bundle.h"
@@ -39,7 +41,8 @@ platform::Task<void> runAppEntry(AppEntrySteps steps) {
     useAppDataDirForDatabases();
     if (steps.startFramework) co_await steps.startFramework();
     Gtk::Widget* root = steps.buildRoot ? steps.buildRoot() : nullptr;
-    binding.runApp(root);
+    // Nobody to hand it to: a managed widget outside any container is ours to free.
+    if (!binding.runApp(root)) delete root;
     co_return;
   } catch (...) {
     failure = platform::describeException(std::current_exception());

@@ -1,12 +1,10 @@
 #include "platform/view/app_binding.h"
 
-#include <gtkmm/widget.h>
-
 #include <stdexcept>
 
 #include "platform/channel/binary_messenger.h"
+#include "platform/core/toolkit_errors.h"
 #include "platform/view/asset_bundle.h"
-#include "platform/view/toolkit_errors.h"
 
 namespace platform {
 namespace {
@@ -60,12 +58,10 @@ std::shared_ptr<BinaryMessenger> AppBinding::messenger() const {
   return host_ ? host_->messenger() : nullptr;
 }
 
-void AppBinding::runApp(Gtk::Widget* root) {
-  if (host_) {
-    host_->setRoot(root);
-  } else {
-    delete root;  // nobody to hand it to; a managed widget outside any container
-  }
+bool AppBinding::runApp(Gtk::Widget* root) {
+  if (!host_) return false;
+  host_->setRoot(root);
+  return true;
 }
 
 void AppBinding::reportStartupFailure(const std::string& message) {

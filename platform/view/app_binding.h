@@ -27,8 +27,10 @@ class AppBinding {
   const std::vector<std::string>& entryArguments() const;
   std::shared_ptr<BinaryMessenger> messenger() const;
 
-  // root: a managed widget, or nullptr for an empty root.
-  void runApp(Gtk::Widget* root);
+  // root: a managed widget, or nullptr for an empty root. Returns false when
+  // no host is attached to take it; the caller (on the toolkit's side) then
+  // still owns it. The binding itself never touches a widget.
+  [[nodiscard]] bool runApp(Gtk::Widget* root);
   void reportStartupFailure(const std::string& message);
 
  private:

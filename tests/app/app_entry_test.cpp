@@ -14,7 +14,7 @@
 #include "platform/core/debug.h"
 #include "platform/view/app_binding.h"
 #include "platform/view/license_registry.h"
-#include "platform/view/toolkit_errors.h"
+#include "platform/core/toolkit_errors.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"

@@ -13,7 +13,7 @@
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
 #include "platform/view/license_registry.h"
-#include "platform/view/toolkit_errors.h"
+#include "platform/core/toolkit_errors.h"
 #include "src/app_entry.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "tests/support/peer_process.h"

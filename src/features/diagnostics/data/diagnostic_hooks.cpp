@@ -6,7 +6,7 @@
 
 #include "platform/async/main_context.h"
 #include "platform/core/debug.h"
-#include "platform/view/toolkit_errors.h"
+#include "platform/core/toolkit_errors.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 
 namespace tavrin {

@@ -1,4 +1,4 @@
-#include "platform/view/toolkit_errors.h"
+#include "platform/core/toolkit_errors.h"
 
 #include <glib.h>
 #include <glibmm/error.h>
