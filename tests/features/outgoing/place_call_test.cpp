@@ -1,4 +1,4 @@
-#include "src/features/call/presentation/call_actions.h"
+#include "src/features/outgoing/presentation/call_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "src/features/account/presentation/account_controller.h"
 #include "src/features/account/presentation/call_account.h"
 #include "src/features/call/data/sip_engine_provider.h"
-#include "src/features/call/presentation/line_picker.h"
+#include "src/features/outgoing/presentation/line_picker.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/call/presentation/toast_sink.h"
 #include "tests/support/app_container.h"

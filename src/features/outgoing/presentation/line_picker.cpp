@@ -1,4 +1,4 @@
-#include "src/features/call/presentation/line_picker.h"
+#include "src/features/outgoing/presentation/line_picker.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "src/features/call/presentation/call_actions.h"
+#include "src/features/outgoing/presentation/call_actions.h"
 
 #include <utility>
 
 #include "src/features/account/presentation/call_account.h"
-#include "src/features/call/presentation/line_picker.h"
+#include "src/features/outgoing/presentation/line_picker.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/call/presentation/toast_sink.h"
 
