@@ -20,9 +20,10 @@ platform::Task<void> main() {
   steps.startFramework = []() -> platform::Task<void> {
     co_await Velkira::initWithJson();
     // Until the navigation shell exists, its services start here and the stored
-    // lines register right after start-up. The services subscribe to the
-    // engine's call updates in the order they must hear them: the history,
-    // the line modes, then call control. The container lives until the process ends.
+    // lines register right after start-up. Each service hears the call updates
+    // at its own stage of CallUpdateDispatcher, so the order of these reads does
+    // not decide the order they hear them in. The container lives until the
+    // process ends.
     static auto* container = new platform::state::Container();
     container->read(callHistoryProvider);
     container->read(lineModesServiceProvider);

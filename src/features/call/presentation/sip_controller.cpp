@@ -17,14 +17,17 @@ const char* kSipTag = "SIP";
 }  // namespace
 
 SipController::SipController(std::shared_ptr<SipEngine> engine, IsAutomated isAutomated,
-                             MuteDefaultsOf muteDefaultsOf)
+                             MuteDefaultsOf muteDefaultsOf,
+                             std::shared_ptr<CallUpdateDispatcher> updates)
     : platform::state::Notifier<SipState>(SipState{engine->registrations(), {}, {}, {}}),
       engine_(std::move(engine)),
       isAutomated_(std::move(isAutomated)),
-      muteDefaultsOf_(std::move(muteDefaultsOf)) {
+      muteDefaultsOf_(std::move(muteDefaultsOf)),
+      updates_(updates ? std::move(updates) : std::make_shared<CallUpdateDispatcher>(engine_)) {
   regSub_ = engine_->registrationChanges().listen(
       [this](const AccountRegistration& event) { onRegistration(event); });
-  callSub_ = engine_->callUpdates().listen([this](const SipCall& call) { onCall(call); });
+  callSub_ =
+      updates_->listen(CallUpdateStage::callControl, [this](const SipCall& call) { onCall(call); });
 }
 
 SipController::~SipController() = default;
@@ -330,7 +333,8 @@ std::shared_ptr<SipController> createSipController(platform::state::Ref& ref) {
       },
       [container](const std::string& lineId) {
         return container->notifier(callMuteDefaultsProvider).of(lineId);
-      });
+      },
+      ref.read(callUpdateDispatcherProvider));
 }
 
 }  // namespace tavrin

@@ -32,6 +32,7 @@
 #include "platform/async/subscription.h"
 #include "platform/async/task.h"
 #include "platform/state/container.h"
+#include "src/features/call/data/call_update_dispatcher.h"
 #include "src/features/call/presentation/sip_state.h"
 #include "src/features/lines/domain/call_mute_defaults.h"
 #include "tavrin_sip/src/sip_engine.h"
@@ -49,10 +50,13 @@ class SipController : public platform::state::Notifier<SipState> {
   using MuteDefaultsOf = std::function<CallMuteDefaults(const std::string& lineId)>;
 
   // Takes the engine's registrations as the first state, then subscribes to
-  // registrationChanges and afterwards to callUpdates. Calls the engine held
-  // before are not picked up. Create it with std::make_shared.
+  // registrationChanges and afterwards to the call updates at call control's
+  // stage of updates (the program's one dispatcher; without one, a dispatcher
+  // of its own over the engine). Calls the engine held before are not picked
+  // up. Create it with std::make_shared.
   SipController(std::shared_ptr<SipEngine> engine, IsAutomated isAutomated,
-                MuteDefaultsOf muteDefaultsOf);
+                MuteDefaultsOf muteDefaultsOf,
+                std::shared_ptr<CallUpdateDispatcher> updates = nullptr);
   ~SipController() override;
 
   // ---- Lines ----
@@ -128,6 +132,7 @@ class SipController : public platform::state::Notifier<SipState> {
   // without this a second quick press on the same line would pass the check.
   std::set<std::string> dialingLines_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::shared_ptr<CallUpdateDispatcher> updates_;
   platform::Subscription regSub_;
   platform::Subscription callSub_;
 };

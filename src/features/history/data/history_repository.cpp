@@ -35,11 +35,10 @@ platform::Task<Result<std::vector<CallLogEntry>>> guardedLoad() {
 CallHistoryNotifier::CallHistoryNotifier()
     : platform::state::Notifier<std::vector<CallLogEntry>>({}) {}
 
-std::shared_ptr<CallHistoryNotifier> CallHistoryNotifier::create(
-    const std::shared_ptr<SipEngine>& engine) {
+std::shared_ptr<CallHistoryNotifier> CallHistoryNotifier::create(CallUpdateDispatcher& updates) {
   auto notifier = std::make_shared<CallHistoryNotifier>();
   std::weak_ptr<CallHistoryNotifier> weak = notifier;
-  notifier->updates_ = engine->callUpdates().listen([weak](const SipCall& call) {
+  notifier->updates_ = updates.listen(CallUpdateStage::history, [weak](const SipCall& call) {
     if (!call.isOver()) return;
     auto self = weak.lock();
     if (!self || !self->mounted()) return;

@@ -25,7 +25,7 @@
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
-#include "src/features/call/data/sip_engine_provider.h"
+#include "src/features/call/data/call_update_dispatcher.h"
 #include "src/features/history/data/history_read_notifier.h"
 #include "src/features/history/domain/call_log_entry.h"
 #include "src/features/history/domain/history_read.h"
@@ -37,8 +37,9 @@ class CallHistoryNotifier : public platform::state::Notifier<std::vector<CallLog
  public:
   CallHistoryNotifier();
 
-  // A notifier listening to the engine's callUpdates whose load has started.
-  static std::shared_ptr<CallHistoryNotifier> create(const std::shared_ptr<SipEngine>& engine);
+  // A notifier listening to the engine's call updates, at the history's stage,
+  // whose load has started.
+  static std::shared_ptr<CallHistoryNotifier> create(CallUpdateDispatcher& updates);
 
   // Completes once, when the load has finished, whatever it found.
   platform::Task<void> firstLoad() const { return firstLoad_.task(); }
@@ -68,7 +69,7 @@ class CallHistoryNotifier : public platform::state::Notifier<std::vector<CallLog
 
 inline const platform::state::NotifierProvider<CallHistoryNotifier> callHistoryProvider{
     "callHistoryProvider", [](platform::state::Ref& ref) {
-      return CallHistoryNotifier::create(ref.read(sipEngineProvider));
+      return CallHistoryNotifier::create(*ref.read(callUpdateDispatcherProvider));
     }};
 
 // The badge value: the distinct call ids of unseen entries together with the

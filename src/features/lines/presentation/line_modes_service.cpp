@@ -4,6 +4,7 @@
 
 #include "platform/core/debug.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
+#include "src/features/call/data/call_update_dispatcher.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/history/data/history_repository.h"
@@ -58,7 +59,8 @@ LineModesService::LineModesService(platform::state::Container& container)
   container_.read(autoAnswerProvider);
   container_.read(greetingsProvider);
   container_.read(autoAnswerOneAtATimeProvider);
-  sub_ = engine_->callUpdates().listen([this](const SipCall& call) { onCall(call); });
+  sub_ = container_.read(callUpdateDispatcherProvider)
+             ->listen(CallUpdateStage::lineModes, [this](const SipCall& call) { onCall(call); });
 }
 
 LineModesService::~LineModesService() = default;
