@@ -22,7 +22,7 @@
 #include "platform/async/sql_worker.h"
 #include "platform/state/container.h"
 #include "src/app_paths.h"
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 #include "src/features/history/domain/history_view.h"
 #include "velkira/src/config/velkira_config.h"
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"

@@ -5,9 +5,9 @@
 #include "platform/view/app_host.h"
 #include "platform/state/container.h"
 #include "src/app_entry.h"
-#include "src/features/account/presentation/account_controller.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/call/presentation/sip_controller.h"
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/presentation/line_modes_service.h"
 #include "velkira/src/core/velkira.h"
 

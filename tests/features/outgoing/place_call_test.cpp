@@ -11,7 +11,7 @@
 #include "platform/async/main_context.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/memory_secret_store.h"
-#include "src/features/account/presentation/account_controller.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/outgoing/presentation/line_picker.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "src/features/account/presentation/account_controller.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "velkira/src/storage/velkira_storage.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core/debug.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
-#include "src/features/lines/data/call_mute_defaults_repository.h"
+#include "src/features/lines/data/call_mute_defaults_notifier.h"
 
 namespace tavrin {
 

@@ -7,7 +7,7 @@
 #include "src/features/call/data/call_update_dispatcher.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 
 namespace tavrin {

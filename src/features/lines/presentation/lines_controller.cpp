@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "src/features/account/presentation/account_controller.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 #include "tavrin_sip/src/sip_text.h"
 
 namespace tavrin {

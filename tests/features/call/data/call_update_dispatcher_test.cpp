@@ -9,7 +9,7 @@
 
 #include "platform/async/main_context.h"
 #include "src/features/call/presentation/sip_controller.h"
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 #include "tests/support/app_container.h"
 #include "tests/support/error_capture.h"
 #include "tests/support/fake_sip_engine.h"

@@ -11,7 +11,7 @@
 #include "platform/async/main_context.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
-#include "src/features/lines/data/call_mute_defaults_repository.h"
+#include "src/features/lines/data/call_mute_defaults_notifier.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/log_watch.h"

@@ -11,7 +11,7 @@
 
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "tests/support/app_container.h"
 #include "tests/support/error_capture.h"

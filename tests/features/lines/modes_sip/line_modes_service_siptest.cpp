@@ -11,7 +11,7 @@
 
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/presentation/line_modes_service.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"

@@ -1,4 +1,4 @@
-#include "src/features/account/presentation/account_controller.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 
 #include <gtest/gtest.h>
 

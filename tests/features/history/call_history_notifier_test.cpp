@@ -1,4 +1,4 @@
-#include "src/features/history/data/history_repository.h"
+#include "src/features/history/data/call_history_notifier.h"
 
 #include <gtest/gtest.h>
 

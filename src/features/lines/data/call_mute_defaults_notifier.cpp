@@ -1,4 +1,4 @@
-#include "src/features/lines/data/call_mute_defaults_repository.h"
+#include "src/features/lines/data/call_mute_defaults_notifier.h"
 
 #include <utility>
 

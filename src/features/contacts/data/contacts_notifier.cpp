@@ -1,4 +1,4 @@
-#include "src/features/contacts/data/contacts_repository.h"
+#include "src/features/contacts/data/contacts_notifier.h"
 
 #include <set>
 #include <utility>

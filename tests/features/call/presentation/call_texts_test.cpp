@@ -1,4 +1,4 @@
-#include "src/features/call/presentation/calls_panel.h"
+#include "src/features/call/presentation/call_texts.h"
 
 #include <gtest/gtest.h>
 
