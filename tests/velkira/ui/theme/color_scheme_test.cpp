@@ -34,8 +34,7 @@ struct OracleRow {
 };
 
 std::string oraclePackageDir() {
-  return std::string(TAVRIN_SOURCE_DIR) +
-         "/.cache/npm/oracle/node_modules/@material/material-color-utilities";
+  return std::string(TAVRIN_CACHE_DIR) + "/npm/oracle/node_modules/@material/material-color-utilities";
 }
 
 // Runs the oracle once per contrast level and keeps its answer.
