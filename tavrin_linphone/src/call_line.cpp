@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "tavrin_linphone/src/linphone_sip_engine.h"
+#include "tavrin_linphone/src/line_param.h"
 
 namespace tavrin {
 
@@ -13,7 +13,7 @@ std::string chooseCallLine(const CallLineFacts& facts,
 
   if (facts.lineParam) {
     for (const SipAccount* account : accounts) {
-      if (LinphoneSipEngine::lineParamValue(account->id) == *facts.lineParam) return account->id;
+      if (lineParamValue(account->id) == *facts.lineParam) return account->id;
     }
   }
 

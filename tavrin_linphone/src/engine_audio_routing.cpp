@@ -1,0 +1,139 @@
+#include "tavrin_linphone/src/engine_audio_routing.h"
+
+#include <string_view>
+#include <utility>
+
+#include "tavrin_linphone/src/bctbx_list.h"
+#include "tavrin_linphone/src/c_string.h"
+#include "tavrin_linphone/src/scratch_strings.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr int kKeyToneMs = 120;
+// The dial pad's DTMF keys. Anything else (including a character that takes
+// more than one byte) gets no tone instead of a truncated code.
+constexpr std::string_view kToneKeys = "0123456789*#ABCD";
+
+}  // namespace
+
+EngineAudioRouting::EngineAudioRouting(EngineCoreHost& host) : host_(host) {}
+
+void EngineAudioRouting::coreStarted() {
+  const LinphoneBindings& lp = host_.lp();
+  choices_.setLibraryDefaults(readCString(lp.linphone_core_get_ringer_device(host_.core())),
+                              readCString(lp.linphone_core_get_ring(host_.core())));
+}
+
+// ---------------------------------------------------------------- devices
+
+void EngineAudioRouting::withDevices(const std::function<void(const DeviceList&)>& fn) {
+  const LinphoneBindings& lp = host_.lp();
+  // Released when this goes, also when fn throws.
+  const BctbxList list(lp, lp.linphone_core_get_extended_audio_devices(host_.core()),
+                       lp.linphone_audio_device_unref);
+  DeviceList devices;
+  for (LinphoneAudioDevice* device : list.items<LinphoneAudioDevice>()) {
+    const std::optional<std::string> id = readCString(lp.linphone_audio_device_get_id(device));
+    if (!id) continue;
+    AudioDevice info;
+    info.id = *id;
+    info.name = readCString(lp.linphone_audio_device_get_device_name(device)).value_or(*id);
+    // The library gives the masked bit, not 1.
+    info.canRecord =
+        lp.linphone_audio_device_has_capability(device, LinphoneAudioDeviceCapabilityRecord) != 0;
+    info.canPlay =
+        lp.linphone_audio_device_has_capability(device, LinphoneAudioDeviceCapabilityPlay) != 0;
+    devices.natives.push_back(device);
+    devices.infos.push_back(std::move(info));
+  }
+  fn(devices);
+}
+
+void EngineAudioRouting::withRouteDevices(
+    const std::string& accountId,
+    const std::function<void(LinphoneAudioDevice* input, LinphoneAudioDevice* output)>& apply) {
+  if (!choices_.routesDevices(accountId)) return;
+  withDevices([&](const DeviceList& devices) {
+    const RoutingChoices::RouteDevices route = choices_.routeDevicesFor(accountId, devices.infos);
+    apply(route.input ? devices.natives[*route.input] : nullptr,
+          route.output ? devices.natives[*route.output] : nullptr);
+  });
+}
+
+// ---------------------------------------------------------------- calls
+
+void EngineAudioRouting::prepareRinging(LinphoneCall* call, const std::string& accountId) {
+  const LinphoneBindings& lp = host_.lp();
+  LinphoneCore* core = host_.core();
+
+  std::optional<std::string> callerUser;
+  if (const LinphoneAddress* remote = lp.linphone_call_get_remote_address(call)) {
+    callerUser = readCString(lp.linphone_address_get_username(remote));
+  }
+  if (const std::optional<std::string> ringFile = choices_.ringFileFor(accountId, callerUser)) {
+    ScratchStrings text;
+    lp.linphone_core_set_ring(core, text(*ringFile));
+  }
+
+  withDevices([&](const DeviceList& devices) {
+    if (const std::optional<std::size_t> ringer = choices_.ringerFor(accountId, devices.infos)) {
+      lp.linphone_core_set_ringer_device(core,
+                                         lp.linphone_audio_device_get_id(devices.natives[*ringer]));
+    }
+  });
+}
+
+void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCallParams* params) {
+  const LinphoneBindings& lp = host_.lp();
+  // liblinphone 5.1 cannot put devices on call parameters; the caller sets
+  // them on the call as soon as it exists.
+  if (!lp.linphone_call_params_set_input_audio_device ||
+      !lp.linphone_call_params_set_output_audio_device) {
+    return;
+  }
+  withRouteDevices(accountId, [&](LinphoneAudioDevice* input, LinphoneAudioDevice* output) {
+    if (input) lp.linphone_call_params_set_input_audio_device(params, input);
+    if (output) lp.linphone_call_params_set_output_audio_device(params, output);
+  });
+}
+
+void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCall* call) {
+  const LinphoneBindings& lp = host_.lp();
+  withRouteDevices(accountId, [&](LinphoneAudioDevice* input, LinphoneAudioDevice* output) {
+    if (input) lp.linphone_call_set_input_audio_device(call, input);
+    if (output) lp.linphone_call_set_output_audio_device(call, output);
+  });
+}
+
+// ---------------------------------------------------------------- devices and sounds
+
+platform::Task<std::vector<AudioDevice>> EngineAudioRouting::audioDevices(bool reload) {
+  const LinphoneBindings& lp = host_.ensureCore();
+  if (reload) lp.linphone_core_reload_sound_devices(host_.core());
+  std::vector<AudioDevice> out;
+  withDevices([&](const DeviceList& devices) { out = devices.infos; });
+  return platform::Task<std::vector<AudioDevice>>::ready(std::move(out));
+}
+
+platform::Task<std::vector<std::string>> EngineAudioRouting::builtInRingtones() {
+  host_.ensureCore();
+  return platform::Task<std::vector<std::string>>::ready(choices_.builtInRingtones());
+}
+
+platform::Task<std::optional<std::string>> EngineAudioRouting::ringtoneFile(std::string ringtone) {
+  host_.ensureCore();
+  return platform::Task<std::optional<std::string>>::ready(choices_.ringtoneFile(ringtone));
+}
+
+platform::Task<void> EngineAudioRouting::playKeyTone(std::string key) {
+  if (key.size() != 1 || kToneKeys.find(key[0]) == std::string_view::npos) {
+    return platform::Task<void>::ready();
+  }
+  const LinphoneBindings& lp = host_.ensureCore();
+  lp.linphone_core_play_dtmf(host_.core(), key[0], kKeyToneMs);
+  return platform::Task<void>::ready();
+}
+
+}  // namespace tavrin

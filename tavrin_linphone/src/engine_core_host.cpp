@@ -1,0 +1,251 @@
+#include "tavrin_linphone/src/engine_core_host.h"
+
+#include <exception>
+#include <filesystem>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/core/debug.h"
+#include "tavrin_linphone/src/c_string.h"
+#include "tavrin_linphone/src/library_loader.h"
+#include "tavrin_linphone/src/scratch_strings.h"
+#include "tavrin_sip/src/sip_exception.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr const char* kUserAgentName = "TavrinConnect";
+constexpr int kIterationMs = 20;
+constexpr int kIncomingTimeoutSeconds = 180;
+constexpr std::size_t kLogFileMaxBytes = 10485760;
+// The library's message, warning, error and fatal levels: no debug or trace output.
+constexpr unsigned int kLogLevelMask = 60;
+
+constexpr const char* kDisposedMessage = "El motor SIP ya se cerró";
+
+// Which host a core's callbacks belong to. The library's C callbacks carry
+// only the core; every host enters its core here when it creates it and leaves
+// when it releases it. UI thread only.
+std::unordered_map<const LinphoneCore*, EngineCoreHost*>& hostsByCore() {
+  static std::unordered_map<const LinphoneCore*, EngineCoreHost*> hosts;
+  return hosts;
+}
+
+// liblinphone 5.1 appends its file names straight onto the directories it is
+// given: without the trailing "/" its database would be written beside the
+// folder ("linphonelinphone.db") instead of inside it.
+std::string asDirectory(const std::string& path) {
+  return path.ends_with('/') ? path : path + "/";
+}
+
+void applyTransports(const LinphoneBindings& lp, LinphoneFactory* factory, LinphoneCore* core,
+                     const std::set<SipTransport>& enabled) {
+  constexpr int kRandomPort = -1;
+  constexpr int kOff = 0;
+  auto portFor = [&](SipTransport t) { return enabled.count(t) ? kRandomPort : kOff; };
+  LinphoneTransports* transports = lp.linphone_factory_create_transports(factory);
+  lp.linphone_transports_set_udp_port(transports, portFor(SipTransport::udp));
+  lp.linphone_transports_set_tcp_port(transports, portFor(SipTransport::tcp));
+  lp.linphone_transports_set_tls_port(transports, portFor(SipTransport::tls));
+  lp.linphone_transports_set_dtls_port(transports, kOff);
+  (void)lp.linphone_core_set_transports(core, transports);
+  lp.linphone_transports_unref(transports);
+}
+
+void applyAudioSettingsTo(const LinphoneBindings& lp, LinphoneCore* core,
+                          const CallAudioSettings& settings) {
+  lp.linphone_core_set_audio_jittcomp(core, settings.jitterBufferMs);
+  // Always adaptive; the configured milliseconds are its nominal size.
+  lp.linphone_core_enable_audio_adaptive_jittcomp(core, TRUE);
+  lp.linphone_core_enable_echo_cancellation(core, settings.echoCancellation ? TRUE : FALSE);
+}
+
+}  // namespace
+
+EngineCoreHost::EngineCoreHost(std::string dataDirectory, std::string logDirectory, Events events)
+    : dataDirectory_(std::move(dataDirectory)),
+      logDirectory_(std::move(logDirectory)),
+      events_(std::move(events)) {}
+
+EngineCoreHost::~EngineCoreHost() {
+  try {
+    release({});
+  } catch (...) {
+    platform::reportUnhandledError(std::current_exception());
+  }
+}
+
+// ---------------------------------------------------------------- creation
+
+const LinphoneBindings& EngineCoreHost::ensureCore() {
+  if (closed_) throw SipException(kDisposedMessage);
+  if (lp_) return *lp_;
+
+  auto lp = std::make_unique<LinphoneBindings>(loadLinphone(), loadBctoolbox());
+  prepareDirectories();
+  configureLogging(*lp);
+  LinphoneFactory* factory = lp->linphone_factory_get();
+  configureFactory(*lp, factory);
+
+  LinphoneCore* core = lp->linphone_factory_create_core_3(factory, nullptr, nullptr, nullptr);
+  if (!core) throw SipException("liblinphone no pudo crear el core");
+
+  hostsByCore()[core] = this;
+  LinphoneCoreCbs* cbs = lp->linphone_factory_create_core_cbs(factory);
+  try {
+    lp->linphone_core_cbs_set_call_state_changed(cbs, &EngineCoreHost::callStateTrampoline);
+    lp->linphone_core_cbs_set_call_created(cbs, &EngineCoreHost::callCreatedTrampoline);
+    lp->linphone_core_cbs_set_account_registration_state_changed(
+        cbs, &EngineCoreHost::registrationTrampoline);
+    lp->linphone_core_add_callbacks(core, cbs);
+    configureCore(*lp, factory, core);
+    if (lp->linphone_core_start(core) != 0) throw SipException("liblinphone no pudo arrancar");
+  } catch (...) {
+    lp->linphone_core_remove_callbacks(core, cbs);
+    lp->linphone_core_cbs_unref(cbs);
+    lp->linphone_core_unref(core);
+    hostsByCore().erase(core);
+    enabledTransports_.clear();
+    throw;
+  }
+
+  lp_ = std::move(lp);
+  factory_ = factory;
+  core_ = core;
+  coreCbs_ = cbs;
+  iterationTimer_ = platform::Timer::periodic(kIterationMs, [this] { iterate(); });
+  if (events_.started) events_.started();
+  return *lp_;
+}
+
+void EngineCoreHost::prepareDirectories() const {
+  std::filesystem::create_directories(dataDirectory_);
+  std::filesystem::create_directories(logDirectory_);
+}
+
+void EngineCoreHost::configureLogging(const LinphoneBindings& lp) const {
+  ScratchStrings text;
+  LinphoneLoggingService* logging = lp.linphone_logging_service_get();
+  lp.linphone_logging_service_set_log_level_mask(logging, kLogLevelMask);
+  lp.linphone_logging_service_set_log_file(logging, text(logDirectory_), "linphone.log",
+                                           kLogFileMaxBytes);
+}
+
+void EngineCoreHost::configureFactory(const LinphoneBindings& lp, LinphoneFactory* factory) const {
+  ScratchStrings text;
+  lp.linphone_factory_set_data_dir(factory, text(asDirectory(dataDirectory_)));
+  lp.linphone_factory_set_config_dir(factory, text(asDirectory(dataDirectory_)));
+  lp.linphone_factory_set_top_resources_dir(factory, text(linphoneResourcesDir()));
+}
+
+void EngineCoreHost::configureCore(const LinphoneBindings& lp, LinphoneFactory* factory,
+                                   LinphoneCore* core) {
+  lp.linphone_core_enable_auto_iterate(core, FALSE);
+  lp.linphone_core_enable_video_capture(core, FALSE);
+  lp.linphone_core_enable_video_display(core, FALSE);
+  applyAudioSettingsTo(lp, core, callAudioSettings_);
+  lp.linphone_core_enable_ipv6(core, FALSE);
+  lp.linphone_core_set_use_rfc2833_for_dtmf(core, TRUE);
+  lp.linphone_core_set_audio_port_range(core, 10000, 20000);
+  lp.linphone_core_set_inc_timeout(core, kIncomingTimeoutSeconds);
+  // Shared media resources, so that several calls can hold media at once.
+  lp.linphone_core_set_media_resource_mode(core, LinphoneSharedMediaResources);
+  lp.linphone_config_set_int(lp.linphone_core_get_config(core), "sip", "reject_duplicated_calls",
+                             0);
+  lp.linphone_core_set_user_agent(core, kUserAgentName, lp.linphone_core_get_version());
+
+  enabledTransports_ = {SipTransport::udp};
+  applyTransports(lp, factory, core, enabledTransports_);
+}
+
+// ---------------------------------------------------------------- running
+
+void EngineCoreHost::iterate() {
+  if (core_) lp_->linphone_core_iterate(core_);
+}
+
+void EngineCoreHost::ensureTransport(SipTransport transport) {
+  if (!enabledTransports_.insert(transport).second) return;
+  applyTransports(*lp_, factory_, core_, enabledTransports_);
+}
+
+void EngineCoreHost::setAudioSettings(CallAudioSettings settings) {
+  callAudioSettings_ = settings;
+  if (core_) applyAudioSettingsTo(*lp_, core_, callAudioSettings_);
+}
+
+LinphoneAddress* EngineCoreHost::createAddress(const std::string& uri) const {
+  ScratchStrings text;
+  LinphoneAddress* result = lp_->linphone_factory_create_address(factory_, text(uri));
+  if (!result) throw SipException("Dirección SIP inválida: " + uri);
+  return result;
+}
+
+std::optional<std::string> EngineCoreHost::errorInfoText(const LinphoneErrorInfo* info) const {
+  if (!info) return std::nullopt;
+  const int code = lp_->linphone_error_info_get_protocol_code(info);
+  if (code == 0) return std::nullopt;
+  const std::string phrase = readCString(lp_->linphone_error_info_get_phrase(info)).value_or("");
+  return phrase.empty() ? std::to_string(code) : std::to_string(code) + " " + phrase;
+}
+
+// ---------------------------------------------------------------- release
+
+void EngineCoreHost::release(const std::function<void()>& releaseHeld) {
+  iterationTimer_.cancel();
+  if (!core_) return;
+  const LinphoneBindings& lp = *lp_;
+  lp.linphone_core_remove_callbacks(core_, coreCbs_);
+  lp.linphone_core_cbs_unref(coreCbs_);
+  coreCbs_ = nullptr;
+  lp.linphone_core_stop(core_);
+
+  if (releaseHeld) releaseHeld();
+
+  lp.linphone_core_unref(core_);
+  hostsByCore().erase(core_);
+  core_ = nullptr;
+}
+
+// ---------------------------------------------------------------- callbacks
+
+EngineCoreHost* EngineCoreHost::hostFor(LinphoneCore* core) {
+  auto it = hostsByCore().find(core);
+  return it == hostsByCore().end() ? nullptr : it->second;
+}
+
+void EngineCoreHost::registrationTrampoline(LinphoneCore* core, LinphoneAccount* account,
+                                            LinphoneRegistrationState state, const char* message) {
+  try {
+    EngineCoreHost* host = hostFor(core);
+    if (host && host->events_.registrationChanged) {
+      host->events_.registrationChanged(account, static_cast<int>(state), message);
+    }
+  } catch (...) {
+    platform::reportUnhandledError(std::current_exception());
+  }
+}
+
+void EngineCoreHost::callStateTrampoline(LinphoneCore* core, LinphoneCall* call,
+                                         LinphoneCallState state, const char* message) {
+  try {
+    EngineCoreHost* host = hostFor(core);
+    if (host && host->events_.callStateChanged) {
+      host->events_.callStateChanged(call, static_cast<int>(state), message);
+    }
+  } catch (...) {
+    platform::reportUnhandledError(std::current_exception());
+  }
+}
+
+void EngineCoreHost::callCreatedTrampoline(LinphoneCore* core, LinphoneCall* call) {
+  try {
+    EngineCoreHost* host = hostFor(core);
+    if (host && host->events_.callCreated) host->events_.callCreated(call);
+  } catch (...) {
+    platform::reportUnhandledError(std::current_exception());
+  }
+}
+
+}  // namespace tavrin

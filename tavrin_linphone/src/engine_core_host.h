@@ -1,0 +1,116 @@
+#pragma once
+// EngineCoreHost: the engine's library core and what keeps it running: the
+// bindings, the factory, the core with its callbacks, the 20 ms iteration, the
+// enabled transports and the call audio settings.
+//
+// The core is made lazily, by the first operation that needs it, in one place
+// (ensureCore: directories, logging, factory, core, its configuration, start).
+// The library's own iteration is off: iterate runs every 20 ms from the GLib
+// main loop, so every library callback arrives on the UI thread, inside that
+// iteration or inside the library call that caused it. The callbacks are
+// handed to the engine's parts through Events.
+//
+// The host never publishes anything and owns no line or call: the parts keep
+// their own library objects and release them when the host releases the core.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/async/clock.h"
+#include "tavrin_linphone/src/bindings.h"
+#include "tavrin_sip/src/call_audio_settings.h"
+#include "tavrin_sip/src/sip_account.h"
+
+namespace tavrin {
+
+class EngineCoreHost {
+ public:
+  // Where the library's callbacks go. Each may be empty.
+  struct Events {
+    // The core has just started (the library's defaults can be read now).
+    std::function<void()> started;
+    std::function<void(LinphoneAccount* account, int state, const char* message)>
+        registrationChanged;
+    std::function<void(LinphoneCall* call)> callCreated;
+    std::function<void(LinphoneCall* call, int state, const char* message)> callStateChanged;
+  };
+
+  // Stores the paths; touches neither the disk nor the library.
+  EngineCoreHost(std::string dataDirectory, std::string logDirectory, Events events);
+  EngineCoreHost(const EngineCoreHost&) = delete;
+  EngineCoreHost& operator=(const EngineCoreHost&) = delete;
+  // Releases a core still held (the parts have released theirs by then).
+  ~EngineCoreHost();
+
+  // The bindings, creating and starting the core first when there is none.
+  // SipException "El motor SIP ya se cerró" after close; the loading and start
+  // errors otherwise. Synchronous, so two operations never make two cores.
+  const LinphoneBindings& ensureCore();
+
+  // The bindings: from the first successful core creation on (also after the
+  // core was released).
+  const LinphoneBindings& lp() const { return *lp_; }
+  bool hasBindings() const { return lp_ != nullptr; }
+  // The running core, else null.
+  LinphoneCore* core() const { return core_; }
+  LinphoneFactory* factory() const { return factory_; }
+  const std::string& dataDirectory() const { return dataDirectory_; }
+
+  // Adds a transport to the enabled ones (they are only ever added) and hands
+  // the whole set to the core, each on a random port. The core must run.
+  void ensureTransport(SipTransport transport);
+  // Kept for the core to come and applied to a running one.
+  void setAudioSettings(CallAudioSettings settings);
+
+  // A new library address; SipException "Dirección SIP inválida: <uri>" when
+  // the library refuses it. The caller releases it with linphone_address_unref.
+  LinphoneAddress* createAddress(const std::string& uri) const;
+  // "<code> <phrase>", "<code>", or nothing (null info or code 0).
+  std::optional<std::string> errorInfoText(const LinphoneErrorInfo* info) const;
+
+  // From now on ensureCore fails; a running core keeps running until release.
+  void close() { closed_ = true; }
+  bool closed() const { return closed_; }
+
+  // Stops the iteration and the callbacks and stops the core; then
+  // releaseHeld lets the parts release what they hold of it; then the core
+  // itself goes. No callback arrives afterwards. Nothing without a core.
+  void release(const std::function<void()>& releaseHeld);
+
+ private:
+  // Makes the data and log directories.
+  void prepareDirectories() const;
+  // The library's log: levels and the rotating "linphone.log".
+  void configureLogging(const LinphoneBindings& lp) const;
+  // The factory's data, configuration and resource directories.
+  void configureFactory(const LinphoneBindings& lp, LinphoneFactory* factory) const;
+  // Everything set on a new core before it starts.
+  void configureCore(const LinphoneBindings& lp, LinphoneFactory* factory, LinphoneCore* core);
+  void iterate();
+
+  // The library's C callbacks, forwarded to the host that owns their core. No
+  // exception travels back into the library.
+  static void registrationTrampoline(LinphoneCore* core, LinphoneAccount* account,
+                                     LinphoneRegistrationState state, const char* message);
+  static void callStateTrampoline(LinphoneCore* core, LinphoneCall* call, LinphoneCallState state,
+                                  const char* message);
+  static void callCreatedTrampoline(LinphoneCore* core, LinphoneCall* call);
+  static EngineCoreHost* hostFor(LinphoneCore* core);
+
+  const std::string dataDirectory_;
+  const std::string logDirectory_;
+  const Events events_;
+
+  std::unique_ptr<LinphoneBindings> lp_;  // from the first successful core creation on
+  LinphoneFactory* factory_ = nullptr;
+  LinphoneCore* core_ = nullptr;  // one reference, ours
+  LinphoneCoreCbs* coreCbs_ = nullptr;
+  platform::Timer iterationTimer_;
+  std::set<SipTransport> enabledTransports_;
+  CallAudioSettings callAudioSettings_{120, true};
+  bool closed_ = false;
+};
+
+}  // namespace tavrin
