@@ -183,6 +183,7 @@ const LinphoneBindings& LinphoneSipEngine::ensureCore() {
   factory_ = factory;
   core_ = core;
   coreCbs_ = cbs;
+  guardUdpPort();
   iterationTimer_ = platform::Timer::periodic(kIterationMs, [this] { iterate(); });
 
   defaultRingerDeviceId_ = readCString(lp_->linphone_core_get_ringer_device(core_));
@@ -193,6 +194,13 @@ const LinphoneBindings& LinphoneSipEngine::ensureCore() {
 void LinphoneSipEngine::ensureTransport(SipTransport transport) {
   if (!enabledTransports_.insert(transport).second) return;
   applyTransports(*lp_, factory_, core_, enabledTransports_);
+  guardUdpPort();
+}
+
+void LinphoneSipEngine::guardUdpPort() {
+  LinphoneTransports* used = lp_->linphone_core_get_transports_used(core_);
+  datagramGuard_.watchPort(lp_->linphone_transports_get_udp_port(used));
+  lp_->linphone_transports_unref(used);
 }
 
 void LinphoneSipEngine::applyAudioSettings() {
@@ -200,7 +208,9 @@ void LinphoneSipEngine::applyAudioSettings() {
 }
 
 void LinphoneSipEngine::iterate() {
-  if (core_) lp_->linphone_core_iterate(core_);
+  // The library must never read a datagram that is no whole message; while a
+  // flood of them outlasts the guard's look, this iteration waits for the next.
+  if (core_ && datagramGuard_.clearHead()) lp_->linphone_core_iterate(core_);
 }
 
 void LinphoneSipEngine::releaseCore() {

@@ -31,6 +31,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/task.h"
 #include "tavrin_linphone/src/bindings.h"
+#include "tavrin_linphone/src/datagram_guard.h"
 #include "tavrin_linphone/src/registration_wait.h"
 #include "tavrin_sip/src/sip_engine.h"
 
@@ -144,6 +145,8 @@ class LinphoneSipEngine final : public SipEngine {
   // Adds a transport to the enabled ones (they are only ever added) and hands
   // the whole set to the core, each on a random port.
   void ensureTransport(SipTransport transport);
+  // Points the datagram guard at the UDP port the core now listens on.
+  void guardUdpPort();
   void applyAudioSettings();
   void iterate();
   // Releases everything the core holds and the core itself (dispose and the
@@ -282,6 +285,8 @@ class LinphoneSipEngine final : public SipEngine {
   LinphoneCore* core_ = nullptr;
   LinphoneCoreCbs* coreCbs_ = nullptr;
   platform::Timer iterationTimer_;
+  // Looks at the core's UDP socket before every iteration (datagram_guard.h).
+  DatagramGuard datagramGuard_;
 
   int callCounter_ = 0;      // calls file: the per-run part of the call ids
   int silentCallCount_ = 0;  // calls file: silently hung-up calls not yet released
