@@ -114,6 +114,7 @@ const LinphoneBindings& EngineCoreHost::ensureCore() {
   factory_ = factory;
   core_ = core;
   coreCbs_ = cbs;
+  guardUdpPort();
   iterationTimer_ = platform::Timer::periodic(kIterationMs, [this] { iterate(); });
   if (events_.started) events_.started();
   return *lp_;
@@ -162,12 +163,21 @@ void EngineCoreHost::configureCore(const LinphoneBindings& lp, LinphoneFactory* 
 // ---------------------------------------------------------------- running
 
 void EngineCoreHost::iterate() {
-  if (core_) lp_->linphone_core_iterate(core_);
+  // The library must never read a datagram that is no whole message; while a
+  // flood of them outlasts the guard's look, this iteration waits for the next.
+  if (core_ && datagramGuard_.clearHead()) lp_->linphone_core_iterate(core_);
 }
 
 void EngineCoreHost::ensureTransport(SipTransport transport) {
   if (!enabledTransports_.insert(transport).second) return;
   applyTransports(*lp_, factory_, core_, enabledTransports_);
+  guardUdpPort();
+}
+
+void EngineCoreHost::guardUdpPort() {
+  LinphoneTransports* used = lp_->linphone_core_get_transports_used(core_);
+  datagramGuard_.watchPort(lp_->linphone_transports_get_udp_port(used));
+  lp_->linphone_transports_unref(used);
 }
 
 void EngineCoreHost::setAudioSettings(CallAudioSettings settings) {

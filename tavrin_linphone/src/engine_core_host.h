@@ -20,6 +20,7 @@
 
 #include "platform/async/clock.h"
 #include "tavrin_linphone/src/bindings.h"
+#include "tavrin_linphone/src/datagram_guard.h"
 #include "tavrin_sip/src/call_audio_settings.h"
 #include "tavrin_sip/src/sip_account.h"
 
@@ -89,6 +90,8 @@ class EngineCoreHost {
   // Everything set on a new core before it starts.
   void configureCore(const LinphoneBindings& lp, LinphoneFactory* factory, LinphoneCore* core);
   void iterate();
+  // Points the datagram guard at the UDP port the core now listens on.
+  void guardUdpPort();
 
   // The library's C callbacks, forwarded to the host that owns their core. No
   // exception travels back into the library.
@@ -108,6 +111,8 @@ class EngineCoreHost {
   LinphoneCore* core_ = nullptr;  // one reference, ours
   LinphoneCoreCbs* coreCbs_ = nullptr;
   platform::Timer iterationTimer_;
+  // Looks at the core's UDP socket before every iteration (datagram_guard.h).
+  DatagramGuard datagramGuard_;
   std::set<SipTransport> enabledTransports_;
   CallAudioSettings callAudioSettings_{120, true};
   bool closed_ = false;

@@ -1,0 +1,157 @@
+// The datagram guard on real UDP sockets on 127.0.0.1: a socket of the test's
+// stands in for the library's, a second one for the peer that sends to it.
+#include "tavrin_linphone/src/datagram_guard.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/debug.h"
+
+using tavrin::DatagramGuard;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::string kWhole =
+    "OPTIONS sip:alice@127.0.0.1 SIP/2.0\r\nCall-ID: 1\r\nContent-Length: 0\r\n\r\n";
+const std::string kTooLong =
+    "OPTIONS sip:alice@127.0.0.1 SIP/2.0\r\nCall-ID: 2\r\nContent-Length: 900\r\n\r\ncorto";
+
+class UdpSocket {
+ public:
+  UdpSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in at = loopback(0);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  }
+  ~UdpSocket() { close(); }
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  int fd() const { return fd_; }
+  int port() const {
+    sockaddr_in at{};
+    socklen_t length = sizeof at;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length);
+    return ntohs(at.sin_port);
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  void sendTo(const UdpSocket& to, const std::string& datagram) const {
+    sockaddr_in at = loopback(to.port());
+    ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  }
+  // Everything waiting, in order, as the library would read it.
+  std::vector<std::string> readAll() const {
+    std::vector<std::string> out;
+    char buffer[2048];
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0) return out;
+      out.emplace_back(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  static sockaddr_in loopback(int port) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return at;
+  }
+  int fd_;
+};
+
+// The debug lines written while it lives.
+class DebugLines {
+ public:
+  DebugLines()
+      : previous_(
+            platform::setDebugSink([this](const std::string& line) { lines.push_back(line); })) {}
+  ~DebugLines() { platform::setDebugSink(previous_); }
+  std::vector<std::string> lines;
+
+ private:
+  platform::TextSink previous_;
+};
+
+}  // namespace
+
+TEST(DatagramGuard, TakesTheUnfitDatagramsAtTheHeadAndLeavesTheRestInOrder) {
+  UdpSocket library;
+  UdpSocket peer;
+  DatagramGuard guard;
+  guard.watchPort(library.port());
+  DebugLines debug;
+
+  // Two unfit ones ahead of a whole message, and an unfit one behind it: the
+  // library reads one datagram per look, so the one behind waits for the next.
+  peer.sendTo(library, kTooLong);
+  peer.sendTo(library, "");
+  peer.sendTo(library, kWhole);
+  peer.sendTo(library, kTooLong);
+  EXPECT_TRUE(guard.clearHead());
+  char first[2048];
+  const ssize_t n = ::recv(library.fd(), first, sizeof first, MSG_DONTWAIT);
+  EXPECT_EQ(std::string(first, static_cast<std::size_t>(n > 0 ? n : 0)), kWhole);
+
+  EXPECT_TRUE(guard.clearHead());
+  EXPECT_THAT(library.readAll(), IsEmpty());
+  // One line for the burst, naming the sender and the first fault.
+  ASSERT_EQ(debug.lines.size(), 1u);
+  EXPECT_THAT(debug.lines[0],
+              HasSubstr("[Tavrin SIP] Se descartó un datagrama de 127.0.0.1:" +
+                        std::to_string(peer.port()) + ": declara 900 bytes de cuerpo y trae 5"));
+
+  // Whole messages and keep-alives are left alone.
+  peer.sendTo(library, "\r\n\r\n");
+  peer.sendTo(library, kWhole);
+  EXPECT_TRUE(guard.clearHead());
+  EXPECT_THAT(library.readAll(), ElementsAre("\r\n\r\n", kWhole));
+}
+
+TEST(DatagramGuard, TakesNothingFromASocketThatIsNoLongerBoundToTheWatchedPort) {
+  auto library = std::make_unique<UdpSocket>();
+  UdpSocket peer;
+  DatagramGuard guard;
+  guard.watchPort(library->port());
+
+  // The library's socket goes away and its descriptor number comes back as
+  // another UDP socket, on another port.
+  const int number = library->fd();
+  library->close();
+  UdpSocket other;
+  ASSERT_EQ(other.fd(), number);
+  peer.sendTo(other, kTooLong);
+  EXPECT_TRUE(guard.clearHead());
+  EXPECT_THAT(other.readAll(), ElementsAre(kTooLong));
+}
+
+TEST(DatagramGuard, AFloodThatOutlastsOneLookKeepsTheLibraryFromReading) {
+  UdpSocket library;
+  UdpSocket peer;
+  int size = 1 << 20;
+  ::setsockopt(library.fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  DatagramGuard guard;
+  guard.watchPort(library.port());
+  DebugLines debug;
+
+  for (int i = 0; i < 300; ++i) peer.sendTo(library, "");
+  peer.sendTo(library, kWhole);
+  EXPECT_FALSE(guard.clearHead());
+  EXPECT_TRUE(guard.clearHead());
+  EXPECT_THAT(library.readAll(), ElementsAre(kWhole));
+  EXPECT_EQ(debug.lines.size(), 1u);
+}
