@@ -14,18 +14,20 @@
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
 #include "src/features/call/data/sip_engine_provider.h"
-#include "src/features/outgoing/presentation/line_picker.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/call/presentation/toast_sink.h"
+#include "src/features/outgoing/presentation/line_picker.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/storage/velkira_storage.h"
 
 using namespace tavrin;
 using testing_support::awaitTask;
 using testing_support::FakeSipEngine;
+using testing_support::lineModel;
 using testing_support::StorageTestEnv;
 
 using testing_support::settleApp;
@@ -40,14 +42,6 @@ struct RecordingToasts : ToastSink {
     shown.emplace_back(message, type);
   }
 };
-
-SipAccountModel lineModel(const std::string& id) {
-  SipAccount a;
-  a.id = id;
-  a.username = "u-" + id;
-  a.domain = "pbx";
-  return SipAccountModel(a, false, std::nullopt);
-}
 
 void settle() {
   settleApp();

@@ -15,29 +15,20 @@
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/storage/velkira_storage.h"
 
 using namespace tavrin;
 using testing_support::awaitTask;
 using testing_support::FakeSipEngine;
+using testing_support::line;
 using testing_support::StorageTestEnv;
 
 using testing_support::useEngine;
 using testing_support::useKeyringOnly;
 
 namespace {
-
-SipAccount account(std::string id, std::string domain = "pbx", int port = 5060,
-                   SipTransport transport = SipTransport::udp) {
-  SipAccount a;
-  a.id = std::move(id);
-  a.username = "u-" + a.id;
-  a.domain = std::move(domain);
-  a.port = port;
-  a.transport = transport;
-  return a;
-}
 
 Central central(std::string id, std::string domain, int port = 5060,
                 SipTransport transport = SipTransport::udp) {
@@ -109,10 +100,10 @@ class AccountsTest : public ::testing::Test {
 TEST_F(AccountsTest, BootstrapRegistersSideBySideOnlyThoseWithAPassword) {
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-1", "pbx")));
-  store(account("acc-1"), true, "pbx-1", "one");
-  store(account("acc-2"), true, "pbx-1", std::nullopt);
-  store(account("acc-3"), true, "pbx-1", "three");
-  store(account("acc-4"), false, "pbx-1", "four");
+  store(line("acc-1"), true, "pbx-1", "one");
+  store(line("acc-2"), true, "pbx-1", std::nullopt);
+  store(line("acc-3"), true, "pbx-1", "three");
+  store(line("acc-4"), false, "pbx-1", "four");
   restart();
 
   auto first = engine->pauseNext("registerAccount");
@@ -136,8 +127,8 @@ TEST_F(AccountsTest, BootstrapRegistersSideBySideOnlyThoseWithAPassword) {
 TEST_F(AccountsTest, ConnectAndDisconnectChangeAutoRegister) {
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-1", "pbx")));
-  store(account("acc-1"), false, "pbx-1", std::nullopt);
-  store(account("acc-2"), true, "pbx-1", "two");
+  store(line("acc-1"), false, "pbx-1", std::nullopt);
+  store(line("acc-2"), true, "pbx-1", "two");
   restart();
   awaitTask(accounts().bootstrap());
 
@@ -164,12 +155,13 @@ TEST_F(AccountsTest, SaveAppliesTheCentralAndRegistersOrUnregisters) {
   awaitTask(centrals().save(central("pbx-1", "pbx", 5080, SipTransport::tcp)));
   awaitTask(accounts().bootstrap());
 
-  EXPECT_EQ(awaitTask(accounts().save(account("acc-1"), "pbx-9", "pw", true)).failure()->message(),
+  EXPECT_EQ(awaitTask(accounts().save(line("acc-1"), "pbx-9", "pw", true)).failure()->message(),
             kNoSuchCentral);
   EXPECT_FALSE(storedModel("acc-1"));
 
   ASSERT_TRUE(
-      awaitTask(accounts().save(account("acc-1", "x", 5060), "pbx-1", "pw", true)).isSuccess());
+      awaitTask(accounts().save(line("acc-1", {.domain = "x", .port = 5060}), "pbx-1", "pw", true))
+          .isSuccess());
   settle();
   EXPECT_TRUE(sip().isRegistered("acc-1"));
   const auto stored = storedModel("acc-1");
@@ -179,8 +171,7 @@ TEST_F(AccountsTest, SaveAppliesTheCentralAndRegistersOrUnregisters) {
   EXPECT_EQ(stored->account().transport, SipTransport::tcp);
   EXPECT_EQ(stored->centralId(), "pbx-1");
 
-  ASSERT_TRUE(
-      awaitTask(accounts().save(account("acc-1"), "pbx-1", std::nullopt, false)).isSuccess());
+  ASSERT_TRUE(awaitTask(accounts().save(line("acc-1"), "pbx-1", std::nullopt, false)).isSuccess());
   settle();
   EXPECT_FALSE(sip().isRegistered("acc-1"));
   EXPECT_EQ(engine->commandsOf("unregister").size(), 1u);
@@ -194,9 +185,9 @@ TEST_F(AccountsTest, SaveAppliesTheCentralAndRegistersOrUnregisters) {
 TEST_F(AccountsTest, ApplyCentralReRegistersOnlyLinesThatAreNotUnregistered) {
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-1", "pbx")));
-  store(account("acc-1"), true, "pbx-1", "one");
-  store(account("acc-2"), false, "pbx-1", "two");
-  store(account("acc-3"), true, "pbx-other", "three");
+  store(line("acc-1"), true, "pbx-1", "one");
+  store(line("acc-2"), false, "pbx-1", "two");
+  store(line("acc-3"), true, "pbx-other", "three");
   restart();
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-other", "elsewhere")));
@@ -215,7 +206,7 @@ TEST_F(AccountsTest, ApplyCentralReRegistersOnlyLinesThatAreNotUnregistered) {
 
 TEST_F(AccountsTest, AddTagStoresOnlyANewTag) {
   awaitTask(centrals().firstLoad());
-  store(account("acc-1"), false, std::nullopt, std::nullopt);
+  store(line("acc-1"), false, std::nullopt, std::nullopt);
   restart();
   awaitTask(accounts().bootstrap());
   EXPECT_EQ(awaitTask(accounts().addTag("nope", "x")).failure()->message(), kNoSuchAccount);
@@ -225,8 +216,8 @@ TEST_F(AccountsTest, AddTagStoresOnlyANewTag) {
 }
 
 TEST_F(AccountsTest, BootstrapGivesAccountsWithoutACentralOne) {
-  store(account("acc-1", "PBX"), false, std::nullopt, std::nullopt);
-  store(account("acc-2", "pbx "), false, std::nullopt, std::nullopt);
+  store(line("acc-1", {.domain = "PBX"}), false, std::nullopt, std::nullopt);
+  store(line("acc-2", {.domain = "pbx "}), false, std::nullopt, std::nullopt);
   restart();
   awaitTask(accounts().bootstrap());
   ASSERT_EQ(centrals().state().size(), 1u);
@@ -244,8 +235,8 @@ TEST_F(AccountsTest, AnUnreadableCentralsListIsNotRewrittenAtStart) {
   const VelkiraJson value = VelkiraJson::parse(
       R"({"centrals":[{"id":"pbx-1","name":"Uno","domain":"pbx","port":"5060"}]})");
   awaitTask(VelkiraStorage::setJson(kCentralsKey, value));
-  store(account("acc-1"), false, "pbx-1", std::nullopt);
-  store(account("acc-2"), false, std::nullopt, std::nullopt);
+  store(line("acc-1"), false, "pbx-1", std::nullopt);
+  store(line("acc-2"), false, std::nullopt, std::nullopt);
   restart();
   awaitTask(accounts().bootstrap());
   settle();
@@ -256,16 +247,16 @@ TEST_F(AccountsTest, AnUnreadableCentralsListIsNotRewrittenAtStart) {
 TEST_F(AccountsTest, ImportMergeKeepsCreationPositionAndPassword) {
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-1", "pbx")));
-  store(account("acc-1"), false, "pbx-1", "one");
-  store(account("acc-2"), false, "pbx-1", "two");
+  store(line("acc-1"), false, "pbx-1", "one");
+  store(line("acc-2"), false, "pbx-1", "two");
   restart();
   awaitTask(accounts().bootstrap());
   const auto created = accounts().byId("acc-1")->createdAt();
 
-  SipAccount changed = account("acc-1");
+  SipAccount changed = line("acc-1");
   changed.label = "Nueva";
   std::vector<SipAccountModel> backup{SipAccountModel(changed, false, "pbx-1"),
-                                      SipAccountModel(account("acc-3"), false, "pbx-1")};
+                                      SipAccountModel(line("acc-3"), false, "pbx-1")};
   const Result<int> merged = awaitTask(accounts().import(backup, {{"acc-3", "three"}}, false));
   ASSERT_TRUE(merged.isSuccess());
   EXPECT_EQ(merged.valueOrNull(), 2);
@@ -276,7 +267,7 @@ TEST_F(AccountsTest, ImportMergeKeepsCreationPositionAndPassword) {
   EXPECT_EQ(awaitTask(accounts().savedPassword("acc-3")), "three");
 
   ASSERT_TRUE(
-      awaitTask(accounts().import({SipAccountModel(account("acc-9"), false, "pbx-1")}, {}, true))
+      awaitTask(accounts().import({SipAccountModel(line("acc-9"), false, "pbx-1")}, {}, true))
           .isSuccess());
   EXPECT_EQ(ids(), std::vector<std::string>{"acc-9"});
   EXPECT_FALSE(storedModel("acc-1"));
@@ -287,8 +278,8 @@ TEST_F(AccountsTest, ImportMergeKeepsCreationPositionAndPassword) {
 TEST_F(AccountsTest, CallAccountIsTheChosenRegisteredLineElseTheFirst) {
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-1", "pbx")));
-  store(account("acc-1"), true, "pbx-1", "one");
-  store(account("acc-2"), true, "pbx-1", "two");
+  store(line("acc-1"), true, "pbx-1", "one");
+  store(line("acc-2"), true, "pbx-1", "two");
   restart();
   EXPECT_EQ(container->read(callAccountProvider), std::nullopt);
   awaitTask(accounts().bootstrap());

@@ -22,11 +22,13 @@
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
 using namespace tavrin;
 using testing_support::awaitTask;
 using testing_support::FakeSipEngine;
+using testing_support::lineModel;
 using testing_support::StorageTestEnv;
 
 using testing_support::settleApp;
@@ -37,16 +39,6 @@ namespace {
 
 void settle() {
   settleApp();
-}
-
-SipAccountModel lineModel(const std::string& id, const std::string& label,
-                          std::optional<std::string> centralId, std::string domain = "pbx") {
-  SipAccount a;
-  a.id = id;
-  a.label = label;
-  a.username = "u-" + id;
-  a.domain = std::move(domain);
-  return SipAccountModel(a, false, std::move(centralId));
 }
 
 class LinesProvidersTest : public ::testing::Test {
@@ -63,8 +55,9 @@ class LinesProvidersTest : public ::testing::Test {
     awaitTask(container->notifier(centralsProvider).save(north));
     awaitTask(container->notifier(callHistoryProvider).firstLoad());
     auto imported = container->notifier(accountsProvider)
-                        .import({lineModel("a", "Zeta", "pbx-n"), lineModel("b", "Alfa", "pbx-n"),
-                                 lineModel("c", "Medio", std::nullopt, "otra")},
+                        .import({lineModel("a", {.label = "Zeta"}, {.centralId = "pbx-n"}),
+                                 lineModel("b", {.label = "Alfa"}, {.centralId = "pbx-n"}),
+                                 lineModel("c", {.domain = "otra", .label = "Medio"})},
                                 {}, false);
     EXPECT_TRUE(awaitTask(imported).isSuccess());
     settle();
