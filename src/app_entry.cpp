@@ -7,6 +7,7 @@
 #include "platform/view/asset_bundle.h"
 #include "platform/view/license_registry.h"
 #include "src/app_paths.h"
+#include "src/features/account/data/file_secret_store.h"
 #include "src/features/diagnostics/data/diagnostic_hooks.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 
@@ -39,6 +40,8 @@ platform::Task<void> runAppEntry(AppEntrySteps steps) {
     // program has no code that downloads one, so there is nothing to turn off.
     registerFontLicenses();
     useAppDataDirForDatabases();
+    // An older version left the plain password file readable by others.
+    restrictFileToOwner(appDataDir() + "/" + FileSecretStore::kFileName);
     if (steps.startFramework) co_await steps.startFramework();
     Gtk::Widget* root = steps.buildRoot ? steps.buildRoot() : nullptr;
     // Nobody to hand it to: a managed widget outside any container is ours to free.

@@ -7,7 +7,8 @@
 //   3. fonts come only from the application's own assets (nothing is ever
 //      fetched over the network);
 //   4. the font licences registered;
-//   5. the database layer pointed at the data directory (older files copied in);
+//   5. the database layer pointed at the data directory (made owner-only;
+//      older files copied in), and the plain password file made the owner's alone;
 //   6. the framework's start-up, awaited;
 //   7. the root view handed to the view.
 // If step 6 or 7 fails, the error goes to the diagnostic log under "Error" and

@@ -1,5 +1,9 @@
 #include "src/app_paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -55,11 +59,42 @@ void clearSessionLogs() {
   fs::remove_all(sessionLogDir(), ec);  // whatever is left stays; the run goes on
 }
 
+bool makeOwnerOnlyDirectory(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return false;
+  // The folder itself, never through a link: a link in its place is left alone.
+  struct stat info {};
+  if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if ((info.st_mode & 07777) == 0700) return true;
+  return ::chmod(dir.c_str(), 0700) == 0;
+}
+
+void restrictFileToOwner(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+    (void)::fchmod(fd, info.st_mode & 0700);
+  }
+  ::close(fd);
+}
+
+void makeOwnerOnlyFile(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    // Created just now: 0600 whatever the process's umask.
+    ::close(fd);
+    return;
+  }
+  restrictFileToOwner(file);
+}
+
 void useAppDataDirForDatabases(const DatabaseLayerLocation& layer,
                                const std::vector<std::string>& roots) {
   const std::string dataDir = appDataDir();
   try {
-    fs::create_directories(dataDir);
+    makeOwnerOnlyDirectory(dataDir);
     std::vector<std::string> seen;
     for (const auto& root : roots) {
       if (root.empty()) continue;

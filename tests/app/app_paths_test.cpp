@@ -1,6 +1,7 @@
 #include "src/app_paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,6 +53,19 @@ void write(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p) << text;
 }
+
+unsigned modeOf(const fs::path& p) {
+  struct stat info {};
+  if (::lstat(p.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// The umask an older version (or the desktop) runs with.
+struct Umask022 {
+  Umask022() : previous(::umask(022)) {}
+  ~Umask022() { ::umask(previous); }
+  mode_t previous;
+};
 
 }  // namespace
 
@@ -158,6 +172,72 @@ TEST(AppPaths, AFailureStopsTheCopyButTheLayerIsPointedAtTheDataDirectory) {
   tavrin::useAppDataDirForDatabases(
       {"legacy", [&](const std::string& p) { pointedAt.push_back(p); }}, {dir.file("cwd")});
   EXPECT_EQ(pointedAt, std::vector<std::string>{dir.file("archivo") + "/tavrin_connect"});
+}
+
+TEST(AppPaths, FoldersAndFilesThatHoldSecretsEndTheOwnersAlone) {
+  Umask022 mask;
+  testing_support::TempDir dir;
+  // A folder left 0755, and one that does not exist yet (nor its parent).
+  fs::create_directories(dir.file("vieja"));
+  ::chmod(dir.file("vieja").c_str(), 0755);
+  EXPECT_TRUE(tavrin::makeOwnerOnlyDirectory(dir.file("vieja")));
+  EXPECT_EQ(modeOf(dir.file("vieja")), 0700u);
+  EXPECT_TRUE(tavrin::makeOwnerOnlyDirectory(dir.file("padre/nueva")));
+  EXPECT_EQ(modeOf(dir.file("padre/nueva")), 0700u);
+  EXPECT_EQ(modeOf(dir.file("padre")), 0755u) << "a parent is not the program's to change";
+  write(dir.file("archivo"), "x");
+  EXPECT_FALSE(tavrin::makeOwnerOnlyDirectory(dir.file("archivo")));
+
+  // Files: a wide one tightened with its content kept, a missing one left missing.
+  struct Case {
+    const char* name;
+    unsigned before;
+    unsigned after;
+  };
+  for (const Case& c : {Case{"abierto", 0644, 0600}, Case{"todos", 0666, 0600},
+                        Case{"propio", 0600, 0600}, Case{"solo_lectura", 0440, 0400}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir.file(c.name);
+    write(file, "contenido");
+    ::chmod(file.c_str(), c.before);
+    tavrin::restrictFileToOwner(file.string());
+    EXPECT_EQ(modeOf(file), c.after);
+    EXPECT_EQ(read(file), "contenido");
+  }
+  tavrin::restrictFileToOwner(dir.file("no_existe"));
+  EXPECT_FALSE(fs::exists(dir.file("no_existe")));
+  // A link is not followed: what it points at is not the program's file.
+  write(dir.file("ajeno"), "ajeno");
+  ::chmod(dir.file("ajeno").c_str(), 0644);
+  fs::create_symlink(dir.file("ajeno"), dir.file("enlace"));
+  tavrin::restrictFileToOwner(dir.file("enlace"));
+  EXPECT_EQ(modeOf(dir.file("ajeno")), 0644u);
+
+  // A file another program appends to: created 0600, or tightened as it is.
+  tavrin::makeOwnerOnlyFile(dir.file("nuevo.log"));
+  EXPECT_EQ(modeOf(dir.file("nuevo.log")), 0600u);
+  EXPECT_EQ(read(dir.file("nuevo.log")), "");
+  write(dir.file("viejo.log"), "líneas anteriores");
+  ::chmod(dir.file("viejo.log").c_str(), 0644);
+  tavrin::makeOwnerOnlyFile(dir.file("viejo.log"));
+  EXPECT_EQ(modeOf(dir.file("viejo.log")), 0600u);
+  EXPECT_EQ(read(dir.file("viejo.log")), "líneas anteriores");
+}
+
+TEST(AppPaths, TheDataDirectoryIsMadeOwnerOnly) {
+  Umask022 mask;
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "left 0755 by an older version" : "created");
+    testing_support::TempDir dir;
+    ScopedEnv env;
+    env.set("XDG_DATA_HOME", dir.file("data"));
+    if (existed) {
+      write(dir.file("data/tavrin_connect/tavrin_app.db"), "datos");
+      ::chmod(dir.file("data/tavrin_connect").c_str(), 0755);
+    }
+    tavrin::useAppDataDirForDatabases({"legacy", nullptr}, {});
+    EXPECT_EQ(modeOf(dir.file("data/tavrin_connect")), 0700u);
+  }
 }
 
 TEST(AppPaths, TheEntryPointsTheSqlWorkerAtTheDataDirectory) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -143,6 +144,33 @@ TEST(SqliteStorageDriver, ARowThatIsNotAnObjectOrThatFromJsonRefusesFailsTheWhol
   testing_support::runUntil([&] { return refused.isDone(); });
   EXPECT_TRUE(refused.isFailed());
   (void)refused.error();
+}
+
+TEST(SqliteStorageDriver, AReadableListingLeavesOutTheRowsItCannotReadAndNamesThem) {
+  StorageTestEnv env;
+  awaitTask(VelkiraData::save(TestNote("good")));
+  StorageTestEnv::query(env.db("tavrin_app.db"),
+                        "INSERT INTO notes VALUES ('array', '[1,2]', '2000-01-01T00:00:00.000'), "
+                        "('text', 'esto no es JSON', '2000-01-01T00:00:00.000'), "
+                        "('noid', '{}', '2000-01-01T00:00:00.000')");
+  const auto listed = awaitTask(VelkiraData::getAllReadable<TestNote>(TestNote::fromJson, kNotes));
+  EXPECT_EQ(idsOf(listed.items), std::vector<std::string>{"good"});
+  auto unreadable = listed.unreadableIds;
+  std::sort(unreadable.begin(), unreadable.end());
+  EXPECT_EQ(unreadable, (std::vector<std::string>{"array", "noid", "text"}));
+  EXPECT_EQ(
+      StorageTestEnv::query(env.db("tavrin_app.db"), "SELECT data FROM notes WHERE id = 'text'"),
+      (std::vector<std::vector<std::string>>{{"esto no es JSON"}}))
+      << "a row left out stays as it was";
+}
+
+TEST(SqliteStorageDriver, AReadableListingOfADatabaseThatCannotBeReadStillFails) {
+  StorageTestEnv env;
+  std::ofstream(env.db("tavrin_app.db"), std::ios::binary) << std::string(4096, '\x5a');
+  auto listed = VelkiraData::getAllReadable<TestNote>(TestNote::fromJson, kNotes);
+  testing_support::runUntil([&] { return listed.isDone(); });
+  EXPECT_TRUE(listed.isFailed());
+  (void)listed.error();
 }
 
 TEST(SqliteStorageDriver, OperationsStartedTogetherShareOneOpen) {

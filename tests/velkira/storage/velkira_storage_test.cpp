@@ -214,14 +214,46 @@ TEST(VelkiraStorage, AnUnwritableDatabaseKeepsChangesForTheRunAndSaysWhichKeyFai
 TEST(VelkiraStorage, AFailedLoadIsRetriedOnceTheDatabaseCanBeOpened) {
   StorageTestEnv env;
   std::filesystem::create_directories(env.db(kSettingsDb));
+  EXPECT_FALSE(VelkiraStorage::loadFailure().has_value()) << "nothing failed before a load";
   EXPECT_EQ(awaitTask(VelkiraStorage::get<bool>("k")), std::nullopt);
   EXPECT_FALSE(VelkiraStorage::isInitialized());
+  const auto failure = VelkiraStorage::loadFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->database, env.db(kSettingsDb).string());
+  EXPECT_FALSE(failure->reason.empty());
   std::filesystem::remove(env.db(kSettingsDb));
   awaitTask(VelkiraStorage::set("k", true));
   EXPECT_TRUE(awaitTask(VelkiraStorage::get<bool>("k")).value_or(false));
   EXPECT_TRUE(VelkiraStorage::isInitialized());
+  EXPECT_FALSE(VelkiraStorage::loadFailure().has_value()) << "a load that succeeds clears it";
   env.restart();
   EXPECT_EQ(awaitTask(VelkiraStorage::get<bool>("k")), true);
+}
+
+TEST(VelkiraStorage, AFileThatIsNotADatabaseIsNamedAndNeverWritten) {
+  StorageTestEnv env;
+  std::string bytes(8192, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+  std::ofstream(env.db(kSettingsDb), std::ios::binary) << bytes;
+  DebugCapture debug;
+
+  awaitTask(VelkiraStorage::ensureInitialized());
+  const auto failure = VelkiraStorage::loadFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->database, env.db(kSettingsDb).string());
+  EXPECT_NE(failure->reason.find("not a database"), std::string::npos) << failure->reason;
+
+  // The run goes on in memory; every write to the file fails and leaves it be.
+  awaitTask(VelkiraStorage::set("k", std::string("v")));
+  awaitTask(VelkiraStorage::setJson("m", VelkiraJson{{"a", 1}}));
+  awaitTask(VelkiraStorage::remove("k"));
+  StorageTestEnv::settle();
+  std::ifstream in(env.db(kSettingsDb), std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
+  for (const char* suffix : {"-journal", "-wal"}) {
+    EXPECT_FALSE(std::filesystem::exists(env.db(std::string(kSettingsDb) + suffix))) << suffix;
+  }
 }
 
 TEST(VelkiraStorage, AFrameworkWithoutConfigurationKeepsWritesInMemory) {

@@ -23,3 +23,16 @@ platform::Task<void> IVelkiraStorageDriver::save(const VelkiraEntity& model) {
   }
   return saveRecord(std::move(*record));
 }
+
+platform::Task<std::vector<VelkiraStoredRow>> IVelkiraStorageDriver::getAllRows(
+    StoragePolicy policy) {
+  const std::vector<VelkiraJson> list = co_await getAllJson(std::move(policy));
+  std::vector<VelkiraStoredRow> rows;
+  rows.reserve(list.size());
+  for (const auto& json : list) {
+    std::string id;
+    if (auto it = json.find("id"); it != json.end() && it->is_string()) id = it->get<std::string>();
+    rows.push_back({std::move(id), json});
+  }
+  co_return rows;
+}

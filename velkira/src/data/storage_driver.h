@@ -28,6 +28,13 @@ struct VelkiraEntityRecord {
   static VelkiraEntityRecord of(const VelkiraEntity& entity);
 };
 
+// One row of an entity table as it is stored: its id, and its JSON form unless
+// what is stored there is not a JSON object.
+struct VelkiraStoredRow {
+  std::string id;
+  std::optional<VelkiraJson> json;
+};
+
 class IVelkiraStorageDriver {
  public:
   virtual ~IVelkiraStorageDriver() = default;
@@ -43,8 +50,14 @@ class IVelkiraStorageDriver {
     return convertAll<T>(getAllJson(std::move(policy)), std::move(fromJson));
   }
 
-  // The JSON forms of the policy's table, in the driver's order.
+  // The JSON forms of the policy's table, in the driver's order. A row that is
+  // not a JSON object fails the call.
   virtual platform::Task<std::vector<VelkiraJson>> getAllJson(StoragePolicy policy) = 0;
+  // Every row of the policy's table in the driver's order, those that are not a
+  // JSON object included (without a JSON form), so that a caller can load the
+  // others and leave those as they are. By default getAllJson's rows, each
+  // with its "id" member as the id.
+  virtual platform::Task<std::vector<VelkiraStoredRow>> getAllRows(StoragePolicy policy);
   // Deletes the row with that id (nothing when there is none).
   virtual platform::Task<void> remove(std::string id, StoragePolicy policy) = 0;
   // Deletes every row of the policy's table.

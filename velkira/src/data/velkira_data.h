@@ -19,6 +19,14 @@
 #include "velkira/src/data/storage_policy.h"
 #include "velkira/src/data/velkira_entity.h"
 
+// What a tolerant listing found: the entities that could be read and the ids
+// of the rows that could not.
+template <typename T>
+struct VelkiraReadableRows {
+  std::vector<T> items;
+  std::vector<std::string> unreadableIds;
+};
+
 class VelkiraData {
  public:
   // Saves through the driver of the entity's own policy, then publishes savedLocal
@@ -32,6 +40,28 @@ class VelkiraData {
     auto driver = driverFor(policy);
     return IVelkiraStorageDriver::convertAll<T>(driver->getAllJson(std::move(policy)),
                                                 std::move(fromJson));
+  }
+  // The same, except that a row that is not a JSON object, or whose fromJson
+  // throws, is left out (and left as it is) instead of failing the call; its id
+  // is listed. Other errors (the table or its database cannot be read) still
+  // fail the call.
+  template <typename T>
+  static platform::Task<VelkiraReadableRows<T>> getAllReadable(
+      std::function<T(const VelkiraJson&)> fromJson, StoragePolicy policy) {
+    auto driver = driverFor(policy);
+    const std::vector<VelkiraStoredRow> rows = co_await driver->getAllRows(std::move(policy));
+    VelkiraReadableRows<T> out;
+    for (const auto& row : rows) {
+      if (row.json) {
+        try {
+          out.items.push_back(fromJson(*row.json));
+          continue;
+        } catch (...) {
+        }
+      }
+      out.unreadableIds.push_back(row.id);
+    }
+    co_return out;
   }
   static platform::Task<void> remove(std::string id, StoragePolicy policy);
   static platform::Task<void> clear(StoragePolicy policy);

@@ -21,6 +21,7 @@ struct StoreState {
   // load's query, so the table ends up with this run's value: memory keeps it too
   // instead of taking the loaded one.
   std::set<std::string> touchedDuringLoad;
+  std::optional<VelkiraStorage::LoadFailure> loadFailure;
   // Bumped by a reset, so a load that began before it cannot mark the new state.
   unsigned generation = 0;
 };
@@ -70,6 +71,10 @@ platform::Task<void> writeThrough(std::string key, std::optional<VelkiraJson> va
 
 }  // namespace
 
+std::optional<VelkiraStorage::LoadFailure> VelkiraStorage::loadFailure() {
+  return state().loadFailure;
+}
+
 bool VelkiraStorage::isInitialized() {
   return state().initialized;
 }
@@ -96,18 +101,31 @@ platform::Task<void> VelkiraStorage::ensureInitialized() {
   s.loading = true;
   s.load = done;
   const unsigned generation = s.generation;
+  std::shared_ptr<SqliteStorageDriver> driver;
+  std::exception_ptr error;
   try {
-    if (auto driver = resolveDriver()) {
+    driver = resolveDriver();
+    if (driver) {
       auto rows = co_await driver->getAllKeyValues();
       if (state().generation == generation) {
         for (auto& [key, value] : rows) {
           if (!state().touchedDuringLoad.contains(key)) state().values[key] = std::move(value);
         }
         state().initialized = true;
+        state().loadFailure.reset();
       }
     }
   } catch (...) {
     // The map keeps what it had and the next read tries the load again.
+    error = std::current_exception();
+  }
+  if (error && state().generation == generation) {
+    std::string database;
+    try {
+      if (driver) database = driver->databasePath(driver->settingsDatabaseName());
+    } catch (...) {
+    }
+    state().loadFailure = LoadFailure{std::move(database), platform::describeException(error)};
   }
   if (state().generation == generation) {
     state().loading = false;

@@ -16,6 +16,10 @@
 // - A failed load is retried by the next read; concurrent first reads share one
 //   load. A key set or removed while the load runs keeps this run's value, as the
 //   table does (its write is queued after the load's query).
+// - A load that fails is remembered (loadFailure) until one succeeds, so that
+//   start-up can tell the operator which file could not be read. Nothing here
+//   ever deletes or recreates the settings database: a file that is not a
+//   database stays as it is, and every write to it fails.
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -49,6 +53,15 @@ class VelkiraStorage {
   // that is not UTF-8.
   static platform::Task<void> setJson(std::string key, VelkiraJson map);
   static platform::Task<void> remove(std::string key);
+
+  // The settings database's file and why its table could not be read.
+  struct LoadFailure {
+    std::string database;
+    std::string reason;
+  };
+  // The last load's failure, while no load has succeeded since; none before
+  // the first load and without a SQLite settings table.
+  static std::optional<LoadFailure> loadFailure();
 
   static bool isInitialized();
   // Forgets the in-memory map and the loaded state, for tests.

@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/core/debug.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/data/secret_store_error.h"
 #include "src/features/account/data/secret_store_file_io.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
+#include "velkira/src/data/drivers/sqlite_storage_driver.h"
 #include "velkira/src/data/velkira_data.h"
 #include "velkira/src/storage/velkira_storage.h"
 
@@ -18,9 +20,9 @@ namespace {
 
 constexpr const char* kLogTag = "Error";
 
-// A log line about a store's trouble. Only our stores' own errors, whose text
-// is fixed wording, add their reason; nothing else that was thrown is quoted.
-void logStoreTrouble(std::string line, std::exception_ptr error) {
+// A line about a store's trouble. Only our stores' own errors, whose text is
+// fixed wording, add their reason; nothing else that was thrown is quoted.
+std::string describeStoreTrouble(std::string line, std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const SecretStoreError& e) {
@@ -29,7 +31,11 @@ void logStoreTrouble(std::string line, std::exception_ptr error) {
     line += " (" + f.message() + ")";
   } catch (...) {
   }
-  logDiagnostic(kLogTag, line);
+  return line;
+}
+
+void logStoreTrouble(std::string line, std::exception_ptr error) {
+  logDiagnostic(kLogTag, describeStoreTrouble(std::move(line), error));
 }
 
 // A KeychainFailure goes on unchanged; anything else becomes a StorageFailure.
@@ -78,13 +84,26 @@ platform::Task<void> removeQuietly(std::shared_ptr<SecretStore> store, std::stri
   if (error) logStoreTrouble(std::move(trouble), error);
 }
 
-platform::Task<std::vector<SipAccountModel>> loadSorted() {
-  std::vector<SipAccountModel> models = co_await VelkiraData::getAll<SipAccountModel>(
-      SipAccountModel::fromJson, SipAccountModel::tablePolicy());
+void sortOldestFirst(std::vector<SipAccountModel>& models) {
   std::stable_sort(models.begin(), models.end(), [](const auto& a, const auto& b) {
     return a.createdAt().isBefore(b.createdAt());
   });
-  co_return models;
+}
+
+// The file that holds the accounts' table.
+std::string accountsDatabasePath() {
+  const StoragePolicy policy = SipAccountModel::tablePolicy();
+  if (auto sqlite =
+          std::dynamic_pointer_cast<SqliteStorageDriver>(VelkiraData::driverFor(policy))) {
+    return sqlite->databasePath(sqlite->entityDatabaseName(policy));
+  }
+  return SipAccountModel::kDatabaseName;
+}
+
+std::string joined(const std::vector<std::string>& ids) {
+  std::string out;
+  for (const auto& id : ids) out += (out.empty() ? "" : ", ") + id;
+  return out;
 }
 
 bool isUtf8(const std::string& text) {
@@ -125,7 +144,57 @@ AccountRepository::AccountRepository(std::shared_ptr<SecretStore> keyringStore,
 // --- accounts ---------------------------------------------------------------
 
 platform::Task<Result<std::vector<SipAccountModel>>> AccountRepository::loadAll() {
-  return runGuarded([] { return loadSorted(); }, storageFailure(kLoadFailedMessage));
+  auto self = shared_from_this();
+  return runGuarded([self] { return self->loadReadable(); }, storageFailure(kLoadFailedMessage));
+}
+
+platform::Task<std::vector<SipAccountModel>> AccountRepository::loadReadable() {
+  auto keep = shared_from_this();
+  std::optional<VelkiraReadableRows<SipAccountModel>> rows;
+  std::exception_ptr error;
+  try {
+    rows = co_await VelkiraData::getAllReadable<SipAccountModel>(SipAccountModel::fromJson,
+                                                                 SipAccountModel::tablePolicy());
+  } catch (...) {
+    error = std::current_exception();
+  }
+  const std::string file = accountsDatabasePath();
+  if (error) {
+    reportUnreadable(file,
+                     "No se pudieron leer las líneas guardadas en " + file +
+                         ": el programa arrancó sin ninguna. El archivo quedó sin cambios; "
+                         "revisalo o reemplazalo por una copia de respaldo.",
+                     "Cuentas: " + platform::describeException(error));
+    std::rethrow_exception(error);
+  }
+  if (!rows->unreadableIds.empty()) {
+    const std::size_t skipped = rows->unreadableIds.size();
+    const std::string lines = skipped == 1 ? "Una línea guardada en " + file + " no se pudo leer"
+                                           : std::to_string(skipped) + " líneas guardadas en " +
+                                                 file + " no se pudieron leer";
+    reportUnreadable(
+        file,
+        lines + " y no aparece" + (skipped == 1 ? "" : "n") +
+            "; las demás se cargaron. El archivo quedó sin cambios.",
+        "Cuentas: filas de " + std::string(SipAccountModel::kTableName) +
+            " que no se pudieron leer y se dejaron como están: " + joined(rows->unreadableIds));
+  }
+  sortOldestFirst(rows->items);
+  co_return std::move(rows->items);
+}
+
+void AccountRepository::reportUnreadableTo(std::weak_ptr<StartupWarningsNotifier> warnings) {
+  warnings_ = std::move(warnings);
+}
+
+void AccountRepository::reportUnreadable(const std::string& file, const std::string& message,
+                                         const std::string& detail) {
+  auto warnings = warnings_.lock();
+  if (warnings && warnings->mounted()) {
+    warnings->reportUnreadableFile(file, message, detail);
+  } else {
+    logDiagnostic(kLogTag, message + " (" + detail + ")");
+  }
 }
 
 platform::Task<Result<void>> AccountRepository::save(SipAccountModel model,
@@ -222,23 +291,40 @@ platform::Task<void> AccountRepository::runVaultLoad() {
   auto keep = shared_from_this();
   std::optional<std::string> text;
   std::exception_ptr error;
+  const bool plain = co_await plainStorage();
   try {
-    const bool plain = co_await plainStorage();
     text = co_await storeFor(plain).read(kVaultKey);
   } catch (...) {
     error = std::current_exception();
   }
   if (error) {
-    logStoreTrouble("No se pudieron leer las contraseñas guardadas; se sigue sin ellas", error);
+    reportVaultUnreadable(
+        plain, describeStoreTrouble("No se pudieron leer las contraseñas guardadas; se sigue sin "
+                                    "ellas",
+                                    error));
     co_return;
   }
   if (!text) co_return;
   SecretMap decoded;
   if (!decodeSecretMap(*text, decoded)) {
-    logDiagnostic(kLogTag, "Las contraseñas guardadas no son un JSON válido; se sigue sin ellas");
+    reportVaultUnreadable(plain,
+                          "Las contraseñas guardadas no son un JSON válido; se sigue sin ellas");
     co_return;
   }
   vault_ = std::move(decoded);
+}
+
+void AccountRepository::reportVaultUnreadable(bool plain, const std::string& detail) {
+  const std::optional<std::string> file = storeFor(plain).filePath();
+  if (!file) {
+    logDiagnostic(kLogTag, detail);
+    return;
+  }
+  reportUnreadable(*file,
+                   "No se pudo leer el archivo de contraseñas " + *file +
+                       ": las líneas que guardan ahí su contraseña no se registraron. El archivo "
+                       "quedó sin cambios; revisalo o reemplazalo por una copia de respaldo.",
+                   detail);
 }
 
 // --- the write chain ----------------------------------------------------------
@@ -261,6 +347,7 @@ platform::Task<void> AccountRepository::runPersist(platform::Task<void> previous
   std::shared_ptr<SecretStore> store = storePtrFor(plain);
   std::exception_ptr error;
   try {
+    co_await refuseToReplaceUnreadableVault(store);
     if (vault_.empty()) {
       co_await store->remove(kVaultKey);
     } else {
@@ -274,6 +361,33 @@ platform::Task<void> AccountRepository::runPersist(platform::Task<void> previous
     throw KeychainFailure(kKeyringWriteMessage, std::nullopt, FailureCause(error));
   }
   std::rethrow_exception(error);
+}
+
+platform::Task<void> AccountRepository::refuseToReplaceUnreadableVault(
+    std::shared_ptr<SecretStore> store) {
+  // A file's vault that could not be read is the operator's to mend: writing
+  // the vault back, or deleting it, would replace it with what this run holds.
+  // (The file store itself refuses every operation on a file that is not JSON.)
+  if (!store->filePath()) co_return;
+  const std::optional<std::string> current = co_await store->read(kVaultKey);
+  SecretMap decoded;
+  if (current && !decodeSecretMap(*current, decoded)) {
+    throw SecretStoreError(
+        "Las contraseñas guardadas en el archivo no se pudieron leer; no se escriben para no "
+        "perder lo que guardan");
+  }
+}
+
+platform::Task<void> AccountRepository::removeOldCopy(std::shared_ptr<SecretStore> oldStore) {
+  auto keep = shared_from_this();
+  std::exception_ptr error;
+  try {
+    co_await refuseToReplaceUnreadableVault(oldStore);
+    co_await oldStore->remove(kVaultKey);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) logStoreTrouble("No se pudo borrar la copia anterior de las contraseñas", error);
 }
 
 // --- the storage mode -------------------------------------------------------
@@ -342,8 +456,7 @@ platform::Task<void> AccountRepository::runSwitch(platform::Task<void> previous,
   }
 
   mode_ = platform::Task<bool>::ready(plain);
-  platform::detach(
-      removeQuietly(oldStore, kVaultKey, "No se pudo borrar la copia anterior de las contraseñas"));
+  platform::detach(removeOldCopy(oldStore));
 }
 
 // --- helpers ----------------------------------------------------------------

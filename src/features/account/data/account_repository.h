@@ -22,6 +22,13 @@
 // - Nothing here logs or reports a password or the vault's text: store errors
 //   are fixed wording, and swallowed errors go to the diagnostic log under
 //   "Error" naming only the account id.
+// - Stored data that cannot be read is left as it is, and the operator hears
+//   of it (StartupWarningsNotifier, when one is given; else the diagnostic log
+//   only): a row of the accounts table that cannot be read is left out of the
+//   list, the rest load; the accounts' database or the plain vault's file that
+//   cannot be read is named. A vault in a file is never written over or
+//   deleted while what is there cannot be read: persists to it fail, and a
+//   switch to the keyring leaves it where it is.
 //
 // Always held by a shared_ptr (create()): pending operations keep it alive.
 #include <functional>
@@ -35,6 +42,7 @@
 #include "platform/state/container.h"
 #include "src/features/account/data/secret_store.h"
 #include "src/features/account/domain/sip_account_model.h"
+#include "src/features/diagnostics/data/startup_warnings_notifier.h"
 #include "velkira/src/core/result.h"
 
 namespace tavrin {
@@ -72,8 +80,10 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   AccountRepository(const AccountRepository&) = delete;
   AccountRepository& operator=(const AccountRepository&) = delete;
 
-  // Every stored account, oldest createdAt first. Any error (one undecodable
-  // row fails the whole list): StorageFailure kLoadFailedMessage.
+  // Every stored account that can be read, oldest createdAt first. A row that
+  // cannot be read is left out and reported (with the ids of all such rows, in
+  // one report); the table or its database not readable at all: reported, and
+  // StorageFailure kLoadFailedMessage.
   platform::Task<Result<std::vector<SipAccountModel>>> loadAll();
 
   // Stores the model (insert or replace by id), then, only when a password is
@@ -95,6 +105,10 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
 
   // The current storage mode: true while the vault lives in the plain file.
   platform::Task<bool> plainStorage();
+
+  // Where stored data that cannot be read is reported. The repository does not
+  // keep the notifier alive.
+  void reportUnreadableTo(std::weak_ptr<StartupWarningsNotifier> warnings);
 
   // Moves the vault into the store of the requested mode and records the mode;
   // the requested mode already in force writes nothing. When the new store
@@ -126,6 +140,16 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   SecretStore& storeFor(bool plain) const;
   std::shared_ptr<SecretStore> storePtrFor(bool plain) const;
   std::string vaultText() const;
+  // A stored file that could not be read, to the warnings when there are any,
+  // else to the diagnostic log under "Error".
+  void reportUnreadable(const std::string& file, const std::string& message,
+                        const std::string& detail);
+  platform::Task<std::vector<SipAccountModel>> loadReadable();
+  void reportVaultUnreadable(bool plain, const std::string& detail);
+  // Fails when store is a file whose vault is there but cannot be read.
+  platform::Task<void> refuseToReplaceUnreadableVault(std::shared_ptr<SecretStore> store);
+  // Deletes the vault from the store a switch left, unless refused as above.
+  platform::Task<void> removeOldCopy(std::shared_ptr<SecretStore> oldStore);
 
   std::shared_ptr<SecretStore> keyringStore_;
   std::shared_ptr<SecretStore> plainStore_;
@@ -135,15 +159,19 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   std::optional<platform::Task<void>> vaultLoaded_;
   std::map<std::string, std::string> vault_;
   platform::Task<void> writeChain_ = platform::Task<void>::ready();
+  std::weak_ptr<StartupWarningsNotifier> warnings_;
 };
 
 // The process's repository over the keyring store and the plain store, with
 // the stored mode. Lives for the whole run.
 inline const platform::state::Provider<std::shared_ptr<AccountRepository>>
-    accountRepositoryProvider{"accountRepositoryProvider", [](platform::state::Ref& ref) {
-                                return AccountRepository::create(
-                                    ref.read(secretStoreProvider),
-                                    ref.read(plainSecretStoreProvider));
-                              }};
+    accountRepositoryProvider{
+        "accountRepositoryProvider", [](platform::state::Ref& ref) {
+          auto repository = AccountRepository::create(ref.read(secretStoreProvider),
+                                                      ref.read(plainSecretStoreProvider));
+          repository->reportUnreadableTo(std::static_pointer_cast<StartupWarningsNotifier>(
+              ref.notifier(startupWarningsProvider).shared_from_this()));
+          return repository;
+        }};
 
 }  // namespace tavrin

@@ -28,6 +28,10 @@ class SecretStore {
   // Removes key; a key that is not there is no error. ("delete" is a C++ keyword.)
   virtual platform::Task<void> remove(std::string key) = 0;
 
+  // The file the secrets are kept in, for telling the operator which file
+  // could not be read; none for stores that are not a file.
+  virtual std::optional<std::string> filePath() const { return std::nullopt; }
+
   // The desktop keyring, over the secret-storage plug-in of the program's view.
   static std::shared_ptr<SecretStore> platform();
 };

@@ -3,6 +3,10 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -48,18 +52,35 @@ std::string secretMapJsonText(const SecretMap& entries) {
 }
 
 SecretMap readSecretFile(const std::string& path) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-    if (g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
-      g_clear_error(&error);
-      return {};
-    }
-    throw SecretStoreError("No se pudo leer el archivo de contraseñas: " + reasonOf(error));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    throw SecretStoreError(std::string("No se pudo leer el archivo de contraseñas: ") +
+                           std::strerror(errno));
   }
-  std::string text(contents, length);
-  g_free(contents);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+    // An older version left the file readable by others. Tightening it is not
+    // a reason to stop reading it: the operator's passwords stay usable even
+    // where the change is refused (a file owned by someone else).
+    (void)::fchmod(fd, info.st_mode & 0700);
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw SecretStoreError(std::string("No se pudo leer el archivo de contraseñas: ") +
+                             std::strerror(errno));
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
   SecretMap entries;
   if (!decodeSecretMap(text, entries)) {
     throw SecretStoreError("El archivo de contraseñas no es un JSON válido");

@@ -16,6 +16,9 @@ namespace tavrin {
 
 using SecretMap = std::map<std::string, std::string>;
 
+// Reading takes group and others' permissions off the file (an older version
+// left it 0644), then goes on whether or not that was allowed.
+//
 // No file: the empty map. A JSON object: every member as text (a text stays
 // as it is, any other value becomes its JSON text, so 1234 reads as "1234").
 // Any other JSON value: the empty map. Unreadable or not JSON: throws.

@@ -1,5 +1,7 @@
 #include "src/features/call/data/sip_engine_provider.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "src/app_paths.h"
@@ -18,8 +20,23 @@ platform::Task<void> disposeKeepingAlive(std::shared_ptr<SipEngine> engine) {
 
 }  // namespace
 
+void prepareEngineFolders(const std::string& dataDirectory, const std::string& logDirectory) {
+  for (const std::string& dir : {dataDirectory, logDirectory}) {
+    if (!makeOwnerOnlyDirectory(dir)) continue;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+      std::error_code typeError;
+      if (entry.is_regular_file(typeError)) restrictFileToOwner(entry.path().string());
+    }
+  }
+  makeOwnerOnlyFile(logDirectory + "/" + kEngineLogFileName);
+}
+
 std::shared_ptr<SipEngine> createPlatformSipEngine() {
-  return createLinphoneSipEngine(appDataDir() + "/linphone", sessionLogDir());
+  const std::string dataDirectory = appDataDir() + "/linphone";
+  const std::string logDirectory = sessionLogDir();
+  prepareEngineFolders(dataDirectory, logDirectory);
+  return createLinphoneSipEngine(dataDirectory, logDirectory);
 }
 
 std::shared_ptr<SipEngine> ownSipEngine(platform::state::Ref& ref,

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "tests/features/account/data/test_secret_store.h"
+#include "tests/support/log_watch.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/storage/velkira_storage.h"
@@ -138,20 +140,48 @@ TEST_F(AccountRepositoryTest, LoadAllGivesTheAccountsOldestFirst) {
   EXPECT_EQ(ids, (std::vector<std::string>{"old", "mid", "new"}));
 }
 
-TEST_F(AccountRepositoryTest, OneUnreadableRowFailsTheWholeLoadAndChangesNothing) {
+TEST_F(AccountRepositoryTest, UnreadableRowsAreLeftOutAndAsTheyAreAndOneEntryNamesThem) {
   ASSERT_TRUE(save(model("acc-1")).isSuccess());
   StorageTestEnv::settle();
+  // One row without the account's domain and username, one that is not JSON.
   StorageTestEnv::query(env.db("tavrin_settings.db"),
                         "INSERT INTO sip_accounts (id, data, updated_at) VALUES "
                         "('acc-2', '{\"id\":\"acc-2\",\"account\":{\"id\":\"acc-2\"}}', "
-                        "'2025-01-01T00:00:00.000')");
+                        "'2025-01-01T00:00:00.000'), "
+                        "('acc-3', 'no es JSON', '2025-01-01T00:00:00.000')");
+  const auto rowsBefore = StorageTestEnv::query(env.db("tavrin_settings.db"),
+                                                "SELECT id, data, updated_at FROM sip_accounts "
+                                                "ORDER BY id");
+  testing_support::LogWatch log;
+  const auto loaded = awaitTask(repository().loadAll());
+  ASSERT_TRUE(loaded.isSuccess()) << loaded.toString();
+  ASSERT_EQ(loaded.valueOrNull()->size(), 1u);
+  EXPECT_EQ(loaded.valueOrNull()->front().id(), "acc-1");
+  const auto errors = log.lines("Error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(env.db("tavrin_settings.db").string()), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("acc-2, acc-3"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0].find("no es JSON"), std::string::npos) << "the row's data is not quoted";
+  StorageTestEnv::settle();
+  EXPECT_EQ(StorageTestEnv::query(env.db("tavrin_settings.db"),
+                                  "SELECT id, data, updated_at FROM sip_accounts ORDER BY id"),
+            rowsBefore);
+}
+
+TEST_F(AccountRepositoryTest, ADatabaseThatCannotBeReadFailsTheLoadAndIsNamed) {
+  StorageTestEnv::settle();
+  std::ofstream(env.db("tavrin_settings.db"), std::ios::binary | std::ios::trunc)
+      << std::string(4096, 'Z');
+  env.restart();
+  testing_support::LogWatch log;
   const auto loaded = awaitTask(repository().loadAll());
   ASSERT_TRUE(loaded.isError());
   EXPECT_EQ(loaded.failure()->kind(), FailureKind::storage);
   EXPECT_EQ(loaded.failure()->message(), "No se pudieron leer las cuentas");
   EXPECT_FALSE(loaded.failure()->cause().empty());
-  StorageTestEnv::settle();
-  EXPECT_EQ(storedIds(), (std::vector<std::string>{"acc-1", "acc-2"}));
+  const auto errors = log.lines("Error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(env.db("tavrin_settings.db").string()), std::string::npos) << errors[0];
 }
 
 TEST_F(AccountRepositoryTest, DeleteRemovesTheRowThePasswordAndTheLegacyEntry) {

@@ -125,6 +125,23 @@ TEST(FileSecretStore, AFileLeftReadableByOthersEndsTheOwnersAlone) {
               std::optional<std::string>(R"({"acc-1":"uno"})"));
 }
 
+TEST(FileSecretStore, ReadingAFileLeftReadableByOthersEndsTheOwnersAloneAndKeepsIt) {
+  Umask022 mask;
+  TempHome home;
+  const fs::path file = home.dir("d") / "passwords.json";
+  const std::string text = R"({"sip_passwords":"{\"acc-1\":\"uno\"}"})";
+  for (const char* content : {text.c_str(), "{no es JSON"}) {
+    SCOPED_TRACE(content);
+    putFile(file, content, 0644);
+    FileSecretStore store(file.string());
+    auto read = store.read("sip_passwords");
+    ASSERT_TRUE(read.isDone());
+    if (read.isFailed()) (void)read.error();
+    EXPECT_EQ(modeOf(file), 0600u) << "readable or not, the file is tightened";
+    EXPECT_EQ(contentOf(file), content) << "and nothing else changes";
+  }
+}
+
 TEST(FileSecretStore, RemovingTheLastKeyDeletesTheFileAndAnAbsentKeyWritesNothing) {
   TempHome home;
   const fs::path file = home.dir("d") / "passwords.json";
@@ -228,4 +245,20 @@ TEST_F(PlainModeTest, AFileThatIsNotJsonFailsEveryWriteWithoutLeakingIt) {
   fs::remove(file());
   EXPECT_TRUE(awaitTask(repo->save(model("acc-1"), "nueva-clave")).isSuccess())
       << "writes work again once the file is gone";
+}
+
+TEST_F(PlainModeTest, AVaultInTheFileThatCannotBeReadIsNeverWrittenOverNorDeleted) {
+  // The file is JSON, but the vault in it is cut short.
+  const std::string content = R"({"sip_passwords":"{\"acc-1\":\"uno\",\"acc-2"})";
+  putFile(file(), content, 0600);
+
+  EXPECT_FALSE(awaitTask(repo->readPassword("acc-1"))) << "the vault loads empty";
+  EXPECT_TRUE(awaitTask(repo->save(model("acc-3"), "tres")).isError());
+  EXPECT_TRUE(awaitTask(repo->save(model("acc-1"), "")).isError()) << "nor emptied";
+  EXPECT_EQ(contentOf(file()), content);
+
+  // Moving to the keyring takes what this run holds and leaves the file be.
+  ASSERT_TRUE(awaitTask(repo->setPlainStorage(false)).isSuccess());
+  StorageTestEnv::settle();
+  EXPECT_EQ(contentOf(file()), content);
 }

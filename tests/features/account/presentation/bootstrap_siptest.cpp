@@ -1,12 +1,18 @@
 // The real program, started on a data directory that an earlier run left
-// with two lines and their central, registers both lines at a local kamailio.
+// with lines and their central, registers them at a local kamailio: all of
+// them, or all it can read, telling the operator which file it could not
+// read; and it leaves what holds secrets the owner's alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +35,66 @@ using testing_support::awaitTask;
 using testing_support::Kamailio;
 using testing_support::StorageTestEnv;
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// What an earlier run left: a central at the kamailio and the lines of the
+// users given, registering at start, their passwords in the plain file.
+void storeLines(const StorageTestEnv& env, const Kamailio& kamailio,
+                const std::vector<std::string>& users) {
+  Central c;
+  c.id = "pbx-1";
+  c.domain = "127.0.0.1";
+  c.port = kamailio.port();
+  auto centrals = CentralsNotifier::create();
+  awaitTask(centrals->firstLoad());
+  awaitTask(centrals->save(c));
+  auto repo = AccountRepository::create(
+      std::make_shared<MemorySecretStore>(),
+      std::make_shared<FileSecretStore>((env.dataDir / FileSecretStore::kFileName).string()),
+      [] { return platform::Task<bool>::ready(true); }, writePasswordStorageMode);
+  ASSERT_TRUE(awaitTask(repo->setPlainStorage(true)).isSuccess());
+  awaitTask(writePasswordStorageMode(true));
+  for (const auto& user : users) {
+    SipAccount a;
+    a.id = "acc-" + user;
+    a.username = user;
+    a.domain = c.domain;
+    a.port = c.port;
+    ASSERT_TRUE(awaitTask(repo->save(SipAccountModel(a, true, "pbx-1"), "secreto")).isSuccess());
+  }
+  StorageTestEnv::settle();
+}
+
+unsigned modeOf(const fs::path& p) {
+  struct stat info {};
+  if (::lstat(p.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// Every folder and file under root that others may open, with its mode.
+std::vector<std::string> openToOthers(const fs::path& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if ((modeOf(it->path()) & 077) != 0 && !it->is_symlink()) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", modeOf(it->path()));
+      out.push_back(it->path().string() + " " + mode);
+    }
+  }
+  return out;
+}
+
+std::string textOf(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
 TEST(ProgramStart, RegistersTheStoredLinesAtKamailio) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   Kamailio kamailio("secreto");
@@ -36,28 +102,7 @@ TEST(ProgramStart, RegistersTheStoredLinesAtKamailio) {
 
   {
     StorageTestEnv env;  // its home's XDG directories are the program's too
-    Central c;
-    c.id = "pbx-1";
-    c.domain = "127.0.0.1";
-    c.port = kamailio.port();
-    auto centrals = CentralsNotifier::create();
-    awaitTask(centrals->firstLoad());
-    awaitTask(centrals->save(c));
-    auto repo = AccountRepository::create(
-        std::make_shared<MemorySecretStore>(),
-        std::make_shared<FileSecretStore>((env.dataDir / FileSecretStore::kFileName).string()),
-        [] { return platform::Task<bool>::ready(true); }, writePasswordStorageMode);
-    ASSERT_TRUE(awaitTask(repo->setPlainStorage(true)).isSuccess());
-    awaitTask(writePasswordStorageMode(true));
-    for (const char* user : {"ana", "beto"}) {
-      SipAccount a;
-      a.id = std::string("acc-") + user;
-      a.username = user;
-      a.domain = c.domain;
-      a.port = c.port;
-      ASSERT_TRUE(awaitTask(repo->save(SipAccountModel(a, true, "pbx-1"), "secreto")).isSuccess());
-    }
-    StorageTestEnv::settle();
+    storeLines(env, kamailio, {"ana", "beto"});
 
     testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
                                          env.home.root().string(), "program.log");
@@ -72,4 +117,75 @@ TEST(ProgramStart, RegistersTheStoredLinesAtKamailio) {
     EXPECT_TRUE(stillRunning) << program.output();
     EXPECT_TRUE(bound) << kamailio.rpc("ul.dump");
   }
+}
+
+TEST(ProgramStart, OneUnreadableLineIsLeftOutTheOthersRegisterAndTheOperatorIsTold) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  Kamailio kamailio("secreto");
+  ASSERT_TRUE(kamailio.waitReady());
+  StorageTestEnv env;
+  storeLines(env, kamailio, {"ana", "beto"});
+  const fs::path settings = env.db("tavrin_settings.db");
+  StorageTestEnv::query(settings,
+                        "INSERT INTO sip_accounts (id, data, updated_at) VALUES "
+                        "('acc-roto', 'no es JSON', '2025-01-01T00:00:00.000')");
+
+  testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+                                       env.home.root().string(), "program.log");
+  const bool bound = testing_support::waitUntil(
+      [&] {
+        return !program.running() ||
+               (bindingsOf(kamailio, "acc-ana") == 1 && bindingsOf(kamailio, "acc-beto") == 1);
+      },
+      30000, 200);
+  const bool told = testing_support::waitUntil(
+      [&] {
+        return program.output().find("Aviso: Una línea guardada en " + settings.string()) !=
+               std::string::npos;
+      },
+      5000, 100);
+  const bool stillRunning = program.running();
+  program.stop(5000);
+  EXPECT_TRUE(stillRunning) << program.output();
+  EXPECT_TRUE(bound) << kamailio.rpc("ul.dump");
+  EXPECT_TRUE(told) << program.output();
+  EXPECT_EQ(StorageTestEnv::query(settings, "SELECT data FROM sip_accounts WHERE id = 'acc-roto'"),
+            (std::vector<std::vector<std::string>>{{"no es JSON"}}));
+}
+
+TEST(ProgramStart, WhatHoldsSecretsIsTheOwnersAloneOnceALineHasRegistered) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  Kamailio kamailio("secreto");
+  ASSERT_TRUE(kamailio.waitReady());
+  StorageTestEnv env;
+  storeLines(env, kamailio, {"ana"});
+  // As an older version left them.
+  const fs::path passwords = env.dataDir / FileSecretStore::kFileName;
+  ::chmod(passwords.c_str(), 0644);
+  ::chmod(env.dataDir.c_str(), 0755);
+  const fs::path state = env.home.root() / "state" / "tavrin_connect";
+
+  testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+                                       env.home.root().string(), "program.log");
+  const bool bound = testing_support::waitUntil(
+      [&] { return !program.running() || bindingsOf(kamailio, "acc-ana") == 1; }, 30000, 200);
+  const bool stillRunning = program.running();
+  EXPECT_TRUE(stillRunning) << program.output();
+  EXPECT_TRUE(bound) << kamailio.rpc("ul.dump");
+
+  // While it runs, and with the engine's log holding the registration.
+  EXPECT_EQ(modeOf(passwords), 0600u);
+  EXPECT_EQ(modeOf(env.dataDir), 0700u);
+  EXPECT_EQ(modeOf(state), 0700u);
+  const fs::path log = state / "linphone.log";
+  EXPECT_EQ(modeOf(log), 0600u);
+  EXPECT_NE(textOf(log).find("REGISTER"), std::string::npos) << "the engine writes its log there";
+  // Everything the engine keeps: its folder in the data directory and the log folder.
+  const fs::path engine = env.dataDir / "linphone";
+  EXPECT_EQ(modeOf(engine), 0700u);
+  EXPECT_EQ(openToOthers(engine), std::vector<std::string>{});
+  EXPECT_EQ(openToOthers(state), std::vector<std::string>{});
+  program.stop(5000);
+  EXPECT_EQ(openToOthers(engine), std::vector<std::string>{}) << "nor after it ends";
+  EXPECT_EQ(openToOthers(state), std::vector<std::string>{});
 }

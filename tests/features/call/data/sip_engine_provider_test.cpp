@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "platform/async/broadcast.h"
+#include "src/app_paths.h"
 #include "tests/support/error_capture.h"
+#include "tests/velkira/storage/temp_home.h"
 
 using namespace tavrin;
 using platform::Task;
@@ -113,4 +120,53 @@ TEST(SipEngineProvider, AFailedDisposeGoesToTheErrorLogNotToTheCaller) {
   probe->disposed.completeError(SipException("se cayó"));
   ASSERT_EQ(errors.errors.size(), 1u);
   EXPECT_NE(errors.errors[0].find("SipException: se cayó"), std::string::npos) << errors.errors[0];
+}
+
+namespace {
+
+unsigned modeOf(const std::filesystem::path& p) {
+  struct stat info {};
+  if (::lstat(p.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+std::string contentOf(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The engine's log holds every REGISTER's Authorization header: before the
+// library opens anything, its folders are the owner's alone and so is the log.
+TEST(SipEngineProvider, TheEnginesFoldersAndTheFilesInThemAreTheOwnersAlone) {
+  const mode_t previous = ::umask(022);
+  testing_support::TempHome home;
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(tavrin::appDataDir()) / "linphone";
+  const fs::path logs = tavrin::sessionLogDir();
+
+  // First run: nothing there yet.
+  tavrin::prepareEngineFolders(data.string(), logs.string());
+  EXPECT_EQ(modeOf(data), 0700u);
+  EXPECT_EQ(modeOf(logs), 0700u);
+  EXPECT_EQ(modeOf(logs / kEngineLogFileName), 0600u) << "in place before the library opens it";
+
+  // What an older version left: open folders and files.
+  for (const fs::path& dir : {data, logs}) ::chmod(dir.c_str(), 0755);
+  std::ofstream(data / "linphonerc") << "[sip]\n";
+  std::ofstream(data / "linphone.db") << "db";
+  std::ofstream(logs / kEngineLogFileName, std::ios::app) << "Authorization: Digest ...\n";
+  for (const char* f : {"linphonerc", "linphone.db"}) ::chmod((data / f).c_str(), 0644);
+  ::chmod((logs / kEngineLogFileName).c_str(), 0644);
+
+  tavrin::prepareEngineFolders(data.string(), logs.string());
+  EXPECT_EQ(modeOf(data), 0700u);
+  EXPECT_EQ(modeOf(logs), 0700u);
+  for (const fs::path& f : {data / "linphonerc", data / "linphone.db", logs / kEngineLogFileName}) {
+    EXPECT_EQ(modeOf(f), 0600u) << f;
+  }
+  EXPECT_EQ(contentOf(logs / kEngineLogFileName), "Authorization: Digest ...\n")
+      << "the library appends to it";
+  ::umask(previous);
 }

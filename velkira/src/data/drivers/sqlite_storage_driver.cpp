@@ -1,5 +1,6 @@
 #include "velkira/src/data/drivers/sqlite_storage_driver.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
@@ -63,16 +64,23 @@ VelkiraJson decodeStoredValue(const SqlValue& v) {
   return parsed;
 }
 
+// A stored data text as a JSON object; none when it is not one.
+std::optional<VelkiraJson> decodeObject(const SqlValue& v) {
+  VelkiraJson j = VelkiraJson::parse(textOf(v), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  return j;
+}
+
 std::vector<VelkiraJson> decodeRows(const SqlResult& result, const std::string& table) {
   std::vector<VelkiraJson> out;
   out.reserve(result.rows.size());
   for (const auto& row : result.rows) {
-    VelkiraJson j = VelkiraJson::parse(textOf(row.at(0)), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::optional<VelkiraJson> j = decodeObject(row.at(0));
+    if (!j) {
       throw std::runtime_error("SqliteStorageDriver: a row of " + table +
                                " does not hold a JSON object");
     }
-    out.push_back(std::move(j));
+    out.push_back(std::move(*j));
   }
   return out;
 }
@@ -125,6 +133,13 @@ std::string SqliteStorageDriver::entityDatabaseName(const StoragePolicy& policy,
                                                            : "velkira_app.db";
 }
 
+std::string SqliteStorageDriver::databasePath(const std::string& name) {
+  if (name == ":memory:") return name;
+  const std::string dir = factory().getDatabasesPath();
+  if (!dir.empty() && dir != "/") return dir + "/" + name;
+  return name;
+}
+
 SqlDatabase SqliteStorageDriver::database(const std::string& name) {
   if (auto it = databases_.find(name); it != databases_.end() && it->second.usable()) {
     return it->second;
@@ -133,11 +148,7 @@ SqlDatabase SqliteStorageDriver::database(const std::string& name) {
     throw std::invalid_argument("SqliteStorageDriver: \"" + name +
                                 "\" is not a permitted database file name");
   }
-  std::string path = name;
-  if (name != ":memory:") {
-    const std::string dir = factory().getDatabasesPath();
-    if (!dir.empty() && dir != "/") path = dir + "/" + name;
-  }
+  std::string path = databasePath(name);
   // A new connection: its tables have to be ensured again.
   const std::string prefix = name + "_";
   std::erase_if(ensuredTables_, [&](const std::string& k) { return k.starts_with(prefix); });
@@ -230,6 +241,19 @@ platform::Task<std::vector<VelkiraJson>> SqliteStorageDriver::getAllJson(Storage
   SqlStatement select{"SELECT data FROM " + table + " ORDER BY updated_at DESC", {}};
   const SqlResult result = co_await runOnEntityTable(name, table, std::move(select));
   co_return decodeRows(result, table);
+}
+
+platform::Task<std::vector<VelkiraStoredRow>> SqliteStorageDriver::getAllRows(
+    StoragePolicy policy) {
+  auto keep = weak_from_this().lock();
+  const std::string name = entityDatabaseName(policy);
+  const std::string table = policy.tableName();
+  SqlStatement select{"SELECT id, data FROM " + table + " ORDER BY updated_at DESC", {}};
+  const SqlResult result = co_await runOnEntityTable(name, table, std::move(select));
+  std::vector<VelkiraStoredRow> rows;
+  rows.reserve(result.rows.size());
+  for (const auto& row : result.rows) rows.push_back({textOf(row.at(0)), decodeObject(row.at(1))});
+  co_return rows;
 }
 
 platform::Task<void> SqliteStorageDriver::remove(std::string id, StoragePolicy policy) {

@@ -53,6 +53,9 @@ class SqliteStorageDriver : public IVelkiraStorageDriver,
 
   // Entity tables, most recently updated first.
   platform::Task<std::vector<VelkiraJson>> getAllJson(StoragePolicy policy) override;
+  // The rows with their id column; a data text that is not a JSON object has no
+  // JSON form.
+  platform::Task<std::vector<VelkiraStoredRow>> getAllRows(StoragePolicy policy) override;
   platform::Task<void> remove(std::string id, StoragePolicy policy) override;
   platform::Task<void> clear(StoragePolicy policy) override;
 
@@ -66,6 +69,8 @@ class SqliteStorageDriver : public IVelkiraStorageDriver,
   std::string entityDatabaseName(const StoragePolicy& policy,
                                  const VelkiraJson* metadata = nullptr) const;
   static std::string withDbSuffix(const std::string& name);
+  // The file a database name opens: under the databases folder (":memory:" as it is).
+  std::string databasePath(const std::string& name);
 
  protected:
   platform::Task<void> saveRecord(VelkiraEntityRecord record) override;
