@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/async/cancelled.h"
 #include "tavrin_linphone/src/mic_level.h"
 #include "tavrin_linphone/src/scratch_strings.h"
 #include "tavrin_sip/src/sip_exception.h"
@@ -125,6 +126,9 @@ platform::Task<void> EngineMediaPlayback::playLocal(std::string path,
       platform::Task<void> played = untilPlayed(
           player, [this, player] { return localPlayer_ == player; }, true);
       co_await played;
+    } catch (const platform::Cancelled&) {
+      // The engine is going away under the wait: nothing of it may be touched.
+      throw;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -169,6 +173,8 @@ platform::Task<void> EngineMediaPlayback::playToCall(std::string callId, std::st
     // the playback ends when the player stops playing at the end of the file.
     platform::Task<void> played = untilPlayed(player, live, false);
     co_await played;
+  } catch (const platform::Cancelled&) {
+    throw;  // the engine is going away under the wait: nothing of it may be touched
   } catch (...) {
     failure = std::current_exception();
   }
