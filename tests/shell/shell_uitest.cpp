@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -277,7 +278,16 @@ TEST(Shell, TheRealBundleStartsTwoIndependentWindows) {
   EXPECT_TRUE(second.running()) << "a second start is its own instance\n" << second.output();
   EXPECT_EQ(firstSizes, std::vector<std::string>{"1280x720"}) << first.output();
   EXPECT_EQ(secondSizes, std::vector<std::string>{"1280x720"}) << second.output();
-  EXPECT_FALSE(fs::exists(dirs.file("state/tavrin_connect/linphone.log")))
-      << "the previous session's logs are gone";
+  // The previous session's log is gone; the engine's log of this session may
+  // already be there, made owner-only before the library writes to it.
+  const std::string log = dirs.file("state/tavrin_connect/linphone.log");
+  if (fs::exists(log)) {
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("de la sesión anterior"), std::string::npos)
+        << "the previous session's logs are gone";
+    EXPECT_EQ(fs::status(log).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+  }
   EXPECT_TRUE(fs::is_directory(dirs.file("data/tavrin_connect")));
 }
