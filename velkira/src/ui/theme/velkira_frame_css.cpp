@@ -91,7 +91,7 @@ std::string VelkiraFrameCss::render(const VelkiraMaterialTheme& theme, double fo
        "background-image: none; background-color: transparent; border: none; box-shadow: none; "
        "text-shadow: none; padding: 12px 0 16px 0; border-radius: 0; outline-offset: -4px;");
   rule("button.velkira-footer-item .velkira-footer-indicator",
-       "min-width: 64px; min-height: 32px; border-radius: 16px;");
+       "min-width: 64px; min-height: 32px; border-radius: 16px; background-color: transparent;");
   rule("button.velkira-footer-item:hover .velkira-footer-indicator",
        "background-color: " + alpha("on_surface", 20) + ";");
   rule("button.velkira-footer-item.selected .velkira-footer-indicator",
