@@ -44,6 +44,16 @@ bool ensureUi() {
   return true;
 }
 
+void useDeviceDefinitions(const VelkiraJson& devices) {
+  VelkiraJson document = VelkiraConfig::defaults().toJson();
+  document["devices"] = devices;
+  auto config = std::make_shared<VelkiraConfig>(VelkiraConfig::fromJson(document));
+  VelkiraFrameworkLink::publish(config);
+  auto& profiles = VelkiraDeviceProfileManager::shared();
+  profiles.resetForTesting();
+  profiles.registerBaseDefaults(config->deviceProfiles);
+}
+
 const VelkiraMaterialTheme& testTheme() {
   // The application's seed (primary) and accent.
   static const VelkiraMaterialTheme theme = [] {

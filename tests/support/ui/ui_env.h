@@ -14,6 +14,10 @@
 //     window.show(screen);
 //     testing_support::click(*testing_support::findByName(screen, "Guardar"));
 //   }
+//
+// A platform::ManualClock for timings (toasts) must be created before the
+// widgets and destroyed after them: their timers are cancelled on it.
+#include "velkira/src/config/config_json.h"
 #include "velkira/src/ui/theme/velkira_material_theme.h"
 
 namespace testing_support {
@@ -21,6 +25,12 @@ namespace testing_support {
 // Idempotent; also resets what a previous test left in the framework's
 // process-wide state (framework link, device profiles, haptic counts).
 bool ensureUi();
+
+// Starts the framework with the built-in configuration whose device
+// definitions are replaced by devices (a JSON list), so a window of any size
+// can be given the profile a test needs in automatic mode; ensureUi puts the
+// built-in definitions back.
+void useDeviceDefinitions(const VelkiraJson& devices);
 
 // The theme the tests draw with: the application's seed colours, light.
 const VelkiraMaterialTheme& testTheme();

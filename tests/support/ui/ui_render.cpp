@@ -5,9 +5,34 @@
 
 #include <filesystem>
 
+#include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_window.h"
+
 namespace testing_support {
 
+namespace {
+
+// Waits for the window's next paint: by then every pending layout is done.
+void waitForPaint(Gtk::Widget& widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget.gobj());
+  if (!gtk_widget_get_mapped(top)) return;
+  bool painted = false;
+  gulong id = g_signal_connect_after(
+      top, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return FALSE;
+      }),
+      &painted);
+  gtk_widget_queue_draw(top);
+  runUntil([&] { return painted; }, 2000);
+  g_signal_handler_disconnect(top, id);
+}
+
+}  // namespace
+
 Cairo::RefPtr<Cairo::ImageSurface> render(Gtk::Widget& widget) {
+  settle(widget);
+  waitForPaint(widget);
   int w = std::max(1, widget.get_allocated_width());
   int h = std::max(1, widget.get_allocated_height());
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);

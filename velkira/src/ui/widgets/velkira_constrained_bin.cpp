@@ -1,5 +1,7 @@
 #include "velkira/src/ui/widgets/velkira_constrained_bin.h"
 
+#include <gtkmm/window.h>
+
 #include <algorithm>
 
 VelkiraConstrainedBin::VelkiraConstrainedBin() {
@@ -16,6 +18,26 @@ void VelkiraConstrainedBin::setMaxHeight(std::optional<int> height) {
   if (height == maxHeight_) return;
   maxHeight_ = height;
   queue_resize();
+}
+
+void VelkiraConstrainedBin::setMaxHeightFraction(std::optional<double> fraction) {
+  if (fraction == maxHeightFraction_) return;
+  maxHeightFraction_ = fraction;
+  queue_resize();
+}
+
+std::optional<int> VelkiraConstrainedBin::maxHeight() const {
+  std::optional<int> cap = maxHeight_;
+  if (maxHeightFraction_) {
+    const Gtk::Window* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    if (window && window->get_is_toplevel()) {
+      int w = 0, h = 0;
+      window->get_size(w, h);
+      int byWindow = static_cast<int>(h * *maxHeightFraction_);
+      cap = cap ? std::min(*cap, byWindow) : byWindow;
+    }
+  }
+  return cap;
 }
 
 void VelkiraConstrainedBin::setMinWidth(int width) {
@@ -37,9 +59,10 @@ void VelkiraConstrainedBin::clampWidth(int& minimum, int& natural) const {
 }
 
 void VelkiraConstrainedBin::clampHeight(int& minimum, int& natural) const {
-  if (!maxHeight_) return;
-  minimum = std::min(minimum, *maxHeight_);
-  natural = std::min(natural, *maxHeight_);
+  std::optional<int> cap = maxHeight();
+  if (!cap) return;
+  minimum = std::min(minimum, *cap);
+  natural = std::min(natural, *cap);
 }
 
 void VelkiraConstrainedBin::get_preferred_width_vfunc(int& minimum, int& natural) const {
@@ -81,9 +104,9 @@ void VelkiraConstrainedBin::on_size_allocate(Gtk::Allocation& allocation) {
     a.set_x(a.get_x() + (a.get_width() - w) / 2);
     a.set_width(w);
   }
-  if (maxHeight_ && a.get_height() > *maxHeight_) {
-    a.set_y(a.get_y() + a.get_height() - *maxHeight_);
-    a.set_height(*maxHeight_);
+  if (std::optional<int> cap = maxHeight(); cap && a.get_height() > *cap) {
+    a.set_y(a.get_y() + a.get_height() - *cap);
+    a.set_height(*cap);
   }
   child->size_allocate(a);
 }

@@ -13,14 +13,10 @@ class VelkiraConstrainedBin : public Gtk::Bin {
   void setMaxWidth(std::optional<int> width);
   void setMaxHeight(std::optional<int> height);
   void setMinWidth(int width);
-  // The same from inside a parent's size allocation, which re-measures anyway.
-  // Returns whether it changed (the caller then queues a new measure).
-  bool setMaxHeightInLayout(int height) {
-    bool changed = maxHeight_ != height;
-    maxHeight_ = height;
-    return changed;
-  }
-  std::optional<int> maxHeight() const { return maxHeight_; }
+  // At most fraction x the height of the window the bin stands in (none: no cap).
+  void setMaxHeightFraction(std::optional<double> fraction);
+  // The cap in force now, in px.
+  std::optional<int> maxHeight() const;
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -35,5 +31,6 @@ class VelkiraConstrainedBin : public Gtk::Bin {
   void clampHeight(int& minimum, int& natural) const;
   std::optional<int> maxWidth_;
   std::optional<int> maxHeight_;
+  std::optional<double> maxHeightFraction_;
   int minWidth_ = 0;
 };

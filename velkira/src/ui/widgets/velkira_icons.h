@@ -21,6 +21,7 @@ inline constexpr VelkiraIcon menuOpen{0xE9BD};
 inline constexpr VelkiraIcon moreVert{0xE5D4};
 inline constexpr VelkiraIcon moreHoriz{0xE5D3};
 inline constexpr VelkiraIcon doubleArrowLeft{0xEAC3};
+inline constexpr VelkiraIcon doubleArrowRight{0xEAC9};
 inline constexpr VelkiraIcon chevronLeft{0xE5CB};
 inline constexpr VelkiraIcon chevronRight{0xE5CC};
 inline constexpr VelkiraIcon close{0xE5CD};

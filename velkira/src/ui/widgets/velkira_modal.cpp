@@ -109,6 +109,7 @@ VelkiraModalLayer& VelkiraModal::openBottomSheet(VelkiraLayerHost& host, Gtk::Wi
                                                  double maxHeightFraction) {
   auto* box = Gtk::make_managed<VelkiraConstrainedBin>();
   box->setMaxWidth(kSheetMaxWidth);
+  box->setMaxHeightFraction(maxHeightFraction);
   box->set_valign(Gtk::ALIGN_END);
   box->set_halign(Gtk::ALIGN_FILL);
   auto* sheet = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
@@ -118,7 +119,7 @@ VelkiraModalLayer& VelkiraModal::openBottomSheet(VelkiraLayerHost& host, Gtk::Wi
   sheet->show_all();
 
   auto layer = std::make_unique<VelkiraModalLayer>(VelkiraModalLayer::Kind::bottomSheet, *box);
-  layer->capHeight(*box, maxHeightFraction);
+  layer->followWindowHeight(*box);
   VelkiraModalLayer& added = *layer;
   host.pushLayer(std::move(layer));
   return added;

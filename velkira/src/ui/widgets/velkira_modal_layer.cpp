@@ -65,20 +65,15 @@ void VelkiraModalLayer::dismiss() {
   }
 }
 
-void VelkiraModalLayer::capHeight(VelkiraConstrainedBin& box, double fraction) {
+void VelkiraModalLayer::followWindowHeight(VelkiraConstrainedBin& box) {
   capped_ = &box;
-  capFraction_ = fraction;
-  queue_resize();
 }
 
 void VelkiraModalLayer::on_size_allocate(Gtk::Allocation& allocation) {
-  // The cap follows the window before the surface is measured for this layout.
-  const bool first = capped_ && !capped_->maxHeight();
-  if (capped_ &&
-      capped_->setMaxHeightInLayout(static_cast<int>(allocation.get_height() * capFraction_)) &&
-      !first) {
-    // A measure cached under the old cap is redone on the next layout.
+  if (capped_ && lastHeight_ >= 0 && allocation.get_height() != lastHeight_) {
+    // A measure cached under the old height is redone on the next layout.
     Glib::signal_idle().connect_once(sigc::mem_fun(*capped_, &Gtk::Widget::queue_resize));
   }
+  lastHeight_ = allocation.get_height();
   Gtk::EventBox::on_size_allocate(allocation);
 }

@@ -28,8 +28,9 @@ class VelkiraModalLayer : public Gtk::EventBox {
   void dismiss();
   bool closed() const { return closed_; }
 
-  // A bottom sheet's box: at most fraction x the window's height, set on every layout.
-  void capHeight(VelkiraConstrainedBin& box, double fraction);
+  // A bottom sheet's box, capped at a share of the window's height: measured
+  // anew when the window's height changes.
+  void followWindowHeight(VelkiraConstrainedBin& box);
 
   // The layer a widget stands in, or none.
   static VelkiraModalLayer* of(Gtk::Widget& widget);
@@ -48,7 +49,7 @@ class VelkiraModalLayer : public Gtk::EventBox {
   Gtk::Widget& surface_;
   std::function<void()> onClosed_;
   VelkiraConstrainedBin* capped_ = nullptr;
-  double capFraction_ = 1;
+  int lastHeight_ = -1;
   bool pressedOnBarrier_ = false;
   bool closed_ = false;
 };

@@ -21,6 +21,10 @@ VelkiraToastView::VelkiraToastView() : bar_(Gtk::ORIENTATION_HORIZONTAL, 8), ico
   bar_.pack_start(label_, true, true);
   add(bar_);
   bar_.show_all();
+  // Once it has left, the toast takes no room and no clicks.
+  property_child_revealed().signal_changed().connect([this] {
+    if (!get_child_revealed() && !get_reveal_child()) hide();
+  });
 }
 
 void VelkiraToastView::show(const std::optional<VelkiraToastMessage>& toast) {
