@@ -78,7 +78,6 @@ TEST_F(LayersTest, ASecondToastReplacesTheFirstAndStaysItsFullThreeSeconds) {
 
 TEST_F(LayersTest, ToastKindsPaintTheirNotificationColours) {
   auto& [window, host, content, button] = *scene_;
-  platform::ManualClock& clock = *clock_;
   const VelkiraNotificationColors n = VelkiraColors::notificationOf(testTheme());
   struct Row {
     ToastType type;
