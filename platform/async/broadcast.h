@@ -63,29 +63,31 @@ class Stream {
     return Subscription(l);
   }
 
-  // The next event that matches, as a task (fails with std::runtime_error at the end).
+  // The next event that matches, as a task (fails with std::runtime_error at the
+  // end, and with Cancelled when the broadcast goes away without closing).
   Task<T> firstWhere(std::function<bool(const T&)> test) const {
-    struct Pending {
-      Completer<T> completer;
-      Subscription sub;
+    // Only the broadcast holds this listener, and the listener holds the
+    // completer: a match or the end completes it, and a broadcast dropped
+    // without closing takes the last completer copy along.
+    Completer<T> completer;
+    Task<T> t = completer.task();
+    auto l = std::make_shared<detail::Listener<T>>();
+    std::weak_ptr<detail::Listener<T>> weak = l;
+    l->onData = [weak, completer, test = std::move(test)](const T& v) mutable {
+      if (completer.isCompleted() || !test(v)) return;
+      if (auto self = weak.lock()) self->cancelled = true;  // dropped at the next delivery
+      completer.complete(v);
     };
-    auto p = std::make_shared<Pending>();
-    Task<T> t = p->completer.task();
-    std::weak_ptr<Pending> weak = p;
-    p->sub = listen(
-        [weak, test = std::move(test)](const T& v) {
-          if (auto s = weak.lock(); s && !s->completer.isCompleted() && test(v)) {
-            s->completer.complete(v);
-            s->sub.cancel();
-          }
-        },
-        [p]() mutable {
-          if (!p->completer.isCompleted()) {
-            p->completer.completeError(std::runtime_error("Bad state: No element"));
-          }
-          p->sub.cancel();
-        });
-    // The completion callback above keeps `p` alive until the end; a match cancels it.
+    l->onDone = [completer]() mutable {
+      if (!completer.isCompleted())
+        completer.completeError(std::runtime_error("Bad state: No element"));
+    };
+    if (core_->closed) {
+      l->cancelled = true;
+      detail::callGuarded(l->onDone);
+      return t;
+    }
+    core_->listeners.push_back(std::move(l));
     return t;
   }
 
@@ -105,7 +107,8 @@ class Broadcast {
   Stream<T> stream() const { return Stream<T>(core_); }
 
   void add(T event) {
-    if (core_->closed) throw std::logic_error("Bad state: Cannot add new events after calling close");
+    if (core_->closed)
+      throw std::logic_error("Bad state: Cannot add new events after calling close");
     auto targets = core_->live();
     if (targets.empty()) return;
     scheduleMicrotask([targets = std::move(targets), event = std::move(event)] {

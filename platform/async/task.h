@@ -9,9 +9,15 @@
 // - An exception thrown inside a task travels to whoever awaits it.
 // - A failed task that nobody ever awaits (dropped, or handed to detach) reports
 //   its exception through platform::reportUnhandledError instead of ending the process.
-// - Completer<T> completes a task by hand (one-shot); when the last reference to a
-//   completer's task goes away without completion, the coroutines waiting on it are
-//   destroyed without resuming. That is how a cancelled timer takes its waiters along.
+// - Completer<T> completes a task by hand (one-shot). When the last copy of a
+//   completer goes away without completing, its task completes with
+//   platform::Cancelled (cancelled.h): whoever awaits it resumes at once, inside
+//   that destruction, with co_await throwing Cancelled, and whoever holds a copy
+//   of a task waiting on it sees it end instead of pending forever. The same
+//   happens to a coroutine's task when its frame is destroyed before it finished.
+//   A task that ends in Cancelled is never reported as unhandled, so detach drops
+//   it quietly. Code after a co_await that catches everything must therefore not
+//   touch an owner it holds no weak token on: the owner may be mid-destruction.
 //
 // Write async code as coroutine functions taking their arguments by value. A
 // capturing lambda that is itself a coroutine dangles once the lambda is gone.
@@ -28,6 +34,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/async/cancelled.h"
 
 namespace platform {
 
@@ -60,11 +68,15 @@ class TaskState {
 
   ~TaskState() {
     if (done_) {
-      if (error_ && !observed_) reportUnobservedError(error_);
+      if (error_ && !observed_ && !cancelled_ && !isCancellation(error_)) {
+        reportUnobservedError(error_);
+      }
       return;
     }
-    // Never completed: whoever waits here can never resume. Destroy them so their
-    // locals are released and no continuation runs on a dead object.
+    // Never completed, and nothing left that could complete it. A completer or a
+    // coroutine cancels its state before letting go, so this only happens to a
+    // state built by hand: its waiters can never resume and are destroyed (their
+    // own tasks then end in Cancelled).
     auto waiters = std::move(waiters_);
     for (auto h : waiters) h.destroy();
   }
@@ -72,16 +84,23 @@ class TaskState {
   bool done() const { return done_; }
   bool failed() const { return done_ && error_ != nullptr; }
 
+  // Completes with Cancelled unless already done. The caller holds a reference.
+  void cancel() {
+    if (done_) return;
+    cancelled_ = true;
+    error_ = std::make_exception_ptr(Cancelled{});
+    finish();
+  }
+
   template <typename U = T, typename V>
-    requires(!std::is_void_v<U>)
-  void setValue(V&& v) {
+  requires(!std::is_void_v<U>) void setValue(V&& v) {
     ensurePending();
     slot_.value.emplace(std::forward<V>(v));
     finish();
   }
 
   template <typename U = T>
-    requires std::is_void_v<U>
+  requires std::is_void_v<U>
   void setValue() {
     ensurePending();
     finish();
@@ -133,6 +152,7 @@ class TaskState {
   }
 
   void markObserved() { observed_ = true; }
+  const std::exception_ptr& peekError() const { return error_; }
 
  private:
   void ensurePending() const {
@@ -141,6 +161,7 @@ class TaskState {
 
   bool done_ = false;
   bool observed_ = false;
+  bool cancelled_ = false;
   std::exception_ptr error_;
   ValueSlot<T> slot_;
   std::vector<std::coroutine_handle<>> waiters_;
@@ -150,6 +171,15 @@ class TaskState {
 template <typename T>
 struct PromiseBase {
   std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+
+  PromiseBase() = default;
+  PromiseBase(const PromiseBase&) = delete;
+  PromiseBase& operator=(const PromiseBase&) = delete;
+  // A frame destroyed while suspended (its state still here: the final step
+  // takes it) never finishes: its task ends in Cancelled.
+  ~PromiseBase() {
+    if (auto keep = std::move(state); keep && !keep->done()) keep->cancel();
+  }
 
   std::suspend_never initial_suspend() noexcept { return {}; }
 
@@ -220,15 +250,12 @@ class [[nodiscard]] Task {
   explicit Task(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
 
   template <typename V>
-    requires(!std::is_void_v<T>)
-  static Task ready(V&& v) {
+  requires(!std::is_void_v<T>) static Task ready(V&& v) {
     auto s = std::make_shared<detail::TaskState<T>>();
     s->setValue(std::forward<V>(v));
     return Task(std::move(s));
   }
-  static Task ready()
-    requires std::is_void_v<T>
-  {
+  static Task ready() requires std::is_void_v<T> {
     auto s = std::make_shared<detail::TaskState<T>>();
     s->setValue();
     return Task(std::move(s));
@@ -242,6 +269,8 @@ class [[nodiscard]] Task {
   bool valid() const { return state_ != nullptr; }
   bool isDone() const { return state_ && state_->done(); }
   bool isFailed() const { return state_ && state_->failed(); }
+  // Ended in Cancelled (see Completer). Does not count as observing the error.
+  bool isCancelled() const { return isFailed() && isCancellation(state_->peekError()); }
 
   // The result of a finished task (rethrows its exception). For tests and loop drivers.
   decltype(auto) result() const {
@@ -269,41 +298,43 @@ template <typename T>
 Task<T> Promise<T>::get_return_object() {
   return Task<T>(this->state);
 }
-inline Task<void> Promise<void>::get_return_object() { return Task<void>(this->state); }
+inline Task<void> Promise<void>::get_return_object() {
+  return Task<void>(this->state);
+}
 }  // namespace detail
 
 // Runs a task without awaiting it. An exception escaping it is reported through
-// platform::reportUnhandledError ("Error" in the diagnostic log), never std::terminate.
+// platform::reportUnhandledError ("Error" in the diagnostic log), never
+// std::terminate; Cancelled is not an error and is dropped quietly.
 template <typename T>
 void detach(Task<T> task) {
   auto state = std::move(task).releaseState();
   (void)state;  // a failure is reported when the last reference goes
 }
 
-// A one-shot completion that many waiters can await.
+// A one-shot completion that many waiters can await. Copies share the one
+// completion; when the last copy goes without completing, the task completes
+// with Cancelled (see the top of this file).
 template <typename T = void>
 class Completer {
  public:
-  Completer() : state_(std::make_shared<detail::TaskState<T>>()) {}
+  Completer() : core_(std::make_shared<Core>()) {}
 
-  Task<T> task() const { return Task<T>(state_); }
-  bool isCompleted() const { return state_->done(); }
+  Task<T> task() const { return Task<T>(core_->state); }
+  bool isCompleted() const { return core_->state->done(); }
 
   template <typename V>
-    requires(!std::is_void_v<T>)
-  void complete(V&& v) {
-    auto keep = state_;
-    keep->setValue(std::forward<V>(v));
+  requires(!std::is_void_v<T>) void complete(V&& v) {
+    auto keep = core_;
+    keep->state->setValue(std::forward<V>(v));
   }
-  void complete()
-    requires std::is_void_v<T>
-  {
-    auto keep = state_;
-    keep->setValue();
+  void complete() requires std::is_void_v<T> {
+    auto keep = core_;
+    keep->state->setValue();
   }
   void completeError(std::exception_ptr e) {
-    auto keep = state_;
-    keep->setError(std::move(e));
+    auto keep = core_;
+    keep->state->setError(std::move(e));
   }
   template <typename E>
   void completeError(E&& e) {
@@ -311,7 +342,18 @@ class Completer {
   }
 
  private:
-  std::shared_ptr<detail::TaskState<T>> state_;
+  // Counts the completer's copies apart from the task's.
+  struct Core {
+    std::shared_ptr<detail::TaskState<T>> state = std::make_shared<detail::TaskState<T>>();
+    Core() = default;
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+    ~Core() {
+      auto keep = state;
+      keep->cancel();
+    }
+  };
+  std::shared_ptr<Core> core_;
 };
 
 }  // namespace platform

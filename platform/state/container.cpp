@@ -6,7 +6,9 @@
 namespace platform::state {
 namespace detail {
 
-void reportListenerError(std::exception_ptr e) { platform::reportUnhandledError(e); }
+void reportListenerError(std::exception_ptr e) {
+  platform::reportUnhandledError(e);
+}
 
 void ElementBase::teardown() {
   auto hooks = std::move(disposeHooks);
@@ -23,8 +25,26 @@ void ElementBase::teardown() {
   dependencies.clear();
   for (ElementBase* dep : deps) {
     std::erase(dep->dependents, this);
-    if (dep->autoDispose && dep->unused()) scheduleAutoDisposeCheck(dep->container, dep->key, dep->life);
+    if (dep->autoDispose && dep->unused())
+      scheduleAutoDisposeCheck(dep->container, dep->key, dep->life);
   }
+}
+
+void ElementBase::rethrowFailure() const {
+  if (error) std::rethrow_exception(error);
+  throw std::logic_error(name + " has no value");
+}
+
+void ElementBase::fail(std::exception_ptr e, const std::vector<ElementBase*>& watchedBefore) {
+  error = std::move(e);
+  for (ElementBase* dep : watchedBefore) {
+    if (std::find(dependencies.begin(), dependencies.end(), dep) != dependencies.end()) continue;
+    dependencies.push_back(dep);
+    dep->dependents.push_back(this);
+  }
+  const bool inherited = std::any_of(dependencies.begin(), dependencies.end(),
+                                     [&](const ElementBase* dep) { return dep->error == error; });
+  if (!inherited) platform::reportUnhandledError(name + ": " + platform::describeException(error));
 }
 
 void scheduleAutoDisposeCheck(Container& c, const void* key, std::weak_ptr<int> life) {

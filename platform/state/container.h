@@ -5,19 +5,32 @@
 //   inline const platform::state::Provider<int> answerProvider{
 //       "answerProvider", [](platform::state::Ref&) { return 42; }};
 //   inline const platform::state::NotifierProvider<CounterNotifier> counterProvider{
-//       "counterProvider", [](platform::state::Ref&) { return std::make_shared<CounterNotifier>(); }};
+//       "counterProvider", [](platform::state::Ref&) { return std::make_shared<CounterNotifier>();
+//       }};
 //
 //   container.read(counterProvider)        // the notifier's state
 //   container.notifier(counterProvider)    // the notifier itself
 //   container.listen(counterProvider, [](const int& prev, const int& next) {...})
+//   container.listenSelect(sipProvider, &SipState::registrations,
+//                          [](const auto& prev, const auto& next) {...})
 //
 // A provider that watches another (ref.watch) is rebuilt whenever that one
 // changes, and its listeners get (previous, next). Families make one provider per
 // key: `lineModeProvider(id)`. A provider marked autoDispose goes away once nothing
 // listens to it or watches it. Tests replace a provider with overrideWith before
-// its first read.
+// its first read. Widgets listen through a Watch (watch.h).
+//
+// A first read whose create throws keeps nothing: the read throws and the next
+// read tries again. A rebuild whose create throws leaves the provider failed:
+// reading or watching it rethrows that error (so what watches it fails too),
+// its listeners hear nothing, and the error goes once to the unhandled-error
+// log. Its old value is not kept, since its dispose hooks have already run and
+// it no longer matches what it was computed from. The provider still watches
+// what the failed create watched, so the next change there rebuilds it; when
+// that succeeds its listeners get (last good value, new value).
 #include <algorithm>
 #include <any>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,9 +77,8 @@ using StateProvider = NotifierProvider<StateNotifier<S>>;
 // A state provider that starts from a fixed value.
 template <typename S>
 StateProvider<S> makeStateProvider(std::string name, S initial) {
-  return StateProvider<S>{std::move(name), [initial](Ref&) {
-                            return std::make_shared<StateNotifier<S>>(initial);
-                          }};
+  return StateProvider<S>{std::move(name),
+                          [initial](Ref&) { return std::make_shared<StateNotifier<S>>(initial); }};
 }
 
 // One provider per key. The per-key providers live as long as the family.
@@ -119,6 +131,8 @@ class ElementBase {
   std::vector<std::function<void()>> disposeHooks;
   std::vector<Subscription> refSubscriptions;
   std::shared_ptr<int> life = std::make_shared<int>(0);
+  // Set while the last rebuild failed: reading the provider rethrows it.
+  std::exception_ptr error;
 
   virtual void build() = 0;
   // Recomputes after a dependency changed; tells listeners and dependents.
@@ -128,6 +142,15 @@ class ElementBase {
   // Runs dispose hooks, drops subscriptions and dependency edges.
   void teardown();
   bool unused() const { return listenerCount == 0 && dependents.empty(); }
+  bool failed() const { return error != nullptr; }
+  // Throws the failed rebuild's error (a logic_error when there is none).
+  [[noreturn]] void rethrowFailure() const;
+  // Called from a rebuild's catch: keeps the error for reads, goes on watching
+  // what the value before it watched (as well as what the failed create got to
+  // watch) so that a later change retries, and reports the error once (a
+  // dependent failing only because it watches a failed provider is not reported
+  // again).
+  void fail(std::exception_ptr e, const std::vector<ElementBase*>& watchedBefore);
 };
 
 template <typename V>
@@ -161,6 +184,19 @@ class ValueElement : public ElementBase {
 };
 
 void reportListenerError(std::exception_ptr e);
+
+// A (previous, next) listener that tells fn only when selector's result differs
+// by ==. The selector may return a reference into the value (a member pointer
+// does) so that nothing is copied to compare.
+template <typename V, typename Sel, typename F>
+auto selectingListener(Sel selector, F fn) {
+  return [selector = std::move(selector), fn = std::move(fn)](const V& prev, const V& next) {
+    decltype(auto) before = std::invoke(selector, prev);
+    decltype(auto) after = std::invoke(selector, next);
+    if (!(before == after)) fn(before, after);
+  };
+}
+
 void scheduleAutoDisposeCheck(Container& c, const void* key, std::weak_ptr<int> life);
 void rebuildDependents(ElementBase& e);
 
@@ -194,6 +230,8 @@ class Ref {
   // Listens for the life of this provider's current value.
   template <typename P, typename F>
   void listen(const P& p, F&& fn);
+  template <typename P, typename Sel, typename F>
+  void listenSelect(const P& p, Sel selector, F fn);
   void onDispose(std::function<void()> fn) { self_.disposeHooks.push_back(std::move(fn)); }
   Container& container() { return container_; }
 
@@ -210,23 +248,46 @@ class ProviderElement final : public ValueElement<T> {
   ProviderElement(Container& c, const Provider<T>& def, std::function<T(Ref&)> create)
       : ValueElement<T>(c, def.name, &def, def.autoDispose), create_(std::move(create)) {}
 
-  const T& value() override { return *value_; }
+  const T& value() override {
+    if (!value_) this->rethrowFailure();
+    return *value_;
+  }
   void build() override {
     Ref ref(this->container, *this);
     value_.emplace(create_(ref));
   }
   void rebuild() override {
-    std::optional<T> previous = std::move(value_);
+    // After a failure the last good value stands in as "previous" for the
+    // listeners once a later rebuild succeeds.
+    std::optional<T> previous = value_ ? std::move(value_) : std::move(lastGood_);
     value_.reset();
+    lastGood_.reset();
+    const std::vector<ElementBase*> watchedBefore = this->dependencies;
     this->teardown();
-    build();
-    this->notifyChanged(*previous, *value_);
+    try {
+      build();
+    } catch (...) {
+      lastGood_ = std::move(previous);
+      this->fail(std::current_exception(), watchedBefore);
+      rebuildDependents(*this);
+      return;
+    }
+    this->error = nullptr;
+    if (previous) {
+      this->notifyChanged(*previous, *value_);
+    } else {
+      rebuildDependents(*this);
+    }
   }
-  void releaseValue() override { value_.reset(); }
+  void releaseValue() override {
+    value_.reset();
+    lastGood_.reset();
+  }
 
  private:
   std::function<T(Ref&)> create_;
   std::optional<T> value_;
+  std::optional<T> lastGood_;
 };
 
 template <typename N>
@@ -237,31 +298,56 @@ class NotifierElement final : public ValueElement<typename N::StateType> {
                   std::function<std::shared_ptr<N>(Ref&)> create)
       : ValueElement<S>(c, def.name, &def, def.autoDispose), create_(std::move(create)) {}
 
-  const S& value() override { return notifier_->state(); }
-  N& notifier() { return *notifier_; }
+  const S& value() override {
+    if (!notifier_) this->rethrowFailure();
+    return notifier_->state();
+  }
+  N& notifier() {
+    if (!notifier_) this->rethrowFailure();
+    return *notifier_;
+  }
 
   void build() override {
     Ref ref(this->container, *this);
-    notifier_ = create_(ref);
-    if (!notifier_) throw std::logic_error(this->name + " created no notifier");
-    sub_ = notifier_->addListener([this](const S& prev, const S& next) { this->notifyChanged(prev, next); });
+    std::shared_ptr<N> created = create_(ref);
+    if (!created) throw std::logic_error(this->name + " created no notifier");
+    notifier_ = std::move(created);
+    sub_ = notifier_->addListener(
+        [this](const S& prev, const S& next) { this->notifyChanged(prev, next); });
   }
   void rebuild() override {
-    S previous = notifier_->state();
+    std::optional<S> previous =
+        notifier_ ? std::optional<S>(notifier_->state()) : std::move(lastGood_);
+    lastGood_.reset();
+    const std::vector<ElementBase*> watchedBefore = this->dependencies;
     this->teardown();
     releaseValue();
-    build();
-    this->notifyChanged(previous, notifier_->state());
+    try {
+      build();
+    } catch (...) {
+      lastGood_ = std::move(previous);
+      this->fail(std::current_exception(), watchedBefore);
+      rebuildDependents(*this);
+      return;
+    }
+    this->error = nullptr;
+    if (previous) {
+      this->notifyChanged(*previous, notifier_->state());
+    } else {
+      rebuildDependents(*this);
+    }
   }
   void releaseValue() override {
     sub_.cancel();
     if (notifier_) notifier_->dispose();
     notifier_.reset();
+    lastGood_.reset();
   }
 
  private:
   std::function<std::shared_ptr<N>(Ref&)> create_;
   std::shared_ptr<N> notifier_;
+  std::optional<S> lastGood_;  // the state before a failed rebuild
   Subscription sub_;
 };
 
@@ -291,6 +377,15 @@ class Container {
   template <typename P, typename F>
   [[nodiscard]] Subscription listen(const P& p, F&& fn) {
     return element(p).addListener(std::forward<F>(fn));
+  }
+
+  // Like listen, but fn(previous slice, next slice) only hears a change that
+  // changes selector(value) by ==; selector is a function of the provider's value
+  // or a pointer to one of its members.
+  template <typename P, typename Sel, typename F>
+  [[nodiscard]] Subscription listenSelect(const P& p, Sel selector, F fn) {
+    return listen(p,
+                  detail::selectingListener<typename P::Value>(std::move(selector), std::move(fn)));
   }
 
   template <typename P>
@@ -367,7 +462,8 @@ class Container {
 template <typename P>
 const typename P::Value& Ref::watch(const P& p) {
   auto& dep = container_.element(p);
-  if (std::find(self_.dependencies.begin(), self_.dependencies.end(), &dep) == self_.dependencies.end()) {
+  if (std::find(self_.dependencies.begin(), self_.dependencies.end(), &dep) ==
+      self_.dependencies.end()) {
     self_.dependencies.push_back(&dep);
     dep.dependents.push_back(&self_);
   }
@@ -387,6 +483,11 @@ N& Ref::notifier(const NotifierProvider<N>& p) {
 template <typename P, typename F>
 void Ref::listen(const P& p, F&& fn) {
   self_.refSubscriptions.push_back(container_.listen(p, std::forward<F>(fn)));
+}
+
+template <typename P, typename Sel, typename F>
+void Ref::listenSelect(const P& p, Sel selector, F fn) {
+  self_.refSubscriptions.push_back(container_.listenSelect(p, std::move(selector), std::move(fn)));
 }
 
 }  // namespace platform::state

@@ -15,8 +15,9 @@
 //
 // Owned by the engine (the line's entry, or the engine's list of superseded
 // waits until their waiter has resumed). The timers die with the wait, and a
-// waiter whose wait is destroyed undelivered is destroyed without resuming, so
-// nothing resumes on a dead engine.
+// waiter whose wait is destroyed undelivered resumes at once with
+// platform::Cancelled thrown from its co_await, so none of its code after the
+// await runs on a dead engine.
 #include <optional>
 #include <string>
 

@@ -14,8 +14,10 @@ using platform::Subscription;
 TEST(Broadcast, DeliversLaterInOrderToListenersInSubscriptionOrder) {
   Broadcast<int> b;
   std::vector<std::string> seen;
-  Subscription first = b.stream().listen([&](const int& v) { seen.push_back("a" + std::to_string(v)); });
-  Subscription second = b.stream().listen([&](const int& v) { seen.push_back("b" + std::to_string(v)); });
+  Subscription first =
+      b.stream().listen([&](const int& v) { seen.push_back("a" + std::to_string(v)); });
+  Subscription second =
+      b.stream().listen([&](const int& v) { seen.push_back("b" + std::to_string(v)); });
   b.add(1);
   b.add(2);
   EXPECT_TRUE(seen.empty()) << "delivery must not happen inside add";
@@ -81,7 +83,8 @@ TEST(Broadcast, EventAddedByAListenerComesAfterTheCurrentOne) {
     seen.push_back("a" + std::to_string(v));
     if (v == 1) b.add(2);
   });
-  Subscription second = b.stream().listen([&](const int& v) { seen.push_back("b" + std::to_string(v)); });
+  Subscription second =
+      b.stream().listen([&](const int& v) { seen.push_back("b" + std::to_string(v)); });
   b.add(1);
   platform::drainMicrotasks();
   EXPECT_EQ(seen, (std::vector<std::string>{"a1", "b1", "a2", "b2"}));
@@ -115,4 +118,21 @@ TEST(Broadcast, FirstWhereCompletesWithTheFirstMatchOrFailsAtTheEnd) {
   platform::drainMicrotasks();
   ASSERT_TRUE(never.isFailed());
   EXPECT_THROW(never.result(), std::runtime_error);
+
+  auto late = b.stream().firstWhere([](const int&) { return true; });
+  ASSERT_TRUE(late.isFailed()) << "after close it ends at once";
+  EXPECT_THROW(late.result(), std::runtime_error);
+}
+
+TEST(Broadcast, FirstWhereOnABroadcastDroppedWithoutClosingEndsCancelled) {
+  platform::Task<int> pending;
+  {
+    Broadcast<int> b;
+    pending = b.stream().firstWhere([](const int& v) { return v > 100; });
+    b.add(1);
+    platform::drainMicrotasks();
+    EXPECT_FALSE(pending.isDone());
+  }
+  ASSERT_TRUE(pending.isDone());
+  EXPECT_THROW(pending.result(), platform::Cancelled);
 }

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/async/clock.h"
 #include "platform/async/manual_clock.h"
@@ -41,6 +42,25 @@ Task<void> failsAtOnce() {
 Task<void> countsWake(Task<void> gate, int& wakes) {
   co_await gate;
   ++wakes;
+}
+
+Task<int> valueAfter(Task<void> gate) {
+  co_await gate;
+  co_return 1;
+}
+
+Task<int> catchesCancelled(Task<int> inner, std::string& caught) {
+  try {
+    co_return co_await inner;
+  } catch (const platform::Cancelled& e) {
+    caught = e.what();
+  }
+  co_return -1;
+}
+
+Task<void> waitsThenFails(Task<void> gate) {
+  co_await gate;
+  throw std::runtime_error("falla tras esperar");
 }
 
 struct Guard {
@@ -116,17 +136,66 @@ TEST(Completer, OneCompletionWakesEveryWaiterOnce) {
   EXPECT_EQ(wakes, 3);
 }
 
-TEST(Completer, AbandonedCompleterDestroysItsWaitersWithoutResuming) {
+TEST(Completer, AbandonedCompleterEndsItsWaitersWithCancelled) {
+  bool resumed = false;
+  bool destroyed = false;
+  std::string caught;
+  Task<void> t;
+  Task<int> outer;
+  {
+    Completer<void> gate;
+    Completer<void> copy = gate;  // the last copy decides, not the first
+    t = waitsHolding(gate.task(), &resumed, &destroyed);
+    outer = catchesCancelled(forwards(valueAfter(gate.task())), caught);
+    { Completer<void> gone = std::move(gate); }
+    EXPECT_FALSE(t.isDone());
+  }
+  // The waiter resumed with co_await throwing: the code after it did not run,
+  // its locals were released and its task, held here, ended.
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(resumed);
+  ASSERT_TRUE(t.isDone());
+  EXPECT_TRUE(t.isCancelled());
+  EXPECT_THROW(t.result(), platform::Cancelled);
+  // Through two awaits, to a catch that sees the type.
+  ASSERT_TRUE(outer.isDone());
+  EXPECT_EQ(outer.result(), -1);
+  EXPECT_EQ(caught, "Operación cancelada");
+}
+
+TEST(Completer, CancelledTasksAreNeverReportedAsUnhandled) {
+  testing_support::ErrorCapture capture;
+  {
+    Completer<void> gate;
+    platform::detach(waitsThenFails(gate.task()));  // detached, waiting
+    Task<int> dropped = valueAfter(gate.task());    // awaited by nobody
+    Task<void> plain = gate.task();                 // the completer's own task
+    plain.onDone([plain] { plain.result(); });      // a callback reading the result
+  }
+  {
+    Completer<int> unused;  // never awaited, never completed
+  }
+  EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
+  // A real failure of a detached task still is.
+  Completer<void> gate;
+  platform::detach(waitsThenFails(gate.task()));
+  gate.complete();
+  EXPECT_EQ(capture.errors, std::vector<std::string>{"falla tras esperar"});
+}
+
+TEST(Completer, CoroutineWaitingOnAStateNobodyCanCompleteEndsCancelled) {
+  // A state nothing can complete any more (no completer, no coroutine) is the one
+  // case where the waiter's frame is destroyed; its own task still ends.
   bool resumed = false;
   bool destroyed = false;
   Task<void> t;
   {
-    Completer<void> gate;
-    t = waitsHolding(gate.task(), &resumed, &destroyed);
-    EXPECT_FALSE(destroyed);
+    Task<void> orphan(std::make_shared<platform::detail::TaskState<void>>());
+    t = waitsHolding(orphan, &resumed, &destroyed);
   }
   EXPECT_TRUE(destroyed);
   EXPECT_FALSE(resumed);
+  EXPECT_TRUE(t.isCancelled());
 }
 
 TEST(Delay, CompletesAfterTheGivenTimeOnTheManualClock) {
@@ -136,6 +205,35 @@ TEST(Delay, CompletesAfterTheGivenTimeOnTheManualClock) {
   EXPECT_FALSE(d.isDone());
   clock.advance(1);
   EXPECT_TRUE(d.isDone());
+}
+
+// A waiter that holds a timer of its own on the clock that drops it.
+Task<void> pausesHoldingATimer(Task<void> pause, int* fired) {
+  platform::Timer own = platform::Timer::once(1000, [fired] { ++*fired; });
+  co_await pause;
+  ++*fired;
+}
+
+TEST(Delay, TimerDroppedBeforeItFiresEndsItsWaitersCancelled) {
+  int fired = 0;
+  Task<void> cancelledByTimer;
+  Task<void> cancelledByClock;
+  {
+    platform::ManualClock clock;
+    platform::Timer pause;
+    {
+      Completer<void> done;
+      pause = platform::Timer::once(50, [done]() mutable { done.complete(); });
+      cancelledByTimer = pausesHoldingATimer(done.task(), &fired);
+    }
+    cancelledByClock = pausesHoldingATimer(platform::delay(50), &fired);
+    EXPECT_EQ(clock.pendingTimers(), 4u);
+    pause.cancel();  // its waiter cancels its own timer while the clock drops this one
+    EXPECT_TRUE(cancelledByTimer.isCancelled());
+    EXPECT_EQ(clock.pendingTimers(), 2u);
+  }  // the clock goes with a delay pending, and the same happens inside its destructor
+  EXPECT_TRUE(cancelledByClock.isCancelled());
+  EXPECT_EQ(fired, 0);
 }
 
 TEST(Delay, CompletesOnTheRealMainLoop) {
@@ -182,7 +280,9 @@ TEST(Timer, CallbackMayCancelItsOwnTimer) {
 
 TEST(Timer, RealTimerOwnerDestroyedBeforeItFires) {
   int fired = 0;
-  { platform::Timer t = platform::Timer::once(10, [&] { ++fired; }); }
+  {
+    platform::Timer t = platform::Timer::once(10, [&] { ++fired; });
+  }
   testing_support::runFor(50);
   EXPECT_EQ(fired, 0);
 }
