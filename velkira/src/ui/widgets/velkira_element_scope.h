@@ -8,10 +8,11 @@
 // (a notifier in the feature's presentation/, or a plain `compute` function
 // for a frame element whose inputs come from its creator) that publishes one
 // display-ready state and offers commands returning tasks; unit tests drive
-// it without a display. The widget owns one VelkiraElementScope, declared as
-// its LAST member so that it is destroyed first: through it the widget
-// watches providers (`watch` calls back at once and on every change,
-// `watchSelect` only when the slice it shows changes), and maps the state
+// it without a display. The widget owns one VelkiraElementScope (a
+// platform::state::Watch with a weak token), declared as its LAST member so
+// that it is destroyed first: through it the widget watches providers
+// (`watch` calls back at once and on every change, `watchSelect` only when
+// the slice it shows changes), and maps the state
 // onto its child widgets and nothing more, keeping list rows by id instead
 // of rebuilding them. The subscriptions die with the scope, before any
 // child. Async work the widget starts (a save, a dialog) holds the scope's
@@ -38,12 +39,12 @@
 //   };
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 #include "platform/async/main_context.h"
 #include "platform/async/subscription.h"
 #include "platform/state/container.h"
+#include "platform/state/watch.h"
 
 // Expires when the widget that handed it out is destroyed.
 using VelkiraAliveToken = std::weak_ptr<const void>;
@@ -51,37 +52,25 @@ using VelkiraAliveToken = std::weak_ptr<const void>;
 class VelkiraElementScope {
  public:
   explicit VelkiraElementScope(platform::state::Container& container)
-      : container_(&container), alive_(std::make_shared<int>(0)) {}
+      : watch_(container), alive_(std::make_shared<int>(0)) {}
   ~VelkiraElementScope() { end(); }
   VelkiraElementScope(const VelkiraElementScope&) = delete;
   VelkiraElementScope& operator=(const VelkiraElementScope&) = delete;
 
-  platform::state::Container& container() const { return *container_; }
+  platform::state::Container& container() const { return watch_.container(); }
 
   // Calls onValue with the provider's value now and after every change.
   template <typename P, typename F>
   void watch(const P& provider, F&& onValue) {
-    std::function<void(const typename P::Value&)> fn(std::forward<F>(onValue));
-    subscriptions_.add(container_->listen(
-        provider, [fn](const typename P::Value&, const typename P::Value& next) { fn(next); }));
-    fn(container_->read(provider));
+    watch_.watch(provider, std::forward<F>(onValue));
   }
 
   // Calls onSlice with select(value) now and whenever that slice changes
-  // (compared with ==), not when only the rest of the value does.
+  // (compared with ==), not when only the rest of the value does. select is
+  // a function of the value or a pointer to one of its members.
   template <typename P, typename Select, typename F>
   void watchSelect(const P& provider, Select select, F&& onSlice) {
-    using Slice = std::decay_t<std::invoke_result_t<Select, const typename P::Value&>>;
-    std::function<void(const Slice&)> fn(std::forward<F>(onSlice));
-    auto last = std::make_shared<Slice>(select(container_->read(provider)));
-    subscriptions_.add(container_->listen(
-        provider, [fn, select, last](const typename P::Value&, const typename P::Value& next) {
-          Slice slice = select(next);
-          if (slice == *last) return;
-          *last = slice;
-          fn(*last);
-        }));
-    fn(*last);
+    watch_.watchSelect(provider, std::move(select), std::forward<F>(onSlice));
   }
 
   // Keeps any other subscription (a framework notifier, a stream) for the widget's life.
@@ -106,12 +95,13 @@ class VelkiraElementScope {
 
   // Cancels every subscription and expires the token now (the destructor does it too).
   void end() {
+    watch_.clear();
     subscriptions_.cancelAll();
     alive_.reset();
   }
 
  private:
-  platform::state::Container* container_;
+  platform::state::Watch watch_;
   std::shared_ptr<const void> alive_;
   platform::SubscriptionBag subscriptions_;
 };
