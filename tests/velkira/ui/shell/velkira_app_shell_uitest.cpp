@@ -12,6 +12,7 @@
 #include "platform/async/manual_clock.h"
 #include "platform/state/container.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/ui/sample_frame.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
@@ -27,121 +28,38 @@ namespace {
 
 using namespace testing_support;
 
-constexpr VelkiraIcon outlined(char32_t cp) {
-  return {cp, VelkiraIconStyle::outlined};
-}
-constexpr VelkiraIcon rounded(char32_t cp) {
-  return {cp, VelkiraIconStyle::rounded};
-}
-
-// The five sections and the header items as the navigation shell gives them.
-std::vector<VelkiraSectionItem> sections(int ringing = 0) {
-  return {{"lines", "Líneas", outlined(0xE8EF), rounded(0xE8EF), ringing},
-          {"dialer", "Teclado", outlined(0xE0BC), rounded(0xE0BC), 0},
-          {"contacts", "Agenda", outlined(0xE0BA), rounded(0xE0BA), 0},
-          {"history", "Llamadas", rounded(0xE8B3), rounded(0xE8B3), 0},
-          {"settings", "Ajustes", outlined(0xE8B8), rounded(0xE8B8), 0}};
-}
-
-std::vector<VelkiraNotificationItem> headerItems(int ringing, int outgoing, int inCall,
-                                                 int unseen) {
-  using T = VelkiraNotificationType;
-  std::vector<VelkiraNotificationItem> items(5);
-  items[0] = {rounded(0xF0DD),
-              T::dynamicOnMessage,
-              ringing,
-              std::to_string(ringing) + " sonando",
-              {},
-              std::nullopt,
-              0xFFDC2626,
-              VelkiraBadgeType::error};
-  items[1] = {rounded(0xE0B2),
-              T::dynamicOnMessage,
-              outgoing,
-              std::to_string(outgoing) + (outgoing == 1 ? " saliente" : " salientes"),
-              {},
-              std::nullopt,
-              0xFFDC2626,
-              VelkiraBadgeType::info};
-  items[2] = {rounded(0xF0D4),
-              T::dynamicOnMessage,
-              inCall,
-              std::to_string(inCall) + " en curso",
-              {},
-              std::nullopt,
-              0xFFDC2626,
-              VelkiraBadgeType::info};
-  items[3] = {rounded(0xE9CD),
-              T::staticAlways,
-              0,
-              "2 de 3 líneas registradas (algunas con error)",
-              {},
-              VelkiraColor(0xFFFFB74D),
-              std::nullopt,
-              VelkiraBadgeType::standard};
-  items[4] = {rounded(0xE8B3),
-              T::staticAlways,
-              unseen,
-              unseen ? "Historial de llamadas: " + std::to_string(unseen) + " sin ver"
-                     : std::string("Historial de llamadas"),
-              {},
-              std::nullopt,
-              0xFFDC2626,
-              VelkiraBadgeType::error};
-  return items;
-}
-
-// The frame as the navigation shell builds it, on a container of its own.
+// The sample frame in a window of a size (and profile), on a container of its own.
 struct Frame {
   explicit Frame(int width, int height, std::optional<VelkiraDeviceProfile> profile = std::nullopt,
                  bool navigationShellHeader = true)
       : window(width, height, profile),
-        header(container, "Tavrin Diduzav"),
-        drawer(container, sections(1), 1, [this](int i) { select(i); }),
-        footer(container, sections(1), 1, [this](int i) { select(i); }) {
-    if (navigationShellHeader) {
-      // A menu button except on phones and tablets.
-      header.setMenuButtonRule(
-          [](const VelkiraShellWindow& w) { return !(w.isPhone || w.isTablet); });
-    }
-    header.setNotifications(headerItems(1, 0, 2, 4));
-    body.get_style_context()->add_class("velkira-workspace");
-    body.set_hexpand(true);
-    body.set_vexpand(true);
-    bodyText.set_text("Teclado");
-    bodyText.get_style_context()->add_class("velkira-text-headline-small");
-    body.add(bodyText);
-    VelkiraAppShellParts parts;
-    parts.headerBar = &header;
-    parts.body = &body;
-    parts.drawer = &drawer;
-    parts.footerBar = &footer;
-    parts.onOpenSettings = [this] { ++settingsOpened; };
-    parts.workspaceIsSplit = [this] { return split; };
-    parts.unpinWorkspace = [this] { ++unpinned; };
-    shell = std::make_unique<VelkiraAppShell>(container, parts);
+        sample(container, navigationShellHeader),
+        header(sample.header()),
+        drawer(sample.drawer()),
+        footer(sample.footer()),
+        body(sample.body()),
+        shell(&sample.shell()),
+        picked(sample.picked),
+        settingsOpened(sample.settingsOpened),
+        unpinned(sample.unpinned),
+        split(sample.split) {
     window.show(*shell);
-  }
-  void select(int i) {
-    picked.push_back(i);
-    drawer.setSelectedIndex(i);
-    footer.setSelectedIndex(i);
   }
   VelkiraShellLayout layout() { return shell->layout(); }
   Gtk::Widget* find(const std::string& name) { return findByName(*shell, name); }
 
   platform::state::Container container;
   UiWindow window;
-  VelkiraHeaderBar header;
-  VelkiraNavigationDrawer drawer;
-  VelkiraFooterBar footer;
-  Gtk::Box body{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Label bodyText;
-  std::unique_ptr<VelkiraAppShell> shell;
-  std::vector<int> picked;
-  int settingsOpened = 0;
-  int unpinned = 0;
-  bool split = false;
+  SampleFrame sample;
+  VelkiraHeaderBar& header;
+  VelkiraNavigationDrawer& drawer;
+  VelkiraFooterBar& footer;
+  Gtk::Box& body;
+  VelkiraAppShell* shell;
+  std::vector<int>& picked;
+  int& settingsOpened;
+  int& unpinned;
+  bool& split;
 };
 
 class AppShellTest : public ::testing::Test {
@@ -269,7 +187,7 @@ TEST_F(AppShellTest, AFooterTapClosesAnOpenOverlayDrawer) {
 TEST_F(AppShellTest, HeaderWithMoreEntriesThanAllowedCollapsesBehindTheToggle) {
   // A phone profile allows 4 header icons: five entries collapse to the last three.
   Frame f(412, 860, VelkiraDeviceProfile::phoneHighResPortrait);
-  f.header.setNotifications(headerItems(3, 1, 2, 5));
+  f.header.setNotifications(sampleHeaderItems(3, 1, 2, 5));
   f.window.settle();
   const VelkiraHeaderActions& a = f.header.actions();
   ASSERT_TRUE(a.collapsing);
@@ -317,7 +235,7 @@ TEST_F(AppShellTest, ShortcutsOpenTheSettingsAndUnpinOnlyASplitWorkspace) {
 TEST_F(AppShellTest, EveryButtonOfTheFrameHasAnAccessibleName) {
   for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
     Frame f(w, h);
-    f.header.setNotifications(headerItems(3, 1, 2, 5));
+    f.header.setNotifications(sampleHeaderItems(3, 1, 2, 5));
     f.window.settle();
     int buttons = 0;
     for (Gtk::Button* b : findAll<Gtk::Button>(*f.shell)) {
