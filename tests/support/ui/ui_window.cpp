@@ -61,11 +61,10 @@ void UiWindow::resize(int width, int height) {
 
 void UiWindow::waitForSize() {
   runUntil([this] {
-    Gtk::Widget* child = window_.get_child();
     int w = 0, h = 0;
     window_.get_size(w, h);
-    return w == width_ && h == height_ && child && child->get_allocated_width() == width_ &&
-           child->get_allocated_height() == height_;
+    return w == width_ && h == height_ && window_.get_child() &&
+           window_.get_allocated_width() == width_ && window_.get_allocated_height() == height_;
   });
   settle();
 }

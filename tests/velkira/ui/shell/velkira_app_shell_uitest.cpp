@@ -18,6 +18,7 @@
 #include "tests/support/ui/ui_input.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
+#include "velkira/src/i18n/velkira_i18n.h"
 #include "velkira/src/ui/theme/velkira_colors.h"
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
 #include "velkira/src/ui/widgets/velkira_card.h"
@@ -275,6 +276,60 @@ TEST_F(AppShellTest, PicturesOfTheFrameWithAToastAndADialog) {
     ASSERT_TRUE(answer.isDone());
     EXPECT_EQ(answer.result(), std::optional<bool>(true));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppShellTest, WithoutPaneActionsThereIsNoSideBarAndWithThemTheHandleOpensAPanel) {
+  // Tablet portrait: the bar is an overlay behind a handle.
+  Frame f(800, 1280);
+  EXPECT_FALSE(isShown(f.shell->sideBarHandle()));
+  EXPECT_FALSE(isShown(f.shell->dockedSideBar()));
+
+  int tapped = 0;
+  f.shell->setPaneActions({{"export", VelkiraIcons::menu, "Exportar", [&] { ++tapped; }}});
+  f.window.settle();
+  ASSERT_TRUE(isShown(f.shell->sideBarHandle()));
+  EXPECT_EQ(accessibleName(f.shell->sideBarHandle()), "Mostrar barra de acciones");
+  click(f.shell->sideBarHandle());
+  Gtk::Widget* action = f.find("Exportar");
+  ASSERT_TRUE(action);
+  // The panel's close button (the handle, under the panel now, has the same name).
+  Gtk::Button* hide = nullptr;
+  for (Gtk::Widget* w : findAllByName(*f.shell, "Ocultar barra de acciones")) {
+    if (auto* b = dynamic_cast<Gtk::Button*>(w); b && isShown(*b)) hide = b;
+  }
+  ASSERT_TRUE(hide);
+  click(*action);
+  EXPECT_EQ(tapped, 1);
+  click(*hide);
+  EXPECT_FALSE(f.shell->layout().sideBarPanelOpen);
+  EXPECT_FALSE(f.find("Exportar"));
+
+  // A desktop window docks the bar at the profile's side.
+  Frame desktop(1920, 1080);
+  desktop.shell->setPaneActions({{"export", VelkiraIcons::menu, "Exportar", {}}});
+  desktop.window.settle();
+  EXPECT_TRUE(isShown(desktop.shell->dockedSideBar()));
+  EXPECT_FALSE(isShown(desktop.shell->sideBarHandle()));
+  EXPECT_EQ(desktop.shell->dockedSideBar().get_allocated_width(), 80);
+}
+
+TEST_F(AppShellTest, ALocaleChangeReSetsTextsAndKeepsWhatTheOperatorOpened) {
+  Frame f(412, 860, VelkiraDeviceProfile::phoneHighResPortrait);
+  f.header.setNotifications(sampleHeaderItems(3, 1, 2, 5));
+  f.window.settle();
+  Gtk::Widget* toggle = f.find("Ver más acciones (5)");
+  ASSERT_TRUE(toggle);
+  click(*toggle);
+  ASSERT_TRUE(f.header.actionsExpanded());
+  VelkiraI18n::localeNotifier().set("en");
+  f.window.settle();
+  EXPECT_TRUE(f.header.actionsExpanded());
+  EXPECT_TRUE(f.find("Colapsar acciones"));
+  VelkiraI18n::localeNotifier().set("es");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/window.h>
 
+#include "velkira/src/i18n/velkira_i18n.h"
 #include "velkira/src/ui/layout/velkira_device_profile_manager.h"
 #include "velkira/src/ui/layout/velkira_media_query.h"
 #include "velkira/src/ui/shell/velkira_side_bar_handle.h"
@@ -111,7 +112,6 @@ VelkiraAppShell::VelkiraAppShell(platform::state::Container& container, VelkiraA
     sideHandle_.add(*inner);
     inner->show_all();
   }
-  VelkiraAccessible::setName(sideHandle_, "Barra de acciones");
   onTap(sideHandle_, [this] { notifier().toggleSideBar(); });
   middle_.add_overlay(sideHandle_);
 
@@ -149,6 +149,15 @@ VelkiraAppShell::VelkiraAppShell(platform::state::Container& container, VelkiraA
   scope_.watch(velkiraAppShellProvider, [this](const VelkiraAppShellState& s) { apply(s); });
   scope_.keep(VelkiraDeviceProfileManager::shared().addListener(
       scope_.guard([this] { scope_.defer([this] { updateWindow(); }); })));
+  // A new locale re-sets the texts in place: nothing the operator opened is lost.
+  scope_.keep(VelkiraI18n::localeNotifier().addListener(
+      scope_.guard([this](const std::string&, const std::string&) {
+        scope_.defer([this] {
+          parts_.headerBar->refresh();
+          if (parts_.footerBar) parts_.footerBar->refresh();
+          apply(notifier().state());
+        });
+      })));
 }
 
 VelkiraAppShell::~VelkiraAppShell() {
@@ -255,6 +264,8 @@ void VelkiraAppShell::apply(const VelkiraAppShellState& state) {
     // Toward the edge while open, away from it while closed.
     bool pointRight = handleRight == l.sideBarPanelOpen;
     sideHandleChevron_.setIcon(pointRight ? VelkiraIcons::chevronRight : VelkiraIcons::chevronLeft);
+    VelkiraAccessible::setName(sideHandle_, l.sideBarPanelOpen ? "Ocultar barra de acciones"
+                                                               : "Mostrar barra de acciones");
   }
   sideScrim_.set_visible(l.sideBarPanelOpen);
   sidePanel_.set_visible(l.sideBarPanelOpen);

@@ -31,8 +31,9 @@ class VelkiraFooterBar : public Gtk::Box {
 
   void setItems(std::vector<VelkiraSectionItem> items);
   void setSelectedIndex(int index);
-  // Re-sets the texts in place (the locale changed).
   void setMoreLabel(std::string label);
+  // Re-sets every text and decision in place (the locale or the profile changed).
+  void refresh() { relayout(); }
 
   const VelkiraFooterLayout& layout() const { return layout_; }
   int selectedIndex() const { return selectedIndex_; }

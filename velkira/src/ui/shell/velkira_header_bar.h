@@ -47,6 +47,9 @@ class VelkiraHeaderBar : public Gtk::Box {
   void setOnMenuPressed(std::function<void()> onPressed);
   bool hasOwnMenuHandler() const { return static_cast<bool>(onMenuPressed_); }
 
+  // Re-sets every text and decision in place (the locale or the profile changed).
+  void refresh() { relayout(); }
+
   bool menuButtonAllowed(const VelkiraShellWindow& window) const;
   bool hideMenuButtonOnLargeDesktop() const;
   // VelkiraHeaderBar.showsMenuButton for the window it stands in.

@@ -40,6 +40,8 @@ std::string VelkiraFrameCss::render(const VelkiraMaterialTheme& theme, double fo
   rule("button.velkira-icon-button",
        "background-image: none; background-color: transparent; border: none; box-shadow: none; "
        "text-shadow: none; padding: 0; min-width: 40px; min-height: 40px; border-radius: 999px;");
+  rule(".velkira-adaptive-header-action button.velkira-icon-button",
+       "min-width: 0; min-height: 0;");
   rule("button.velkira-icon-button:hover", "background-color: " + alpha("on_surface", 20) + ";");
   rule("button.velkira-icon-button:active", "background-color: " + alpha("on_surface", 31) + ";");
 
