@@ -7,6 +7,7 @@
 
 #include "velkira/src/ui/theme/velkira_colors.h"
 #include "velkira/src/ui/theme/velkira_fonts.h"
+#include "velkira/src/ui/theme/velkira_frame_css.h"
 
 namespace {
 
@@ -305,5 +306,5 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
                                        colorLine("color", s.onPrimaryContainer) +
                                        line("background-image", "none"));
   }
-  return std::move(css).text();
+  return std::move(css).text() + VelkiraFrameCss::render(t, fontScale);
 }

@@ -1,0 +1,127 @@
+#include "tests/support/ui/ui_input.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/async/main_context.h"
+#include "tests/support/ui/ui_window.h"
+
+namespace testing_support {
+
+namespace {
+
+GdkDevice* pointer() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+GdkDevice* keyboard() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  return seat ? gdk_seat_get_keyboard(seat) : nullptr;
+}
+
+// The topmost visible window at (x, y) of parent's coordinates, and the point
+// in its own; pass-through windows (an overlay's decorations) let it through.
+GdkWindow* windowAt(GdkWindow* parent, double x, double y, double& outX, double& outY) {
+  for (GList* l = gdk_window_peek_children(parent); l; l = l->next) {
+    auto* child = static_cast<GdkWindow*>(l->data);
+    if (!gdk_window_is_visible(child) || gdk_window_get_pass_through(child)) continue;
+    int cx = 0, cy = 0;
+    gdk_window_get_position(child, &cx, &cy);
+    int w = gdk_window_get_width(child), h = gdk_window_get_height(child);
+    if (x >= cx && y >= cy && x < cx + w && y < cy + h) {
+      return windowAt(child, x - cx, y - cy, outX, outY);
+    }
+  }
+  outX = x;
+  outY = y;
+  return parent;
+}
+
+void sendButton(GdkEventType type, GdkWindow* window, double x, double y, double rootX,
+                double rootY) {
+  GdkEvent* e = gdk_event_new(type);
+  e->button.window = GDK_WINDOW(g_object_ref(window));
+  e->button.send_event = TRUE;
+  e->button.time = GDK_CURRENT_TIME;
+  e->button.x = x;
+  e->button.y = y;
+  e->button.x_root = rootX;
+  e->button.y_root = rootY;
+  e->button.button = 1;
+  e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  gdk_event_set_device(e, pointer());
+  gdk_event_set_source_device(e, pointer());
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+}  // namespace
+
+void clickAt(Gtk::Widget& anyInWindow, double x, double y) {
+  GtkWidget* top = gtk_widget_get_toplevel(anyInWindow.gobj());
+  GdkWindow* root = gtk_widget_get_window(top);
+  g_return_if_fail(root != nullptr);
+  double wx = 0, wy = 0;
+  GdkWindow* target = windowAt(root, x, y, wx, wy);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(root, &ox, &oy);
+  sendButton(GDK_BUTTON_PRESS, target, wx, wy, ox + x, oy + y);
+  sendButton(GDK_BUTTON_RELEASE, target, wx, wy, ox + x, oy + y);
+  settle(anyInWindow);
+}
+
+void click(Gtk::Widget& widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget.gobj());
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget.gobj(), top, widget.get_allocated_width() / 2,
+                                   widget.get_allocated_height() / 2, &x, &y);
+  clickAt(widget, x, y);
+}
+
+void pressKey(Gtk::Widget& anyInWindow, guint keyval, GdkModifierType modifiers) {
+  GtkWidget* top = gtk_widget_get_toplevel(anyInWindow.gobj());
+  GdkWindow* window = gtk_widget_get_window(top);
+  g_return_if_fail(window != nullptr);
+  guint16 keycode = 0;
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        keyval, &keys, &n) &&
+      n > 0) {
+    keycode = static_cast<guint16>(keys[0].keycode);
+  }
+  g_free(keys);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->key.window = GDK_WINDOW(g_object_ref(window));
+    e->key.send_event = TRUE;
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.keyval = keyval;
+    e->key.state = modifiers;
+    e->key.hardware_keycode = keycode;
+    e->key.length = 0;
+    e->key.string = g_strdup("");
+    gdk_event_set_device(e, keyboard());
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+  settle(anyInWindow);
+}
+
+void typeText(Gtk::Widget& target, const std::string& text) {
+  target.grab_focus();
+  // The window must count as active for an entry to take typed text.
+  GtkWidget* top = gtk_widget_get_toplevel(target.gobj());
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+  focus->focus_change.send_event = TRUE;
+  focus->focus_change.in = TRUE;
+  gdk_event_set_device(focus, keyboard());
+  gtk_main_do_event(focus);
+  gdk_event_free(focus);
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    pressKey(target, gdk_unicode_to_keyval(g_utf8_get_char(p)));
+  }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,24 @@
+#pragma once
+// Synthetic input as the window system would deliver it, through
+// gtk_main_do_event: a click lands on the topmost window under the point (so a
+// scrim or a dialog barrier in front of a widget takes the click, as it would
+// for the operator), and keys go to the toplevel, which hands them to the
+// focused widget and the window's shortcuts. No window focus is needed.
+#include <gdk/gdk.h>
+#include <gtkmm/widget.h>
+
+#include <string>
+
+namespace testing_support {
+
+// Press and release of the primary button at the widget's centre.
+void click(Gtk::Widget& widget);
+// Press and release at (x, y) in the toplevel window's coordinates.
+void clickAt(Gtk::Widget& anyInWindow, double x, double y);
+// One key press and release with modifiers, to the window the widget is in.
+void pressKey(Gtk::Widget& anyInWindow, guint keyval,
+              GdkModifierType modifiers = static_cast<GdkModifierType>(0));
+// Focuses target, then types text one key per character.
+void typeText(Gtk::Widget& target, const std::string& text);
+
+}  // namespace testing_support

@@ -1,0 +1,26 @@
+#pragma once
+// Pictures of widgets: gtk_widget_draw into an image surface, which gives the
+// exact colours the stylesheet paints (for pixel probes) and PNG files for a
+// person to look at, kept under build/test-artifacts/.
+#include <cairomm/surface.h>
+#include <gtkmm/widget.h>
+
+#include <string>
+
+#include "velkira/src/ui/theme/velkira_color.h"
+
+namespace testing_support {
+
+// widget at its allocated size (a toplevel window draws its whole content).
+Cairo::RefPtr<Cairo::ImageSurface> render(Gtk::Widget& widget);
+
+// The colour at (x, y) of a rendered surface, as ARGB.
+VelkiraColor pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int y);
+
+// build/test-artifacts/<name> (the folder is created).
+std::string artifactPath(const std::string& name);
+
+// Renders widget and writes <name>.png under build/test-artifacts; returns the path.
+std::string writePng(Gtk::Widget& widget, const std::string& name);
+
+}  // namespace testing_support

@@ -1,0 +1,257 @@
+// Toasts, dialogs and bottom sheets as layers of the window's layer host, in
+// a real window: a toast's three seconds on a manual clock, a dialog that
+// completes with its button's value or with nothing from the barrier or
+// Escape, and a sheet capped at its share of the window whose body scrolls.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "platform/async/manual_clock.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "velkira/src/ui/theme/velkira_colors.h"
+#include "velkira/src/ui/theme/velkira_haptic_x.h"
+#include "velkira/src/ui/widgets/velkira_badge.h"
+#include "velkira/src/ui/widgets/velkira_layer_host.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_modal_sheet.h"
+#include "velkira/src/ui/widgets/velkira_toast.h"
+
+namespace {
+
+using namespace testing_support;
+
+// A window whose content is a button under the layer host.
+struct Scene {
+  Scene() {
+    content.pack_start(button, false, false);
+    host.setContent(content);
+    window.show(host);
+  }
+  UiWindow window{1280, 720};
+  VelkiraLayerHost host;
+  Gtk::Box content{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Button button{"Abajo"};
+};
+
+class LayersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    // The clock outlives the widgets: their timers are cancelled on it.
+    clock_ = std::make_unique<platform::ManualClock>();
+    scene_ = std::make_unique<Scene>();
+  }
+  void TearDown() override {
+    scene_.reset();
+    clock_.reset();
+  }
+  std::unique_ptr<platform::ManualClock> clock_;
+  std::unique_ptr<Scene> scene_;
+};
+
+TEST_F(LayersTest, ASecondToastReplacesTheFirstAndStaysItsFullThreeSeconds) {
+  auto& [window, host, content, button] = *scene_;
+  platform::ManualClock& clock = *clock_;
+  VelkiraToast::show(button, "Primero");
+  window.settle();
+  VelkiraToastView& toast = host.toastView();
+  EXPECT_TRUE(isShown(toast));
+  EXPECT_EQ(toast.message(), "Primero");
+  EXPECT_EQ(toast.type(), ToastType::info);
+
+  clock.advance(2000);
+  VelkiraToast::show(button, "Segundo", ToastType::error);
+  window.settle();
+  EXPECT_EQ(toast.message(), "Segundo");
+  clock.advance(1500);  // past the first toast's three seconds
+  window.settle();
+  EXPECT_TRUE(isShown(toast));
+  EXPECT_EQ(toast.message(), "Segundo");
+  clock.advance(1500);
+  window.settle();
+  EXPECT_FALSE(isShown(toast));
+}
+
+TEST_F(LayersTest, ToastKindsPaintTheirNotificationColours) {
+  auto& [window, host, content, button] = *scene_;
+  const VelkiraNotificationColors n = VelkiraColors::notificationOf(testTheme());
+  struct Row {
+    ToastType type;
+    VelkiraColor background;
+  } rows[] = {{ToastType::info, n.notificationBackground},
+              {ToastType::success, n.successBackground},
+              {ToastType::warning, n.warningBackground},
+              {ToastType::error, n.errorBackground}};
+  for (const Row& r : rows) {
+    VelkiraToast::show(button, "Mensaje", r.type);
+    window.settle();
+    Gtk::Box& bar = host.toastView().bar();
+    int x = 0, y = 0;
+    bar.translate_coordinates(window.window(), bar.get_allocated_width() - 20, 6, x, y);
+    EXPECT_EQ(pixelAt(render(window.window()), x, y), r.background) << int(r.type);
+  }
+  // The message is text, never markup.
+  VelkiraToast::show(button, "<b>Ana & Co</b>");
+  window.settle();
+  EXPECT_TRUE(findLabel(host, "<b>Ana & Co</b>"));
+}
+
+TEST_F(LayersTest, DialogCompletesWithItsButtonsValue) {
+  auto& [window, host, content, button] = *scene_;
+  VelkiraHapticX::resetCounts();
+  auto answer = VelkiraModal::showDialog<std::string>(
+      button, "Elegí una línea", VelkiraIcon{},
+      VelkiraModal::text<std::string>("¿Con qué línea llamás?"),
+      {{"Cancelar", std::nullopt}, {"Línea 201", std::string("201")}});
+  window.settle();
+  EXPECT_EQ(VelkiraHapticX::count(VelkiraHaptic::selection), 1);
+  EXPECT_FALSE(answer.isDone());
+  ASSERT_TRUE(findLabel(host, "Elegí una línea"));
+  Gtk::Widget* choice = findByName(host, "Línea 201");
+  ASSERT_TRUE(choice);
+  click(*choice);
+  ASSERT_TRUE(answer.isDone());
+  EXPECT_EQ(answer.result(), std::optional<std::string>("201"));
+  EXPECT_TRUE(host.layers().empty());
+}
+
+TEST_F(LayersTest, BarrierTapAndEscapeCompleteWithNothing) {
+  auto& [window, host, content, button] = *scene_;
+  auto tapped =
+      VelkiraModal::showDialog<bool>(button, "Eliminar", VelkiraIcon{},
+                                     VelkiraModal::text<bool>("¿Seguro?"), {{"Eliminar", true}});
+  window.settle();
+  // A tap inside the dialog's card is not a tap on the barrier.
+  Gtk::Label* text = findLabel(host, "¿Seguro?");
+  ASSERT_TRUE(text);
+  click(*text);
+  EXPECT_FALSE(tapped.isDone());
+  // The barrier covers the content: the button under it gets nothing.
+  int clicks = 0;
+  button.signal_clicked().connect([&] { ++clicks; });
+  click(button);
+  ASSERT_TRUE(tapped.isDone());
+  EXPECT_EQ(tapped.result(), std::nullopt);
+  EXPECT_EQ(clicks, 0);
+
+  auto escaped =
+      VelkiraModal::showDialog<bool>(button, "Eliminar", VelkiraIcon{}, {}, {{"Eliminar", true}});
+  window.settle();
+  pressKey(button, GDK_KEY_Escape);
+  ASSERT_TRUE(escaped.isDone());
+  EXPECT_EQ(escaped.result(), std::nullopt);
+}
+
+TEST_F(LayersTest, NestedLayersCloseTopFirstAndACallerThatIsGoneIsNotTouched) {
+  auto& [window, host, content, button] = *scene_;
+  auto first = VelkiraModal::showDialog<int>(button, "Uno", VelkiraIcon{}, {}, {{"A", 1}});
+  auto second = VelkiraModal::showDialog<int>(button, "Dos", VelkiraIcon{}, {}, {{"B", 2}});
+  window.settle();
+  ASSERT_EQ(host.layers().size(), 2u);
+  pressKey(button, GDK_KEY_Escape);
+  EXPECT_TRUE(second.isDone());
+  EXPECT_FALSE(first.isDone());
+  Gtk::Widget* a = findByName(host, "A");
+  ASSERT_TRUE(a);
+  click(*a);
+  EXPECT_EQ(first.result(), std::optional<int>(1));
+}
+
+TEST_F(LayersTest, ABottomSheetTallerThanItsShareIsCappedAndItsBodyScrolls) {
+  auto& [window, host, content, button] = *scene_;
+  VelkiraModalSheet* sheet = nullptr;
+  auto result = VelkiraModal::showBottomSheet<int>(
+      button, [&](const VelkiraModalRoute<int>& route) -> Gtk::Widget* {
+        auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+        for (int i = 0; i < 40; ++i) {
+          auto* row = Gtk::make_managed<Gtk::Button>("Fila " + std::to_string(i));
+          row->signal_clicked().connect([route, i] { route.pop(i); });
+          rows->pack_start(*row, false, false);
+        }
+        sheet = Gtk::make_managed<VelkiraModalSheet>("Exportar", std::string("Copia de seguridad"),
+                                                     VelkiraIcons::menu, rows);
+        return sheet;
+      });
+  window.settle();
+  ASSERT_TRUE(sheet);
+  VelkiraModalLayer& layer = *host.topLayer();
+  const int cap = static_cast<int>(720 * 0.85);
+  EXPECT_LE(layer.surface().get_allocated_height(), cap);
+  EXPECT_GE(layer.surface().get_allocated_height(), cap - 1);
+  // The body is taller than what it was given: it scrolls.
+  auto adj = sheet->scroller().get_vadjustment();
+  EXPECT_GT(adj->get_upper(), adj->get_page_size());
+  EXPECT_TRUE(findByName(*sheet, "Cerrar"));
+  EXPECT_EQ(sheet->actionRow(), nullptr);  // no actions: no row
+  ASSERT_TRUE(sheet->subtitleLabel());
+  writePng(window.window(), "bottom_sheet_capped");
+
+  Gtk::Widget* row = findByName(*sheet, "Fila 3");
+  ASSERT_TRUE(row);
+  click(*row);
+  ASSERT_TRUE(result.isDone());
+  EXPECT_EQ(result.result(), std::optional<int>(3));
+}
+
+TEST_F(LayersTest, AShortSheetKeepsItsHeightAndItsCloseButtonDismisses) {
+  auto& [window, host, content, button] = *scene_;
+  auto result =
+      VelkiraModal::showBottomSheet<int>(button, [](const VelkiraModalRoute<int>&) -> Gtk::Widget* {
+        return Gtk::make_managed<VelkiraModalSheet>("Más", std::nullopt, VelkiraIcons::menu,
+                                                    Gtk::make_managed<Gtk::Label>("Corto"));
+      });
+  window.settle();
+  VelkiraModalLayer& layer = *host.topLayer();
+  EXPECT_LT(layer.surface().get_allocated_height(), 300);
+  Gtk::Widget* close = findByName(host, "Cerrar");
+  ASSERT_TRUE(close);
+  click(*close);
+  ASSERT_TRUE(result.isDone());
+  EXPECT_EQ(result.result(), std::nullopt);
+}
+
+TEST_F(LayersTest, WithoutAHostADialogCompletesAtOnceWithNothing) {
+  Gtk::Button loose("Suelto");
+  auto answer = VelkiraModal::showDialog<bool>(loose, "Título", VelkiraIcon{}, {}, {});
+  ASSERT_TRUE(answer.isDone());
+  EXPECT_EQ(answer.result(), std::nullopt);
+}
+
+TEST_F(LayersTest, BadgeCountsShowTheirLabelOnlyAboveZero) {
+  auto& [window, host, content, button] = *scene_;
+  struct Row {
+    int count;
+    const char* label;
+    bool shown;
+  } rows[] = {{0, "", false}, {7, "7", true}, {99, "99", true}, {150, "99+", true}};
+  Gtk::Box line(Gtk::ORIENTATION_HORIZONTAL, 24);
+  std::vector<std::unique_ptr<VelkiraBadge>> badges;
+  for (const Row& r : rows) {
+    auto icon = Gtk::make_managed<VelkiraIconView>(VelkiraIcons::menu, 24);
+    badges.push_back(std::make_unique<VelkiraBadge>(icon));
+    badges.back()->setCount(r.count);
+    line.pack_start(*badges.back(), false, false);
+  }
+  content.pack_start(line, false, false);
+  line.show_all();
+  window.settle();
+  for (std::size_t i = 0; i < badges.size(); ++i) {
+    EXPECT_EQ(isShown(badges[i]->pill()), rows[i].shown) << rows[i].count;
+    if (rows[i].shown) {
+      EXPECT_EQ(badges[i]->pill().get_text(), rows[i].label);
+    }
+  }
+  // The standard badge: white text on the theme's badge background.
+  const VelkiraNotificationColors n = VelkiraColors::notificationOf(testTheme());
+  Gtk::Label& pill = badges[1]->pill();
+  int x = 0, y = 0;
+  pill.translate_coordinates(window.window(), 3, pill.get_allocated_height() / 2, x, y);
+  EXPECT_EQ(pixelAt(render(window.window()), x, y), n.badgeBackground);
+  writePng(window.window(), "badges_0_7_99_150");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "velkira/src/ui/widgets/velkira_layer_host.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+
+#include "platform/async/main_context.h"
+
+namespace {
+
+// The first widget inside root that can take the focus, depth first.
+Gtk::Widget* firstFocusable(Gtk::Widget& root) {
+  if (root.get_can_focus() && root.is_sensitive() && root.get_visible()) return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Widget* found = firstFocusable(*child)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+VelkiraLayerHost::VelkiraLayerHost() : toasts_(std::make_shared<VelkiraToastController>()) {
+  get_style_context()->add_class("velkira-layer-host");
+  add_overlay(toastView_);
+  toastSubscription_ = toasts_->addListener(
+      [this](const std::optional<VelkiraToastMessage>&,
+             const std::optional<VelkiraToastMessage>& next) { toastView_.show(next); });
+}
+
+VelkiraLayerHost::~VelkiraLayerHost() {
+  keyConnection_.disconnect();
+  toastSubscription_.cancel();
+  toasts_->dispose();
+  // Open layers complete as dismissed, after the window is gone: whoever
+  // awaits them checks that its widget still exists before touching it.
+  for (auto& layer : layers_) {
+    if (layer->closed()) continue;
+    auto onClosed = std::move(layer->onClosed_);
+    layer->closed_ = true;
+    if (onClosed) platform::scheduleMicrotask(std::move(onClosed));
+  }
+}
+
+void VelkiraLayerHost::setContent(Gtk::Widget& content) {
+  if (get_child()) remove();
+  add(content);
+  content.show();
+}
+
+VelkiraLayerHost* VelkiraLayerHost::of(Gtk::Widget& widget) {
+  for (Gtk::Widget* w = &widget; w; w = w->get_parent()) {
+    if (auto* host = dynamic_cast<VelkiraLayerHost*>(w)) return host;
+  }
+  return nullptr;
+}
+
+void VelkiraLayerHost::pushLayer(std::unique_ptr<VelkiraModalLayer> layer) {
+  VelkiraModalLayer& added = *layer;
+  layers_.push_back(std::move(layer));
+  add_overlay(added);
+  added.show();
+  if (Gtk::Widget* focus = firstFocusable(added.surface())) focus->grab_focus();
+}
+
+void VelkiraLayerHost::closeLayer(VelkiraModalLayer& layer) {
+  auto it = std::find_if(layers_.begin(), layers_.end(),
+                         [&](const auto& owned) { return owned.get() == &layer; });
+  if (it == layers_.end()) return;
+  std::unique_ptr<VelkiraModalLayer> owned = std::move(*it);
+  layers_.erase(it);
+  owned->hide();
+  Gtk::Container::remove(*owned);
+  // The layer may be closing from inside one of its own handlers: it is
+  // destroyed after the current step, not under the handler's feet.
+  VelkiraModalLayer* raw = owned.release();
+  platform::scheduleMicrotask([raw] { delete raw; });
+  raw->markClosed();
+}
+
+std::vector<VelkiraModalLayer*> VelkiraLayerHost::layers() const {
+  std::vector<VelkiraModalLayer*> out;
+  for (const auto& layer : layers_) out.push_back(layer.get());
+  return out;
+}
+
+VelkiraModalLayer* VelkiraLayerHost::topLayer() const {
+  return layers_.empty() ? nullptr : layers_.back().get();
+}
+
+void VelkiraLayerHost::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
+  Gtk::Overlay::on_hierarchy_changed(previousToplevel);
+  keyConnection_.disconnect();
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window || !window->get_is_toplevel()) return;
+  // Before the window's own handling: the focused widget and the shortcuts
+  // never see an Escape that closes a layer.
+  keyConnection_ = window->signal_key_press_event().connect(
+      sigc::mem_fun(*this, &VelkiraLayerHost::onKeyPress), false);
+}
+
+bool VelkiraLayerHost::onKeyPress(GdkEventKey* event) {
+  if (event->keyval != GDK_KEY_Escape || layers_.empty()) return false;
+  layers_.back()->dismiss();
+  return true;
+}

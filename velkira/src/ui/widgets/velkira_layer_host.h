@@ -1,0 +1,51 @@
+#pragma once
+// The window's layers: one Gtk::Overlay with the content at the bottom, the
+// toast above it and the modal layers (dialogs, bottom sheets) on top, the
+// last opened topmost. Toasts and modals find the host of the widget they are
+// shown from by walking its parents. Escape closes the topmost modal layer
+// before any other handler of the window sees the key.
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/async/subscription.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
+#include "velkira/src/ui/widgets/velkira_toast_controller.h"
+#include "velkira/src/ui/widgets/velkira_toast_view.h"
+
+class VelkiraLayerHost : public Gtk::Overlay {
+ public:
+  VelkiraLayerHost();
+  ~VelkiraLayerHost() override;
+
+  // The content under every layer (not owned).
+  void setContent(Gtk::Widget& content);
+
+  // The host a widget stands in (the widget itself when it is one), or none.
+  static VelkiraLayerHost* of(Gtk::Widget& widget);
+
+  VelkiraToastController& toasts() { return *toasts_; }
+  VelkiraToastView& toastView() { return toastView_; }
+
+  // Adds a layer on top and moves the keyboard focus into it; the host owns it.
+  void pushLayer(std::unique_ptr<VelkiraModalLayer> layer);
+  // Takes the layer away (it is destroyed after the current step) and runs
+  // its closed callback.
+  void closeLayer(VelkiraModalLayer& layer);
+  std::vector<VelkiraModalLayer*> layers() const;
+  VelkiraModalLayer* topLayer() const;
+
+ protected:
+  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+
+ private:
+  bool onKeyPress(GdkEventKey* event);
+
+  std::shared_ptr<VelkiraToastController> toasts_;
+  VelkiraToastView toastView_;
+  std::vector<std::unique_ptr<VelkiraModalLayer>> layers_;
+  sigc::connection keyConnection_;
+  platform::Subscription toastSubscription_;
+};
