@@ -1,6 +1,8 @@
 #include "shell/my_application.h"
 
 #include <gdkmm/rgba.h>
+#include <glib-unix.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -32,9 +34,36 @@ struct _MyApplication {
   gboolean close_to_tray;
   // Set to 1 when the application library could not start.
   int exit_status;
+  // The view in the main window; it asks the application before the program ends.
+  platform::View* view;
+  guint sigterm_source;
+  guint sigint_source;
 };
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
+
+// Every way out of the program comes here: the window's close button (with
+// close-to-tray off), SIGTERM (a logout, kill) and SIGINT. The application
+// first does what it must (un-register every line, within its own time
+// bound); then every window goes, the application's run returns and the
+// process ends normally, so the database worker drains what is queued.
+static void end_windows(MyApplication* self) {
+  GList* windows = g_list_copy(gtk_application_get_windows(GTK_APPLICATION(self)));
+  for (GList* w = windows; w != nullptr; w = w->next) gtk_widget_destroy(GTK_WIDGET(w->data));
+  g_list_free(windows);
+}
+
+static void request_exit(MyApplication* self) {
+  if (self->view == nullptr) {
+    end_windows(self);
+    return;
+  }
+  g_object_ref(self);
+  self->view->requestExit([self] {
+    end_windows(self);
+    g_object_unref(self);
+  });
+}
 
 static gboolean delete_event_cb(GtkWidget* window, GdkEvent*, gpointer user_data) {
   MyApplication* self = MY_APPLICATION(user_data);
@@ -42,7 +71,17 @@ static gboolean delete_event_cb(GtkWidget* window, GdkEvent*, gpointer user_data
     gtk_widget_hide(window);
     return TRUE;
   }
-  return FALSE;
+  request_exit(self);
+  return TRUE;  // the window goes once the application is ready
+}
+
+static gboolean exit_signal_cb(gpointer user_data) {
+  request_exit(MY_APPLICATION(user_data));
+  return G_SOURCE_CONTINUE;
+}
+
+static void view_destroyed_cb(gpointer user_data) {
+  MY_APPLICATION(user_data)->view = nullptr;
 }
 
 // The only place where the main window becomes visible: once the application
@@ -63,9 +102,11 @@ static void startup_failed_cb(MyApplication* self, platform::View* view,
                               const std::string& message) {
   self->exit_status = 1;
   GtkWidget* main_window = gtk_widget_get_toplevel(GTK_WIDGET(view->gobj()));
-  GtkWidget* dialog =
-      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                             "No se pudo iniciar Tavrin Diduzav");
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_NONE, "No se pudo iniciar Tavrin Diduzav");
+  // Our own label: GTK's stock "Close" follows the desktop's locale, and every
+  // text of the program is Spanish.
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Cerrar", GTK_RESPONSE_CLOSE);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), kWindowTitle);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
@@ -140,6 +181,11 @@ static void my_application_activate(GApplication* application) {
   project->setEntryArguments(std::move(arguments));
   auto* view = Gtk::make_managed<platform::View>(project);
   project.reset();  // the view keeps it
+  self->view = view;
+  view->add_destroy_notify_callback(self, [](void* data) -> void* {
+    view_destroyed_cb(data);
+    return nullptr;
+  });
 
   view->setBackgroundColor(Gdk::RGBA("#000000"));
   view->show();
@@ -161,6 +207,11 @@ static void my_application_activate(GApplication* application) {
   codec.reset();
 
   gtk_widget_grab_focus(GTK_WIDGET(view->gobj()));
+
+  if (self->sigterm_source == 0) {
+    self->sigterm_source = g_unix_signal_add(SIGTERM, exit_signal_cb, self);
+    self->sigint_source = g_unix_signal_add(SIGINT, exit_signal_cb, self);
+  }
 }
 
 static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
@@ -196,6 +247,9 @@ static void my_application_dispose(GObject* object) {
   g_clear_pointer(&self->entry_arguments, g_strfreev);
   delete self->window_channel;
   self->window_channel = nullptr;
+  if (self->sigterm_source != 0) g_source_remove(self->sigterm_source);
+  if (self->sigint_source != 0) g_source_remove(self->sigint_source);
+  self->sigterm_source = self->sigint_source = 0;
   G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
 }
 
@@ -212,6 +266,9 @@ static void my_application_init(MyApplication* self) {
   self->window_channel = nullptr;
   self->close_to_tray = FALSE;
   self->exit_status = 0;
+  self->view = nullptr;
+  self->sigterm_source = 0;
+  self->sigint_source = 0;
 }
 
 MyApplication* my_application_new() {

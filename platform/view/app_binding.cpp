@@ -3,11 +3,17 @@
 #include <stdexcept>
 
 #include "platform/channel/binary_messenger.h"
+#include "platform/core/debug.h"
 #include "platform/core/toolkit_errors.h"
 #include "platform/view/asset_bundle.h"
 
 namespace platform {
 namespace {
+
+std::function<Task<void>()>& exitHandler() {
+  static std::function<Task<void>()> handler;
+  return handler;
+}
 
 AppBinding*& slot() {
   static AppBinding* binding = nullptr;
@@ -66,6 +72,22 @@ bool AppBinding::runApp(Gtk::Widget* root) {
 
 void AppBinding::reportStartupFailure(const std::string& message) {
   if (host_) host_->reportStartupFailure(message);
+}
+
+void AppBinding::setExitRequestHandler(std::function<Task<void>()> handler) {
+  exitHandler() = std::move(handler);
+}
+
+Task<void> AppBinding::handleExitRequest() {
+  // A copy: the handler may replace itself while the exit runs.
+  auto handler = exitHandler();
+  if (!handler) co_return;
+  try {
+    auto prepared = handler();
+    co_await prepared;
+  } catch (...) {
+    if (!isCancellation(std::current_exception())) reportUnhandledError(std::current_exception());
+  }
 }
 
 }  // namespace platform

@@ -2,10 +2,12 @@
 // The application library's side of the view: initialised first thing by the
 // entry, it gives the application the entry arguments, the messenger and the
 // asset bundle, and takes the root widget or the news that start-up failed.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/async/task.h"
 #include "platform/view/app_host.h"
 
 namespace platform {
@@ -32,6 +34,16 @@ class AppBinding {
   // still owns it. The binding itself never touches a widget.
   [[nodiscard]] bool runApp(Gtk::Widget* root);
   void reportStartupFailure(const std::string& message);
+
+  // What the application does before the program ends, whichever way it ends
+  // (the window closed, SIGTERM, SIGINT, the application's own quit): the
+  // view asks through handleExitRequest and ends the program once the task is
+  // done. The request is never refused; the handler can only delay it, and
+  // bounds that delay itself. Set once by the application; empty clears it.
+  static void setExitRequestHandler(std::function<Task<void>()> handler);
+  // Runs the handler; done at once when none is set. Never fails: an error of
+  // the handler is reported as an unhandled error and the exit goes on.
+  static Task<void> handleExitRequest();
 
  private:
   AppBinding() = default;

@@ -153,6 +153,12 @@ void View::completeFirstFrame() {
   firstFrame_.emit();
 }
 
+void View::requestExit(std::function<void()> proceed) {
+  if (!exiting_) exiting_ = AppBinding::handleExitRequest();
+  // Never from inside the request's own stack, even when it is done at once.
+  exiting_->onDone([proceed = std::move(proceed)] { Glib::signal_idle().connect_once(proceed); });
+}
+
 std::shared_ptr<PluginRegistrar> View::registrarForPlugin(const std::string&) {
   return std::make_shared<Registrar>(self_);
 }

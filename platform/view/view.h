@@ -20,10 +20,13 @@
 #include <gdkmm/rgba.h>
 #include <gtkmm/eventbox.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/async/task.h"
 #include "platform/channel/binary_messenger.h"
 #include "platform/channel/plugin_registry.h"
 #include "platform/view/app_host.h"
@@ -45,6 +48,12 @@ class View : public Gtk::EventBox, public AppHost, public PluginRegistry {
 
   sigc::signal<void()>& signal_first_frame() { return firstFrame_; }
   sigc::signal<void(const std::string&)>& signal_startup_failed() { return startupFailed_; }
+
+  // The program is asked to end (its window closed, SIGTERM, SIGINT): lets
+  // the application do what it must first (AppBinding::handleExitRequest),
+  // then calls proceed on the main loop. Requests made while one is running
+  // join it; proceed runs once for each.
+  void requestExit(std::function<void()> proceed);
 
   bool engineStarted() const { return engineStarted_; }
   bool firstFrameShown() const { return firstFrameShown_; }
@@ -81,6 +90,7 @@ class View : public Gtk::EventBox, public AppHost, public PluginRegistry {
   bool awaitingDrawnFrame_ = false;
   bool firstFrameShown_ = false;
   bool failureReported_ = false;
+  std::optional<Task<void>> exiting_;
   sigc::signal<void()> firstFrame_;
   sigc::signal<void(const std::string&)> startupFailed_;
 };

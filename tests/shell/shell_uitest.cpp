@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "tests/support/peer_process.h"
+#include "tests/support/ui/x11_windows.h"
 
 extern char** environ;
 
@@ -251,10 +253,42 @@ TEST(Shell, AFailedStartShowsAnErrorDialogAndEndsWithStatusOne) {
   EXPECT_EQ(value(r, "main_window_visible"), "0");
   EXPECT_EQ(value(r, "dialog_text"), "No se pudo iniciar Tavrin Diduzav");
   EXPECT_EQ(value(r, "dialog_secondary"), "La configuración no se pudo leer");
+  // Spanish whatever the desktop's locale (the test runs in the C locale).
+  EXPECT_EQ(value(r, "dialog_button"), "Cerrar");
+  EXPECT_EQ(r.count("dialog_button"), 1u);
   EXPECT_EQ(value(r, "first_entry"), "[App] Inicio (linux)");
   EXPECT_EQ(value(r, "error_entry"), "La configuración no se pudo leer");
   EXPECT_EQ(r.count("error_entry"), 1u);
   EXPECT_EQ(status, 1) << program->output();
+}
+
+// Every way out waits for the application's exit handler and ends with status 0.
+TEST(Shell, EveryWayOutLetsTheApplicationFinishAndEndsWithStatusZero) {
+  struct Case {
+    const char* how;
+    std::function<void(Program&)> ask;
+  } cases[] = {
+      {"window close button",
+       [](Program& p) { EXPECT_EQ(testing_support::closeWindowsOf(p.pid()), 1); }},
+      {"SIGTERM", [](Program& p) { kill(p.pid(), SIGTERM); }},
+      {"SIGINT", [](Program& p) { kill(p.pid(), SIGINT); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Bundle bundle(TAVRIN_FAKE_APP, false);
+    auto program = bundle.start("exit");
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return value(bundle.readReport(), "ready") == "1"; }, 20000, 50))
+        << program->output();
+    c.ask(*program);
+    const int status = program->waitExit(10000);
+    const auto r = bundle.readReport();
+    EXPECT_EQ(value(r, "exit_requested"), "1");
+    EXPECT_EQ(value(r, "exit_prepared"), "1")
+        << "the program ended before the application was ready";
+    EXPECT_EQ(r.count("exit_requested"), 1u);
+    EXPECT_EQ(status, 0) << program->output();
+  }
 }
 
 TEST(Shell, TheRealBundleStartsTwoIndependentWindows) {

@@ -3,6 +3,8 @@
 //   echo     answers "test/echo" with its entry arguments and hands over a root
 //   window   hands over a root, reports the shown window, then closes it
 //   channel  walks the window channel's table, closing the window in between
+//   exit     hands over a root, sets an exit handler that takes 300 ms, reports
+//            "ready" once shown; the test then closes the window or signals
 //   fail     runs the real start-up with a framework step that fails, reports
 //            the dialog and the diagnostic log, then dismisses the dialog
 // Lines "key=value" go to the file named by TAVRIN_FAKE_APP_REPORT.
@@ -140,6 +142,18 @@ GtkWidget* findMessageDialog() {
   return found;
 }
 
+// Every button label under the widget, depth first.
+void reportButtons(GtkWidget* widget) {
+  if (GTK_IS_BUTTON(widget)) {
+    const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+    report("dialog_button", label ? label : "");
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { reportButtons(child); }, nullptr);
+  }
+}
+
 platform::Task<void> failScenario(platform::AppHost* host) {
   GtkWidget* top = toplevelOf(host);
   platform::AppBinding::attach(host);
@@ -157,6 +171,7 @@ platform::Task<void> failScenario(platform::AppHost* host) {
     g_object_get(dialog, "text", &text, "secondary-text", &secondary, nullptr);
     report("dialog_text", text ? text : "");
     report("dialog_secondary", secondary ? secondary : "");
+    reportButtons(dialog);
     g_free(text);
     g_free(secondary);
   }
@@ -169,6 +184,20 @@ platform::Task<void> failScenario(platform::AppHost* host) {
   report("closing", "1");
   if (GtkWidget* dialog = findMessageDialog())
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+}
+
+platform::Task<void> slowExit() {
+  report("exit_requested", "1");
+  co_await platform::delay(300);
+  report("exit_prepared", "1");
+}
+
+platform::Task<void> exitScenario(platform::AppHost* host) {
+  GtkWidget* top = toplevelOf(host);
+  platform::AppBinding::setExitRequestHandler([] { return slowExit(); });
+  host->setRoot(makeRoot());
+  const bool shown = co_await waitFor([top] { return gtk_widget_get_mapped(top); }, 5000);
+  report("ready", shown ? "1" : "0");
 }
 
 void echoScenario(platform::AppHost* host) {
@@ -196,6 +225,8 @@ extern "C" __attribute__((visibility("default"))) void tavrin_app_entry(platform
   report("args", std::to_string(host->entryArguments().size()) + ":" + args);
   if (scenario == "echo") {
     echoScenario(host);
+  } else if (scenario == "exit") {
+    platform::detach(exitScenario(host));
   } else if (scenario == "window") {
     platform::detach(windowScenario(host));
   } else if (scenario == "channel") {
