@@ -6,6 +6,7 @@
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
 #include "src/app_services.h"
+#include "src/features/shell/presentation/app_exit.h"
 #include "velkira/src/core/velkira.h"
 
 namespace tavrin {
@@ -19,6 +20,7 @@ platform::Task<void> main() {
     // Until the navigation shell exists, its services start here (see
     // app_services.h). The container lives until the process ends.
     static auto* container = new platform::state::Container();
+    handleAppExitWith(*container);
     platform::detach(startAppServices(*container));
   };
   // Root view: TavrinConnectApp goes here; until then an empty root, so the window shows.

@@ -1,7 +1,8 @@
 // The real program, started on a data directory that an earlier run left
 // with lines and their central, registers them at a local kamailio: all of
 // them, or all it can read, telling the operator which file it could not
-// read; and it leaves what holds secrets the owner's alone.
+// read; and it leaves what holds secrets the owner's alone. Whichever way it
+// ends, it un-registers them first.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include "tavrin_linphone/src/linphone_sip_engine.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/ui/x11_windows.h"
 #include "tests/tavrin_linphone/kamailio_bindings.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
@@ -188,4 +190,46 @@ TEST(ProgramStart, WhatHoldsSecretsIsTheOwnersAloneOnceALineHasRegistered) {
   program.stop(5000);
   EXPECT_EQ(openToOthers(engine), std::vector<std::string>{}) << "nor after it ends";
   EXPECT_EQ(openToOthers(state), std::vector<std::string>{});
+}
+
+// Closing the window and SIGTERM (a logout, kill) both un-register every line
+// before the program ends with status 0, so the central stops routing calls
+// to a program that is gone.
+TEST(ProgramExit, EveryWayOutUnregistersEveryLineFirst) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  struct Case {
+    const char* how;
+    std::function<void(testing_support::PeerProcess&)> ask;
+  } cases[] = {
+      {"window close button",
+       [](testing_support::PeerProcess& p) {
+         EXPECT_EQ(testing_support::closeWindowsOf(p.pid()), 1);
+       }},
+      {"SIGTERM", [](testing_support::PeerProcess& p) { ::kill(p.pid(), SIGTERM); }},
+  };
+  const std::vector<std::string> users = {"ana", "beto", "caro"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Kamailio kamailio("secreto");
+    ASSERT_TRUE(kamailio.waitReady());
+    StorageTestEnv env;
+    storeLines(env, kamailio, users);
+    auto bindings = [&] {
+      int n = 0;
+      for (const auto& u : users) n += bindingsOf(kamailio, "acc-" + u);
+      return n;
+    };
+    testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+                                         env.home.root().string(), "program.log");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !program.running() || bindings() == 3; },
+                                           30000, 200))
+        << kamailio.rpc("ul.dump");
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return !testing_support::closableWindowsOf(program.pid()).empty(); }, 10000, 100));
+    c.ask(program);
+    // The program's own bound is 4 s; the rest is the process ending.
+    const int status = program.waitExit(8000);
+    EXPECT_EQ(status, 0) << program.output();
+    EXPECT_EQ(bindings(), 0) << kamailio.rpc("ul.dump");
+  }
 }

@@ -1,0 +1,28 @@
+#pragma once
+// What the program does before it ends, whichever way it ends: the engine is
+// disposed of (every line's un-REGISTER goes out at once) and waited for at
+// most kAppExitWaitMs. A time-out or an error of the engine is ignored: the
+// exit is never cancelled, and a PBX that does not answer cannot keep the
+// program from ending.
+#include <memory>
+
+#include "platform/async/task.h"
+#include "platform/state/container.h"
+
+namespace tavrin {
+
+class SipEngine;
+
+inline constexpr int kAppExitWaitMs = 4000;
+
+// Never fails.
+platform::Task<void> prepareAppExit(std::shared_ptr<SipEngine> engine,
+                                    int maxWaitMs = kAppExitWaitMs);
+// The same with the container's engine (sipEngineProvider).
+platform::Task<void> prepareAppExit(platform::state::Container& container,
+                                    int maxWaitMs = kAppExitWaitMs);
+
+// Makes prepareAppExit of the container the view's exit request handler.
+void handleAppExitWith(platform::state::Container& container);
+
+}  // namespace tavrin
