@@ -77,6 +77,24 @@ struct VelkiraMaterialTheme {
     std::optional<double> borderWidth;
   };
 
+  // Selectable chips (a toggle button with the style class velkira-chip).
+  struct Chip {
+    VelkiraTextStyle labelStyle;
+    VelkiraColor selectedLabelColor;
+    VelkiraColor unselectedLabelColor;
+    VelkiraColor selectedBorderColor;
+    VelkiraColor unselectedBorderColor;
+    double borderWidth = 1;
+  };
+  struct Switch {
+    VelkiraColor thumbOn;
+    VelkiraColor thumbOff;
+    VelkiraColor trackOn;
+    VelkiraColor trackOff;
+    VelkiraColor outlineOn;
+    VelkiraColor outlineOff;
+  };
+
   bool useMaterial3 = true;
   VelkiraBrightness brightness = VelkiraBrightness::light;
   VelkiraColorScheme colorScheme;
@@ -96,6 +114,12 @@ struct VelkiraMaterialTheme {
   Button filledButton;
   Button outlinedButton;
   Button textButton;
+  // Absent: the toolkit's own look.
+  std::optional<Chip> chip;
+  std::optional<Switch> switchTheme;
+  std::optional<VelkiraTextStyle> menuTextStyle;      // popup menus and menu buttons
+  std::optional<VelkiraTextStyle> dropdownTextStyle;  // drop-down lists
+  std::optional<int> iconWeight;                      // the symbol font's weight
 
   // The extensions, each absent when the theme carries none.
   std::optional<VelkiraWorkspaceColors> workspaceColors;

@@ -306,5 +306,33 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
                                        colorLine("color", s.onPrimaryContainer) +
                                        line("background-image", "none"));
   }
+  if (t.iconWeight) css.rule(".velkira-icon", line("font-weight", std::to_string(*t.iconWeight)));
+  if (const auto& c = t.chip) {
+    VelkiraTextStyle label = c->labelStyle;
+    label.color.reset();
+    const std::string width = px(c->borderWidth);
+    css.rule("button.velkira-chip, togglebutton.velkira-chip",
+             css.font(label) + line("background-image", "none") +
+                 line("background-color", "transparent") + line("box-shadow", "none") +
+                 line("border", width + " solid " + color(c->unselectedBorderColor)) +
+                 colorLine("color", c->unselectedLabelColor));
+    css.rule("button.velkira-chip:checked", colorLine("background-color", s.primary) +
+                                                colorLine("border-color", c->selectedBorderColor) +
+                                                colorLine("color", c->selectedLabelColor));
+  }
+  if (const auto& w = t.switchTheme) {
+    css.rule("switch", colorLine("background-color", w->trackOff) +
+                           line("background-image", "none") +
+                           line("border", "1px solid " + color(w->outlineOff)));
+    css.rule("switch:checked",
+             colorLine("background-color", w->trackOn) + colorLine("border-color", w->outlineOn));
+    css.rule("switch slider", colorLine("background-color", w->thumbOff) +
+                                  line("background-image", "none") + line("border", "none"));
+    css.rule("switch:checked slider", colorLine("background-color", w->thumbOn));
+  }
+  if (const auto& m = t.menuTextStyle) {
+    css.rule("menu menuitem, popover modelbutton, menubutton", css.font(*m));
+  }
+  if (const auto& d = t.dropdownTextStyle) css.rule("combobox, combobox menuitem", css.font(*d));
   return std::move(css).text() + VelkiraFrameCss::render(t, fontScale);
 }
