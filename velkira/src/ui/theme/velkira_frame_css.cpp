@@ -66,6 +66,21 @@ std::string VelkiraFrameCss::render(const VelkiraMaterialTheme& theme, double fo
   rule("button.velkira-header-toggle.with-badge", "padding: 0 4px;");
   rule("button.velkira-header-toggle .velkira-icon", "color: @velkira_on_surface_variant;");
 
+  // Splash screen.
+  rule(".velkira-splash-page", "background-color: @velkira_surface;");
+  rule(".velkira-splash-logo-frame",
+       "padding: 16px; border-radius: 24px; background-color: " + alpha("primary_container", 80) +
+           "; box-shadow: 0 0 24px 4px " + alpha("primary", 20) + ";");
+  rule(".velkira-splash-name",
+       font(28) + " font-weight: 700; letter-spacing: -0.5px; color: @velkira_on_surface;");
+  rule(".velkira-splash-tagline",
+       font(14) + " font-weight: 500; color: @velkira_on_surface_variant;");
+  rule(".velkira-splash-ring", "color: @velkira_primary;");
+  rule(".velkira-splash-version",
+       font(11) + " font-weight: 600; color: " + alpha("on_surface_variant", 150) + ";");
+  rule(".velkira-splash-footer",
+       font(10) + " letter-spacing: 0.2px; color: " + alpha("on_surface_variant", 120) + ";");
+
   // Navigation drawer.
   rule(".velkira-drawer", "background-color: @velkira_surface_container_low;");
   rule(".velkira-drawer.docked-edge",
