@@ -1,0 +1,208 @@
+#include "src/features/shell/presentation/shell_model.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/support/test_lines.h"
+
+namespace tavrin {
+namespace {
+
+using testing_support::lineModel;
+using Status = RegistrationStatus;
+
+SipCall call(std::string id, std::string line, CallState state,
+             CallDirection direction = CallDirection::incoming, int startedMs = 0) {
+  SipCall c;
+  c.id = std::move(id);
+  c.accountId = std::move(line);
+  c.state = state;
+  c.direction = direction;
+  c.remoteUri = "sip:100@pbx";
+  c.startedAt = platform::TimePoint(std::chrono::milliseconds(startedMs));
+  return c;
+}
+
+SipState stateWith(std::vector<SipCall> calls, std::map<std::string, RegistrationState> regs = {}) {
+  SipState s;
+  for (auto& c : calls) s.calls[c.id] = c;
+  for (auto& [id, r] : regs) s.registrations[id] = r;
+  return s;
+}
+
+TEST(ShellHeader, LinesSummaryAndHealth) {
+  const auto reg = RegistrationState::registered();
+  const auto fail = RegistrationState::failed("403");
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::map<std::string, RegistrationState> regs;
+    std::string text;
+    std::optional<std::uint32_t> color;
+  } cases[] = {
+      {"no lines", {}, {}, "Sin líneas", std::nullopt},
+      {"none registering", {"a", "b", "c"}, {}, "0 de 3 líneas registradas", std::nullopt},
+      {"partial",
+       {"a", "b", "c"},
+       {{"a", reg}, {"b", reg}, {"c", fail}},
+       "2 de 3 líneas registradas (algunas con error)",
+       0xFFFFB74D},
+      {"all failed",
+       {"a"},
+       {{"a", fail}},
+       "0 de 1 líneas registradas (fallaron todas)",
+       0xFFE57373},
+      {"registering",
+       {"a", "b"},
+       {{"a", reg}, {"b", RegistrationState::registering()}},
+       "1 de 2 líneas registradas (registrando)",
+       0xFFFDD835},
+      {"all registered",
+       {"a"},
+       {{"a", reg}},
+       "1 de 1 líneas registradas (todas registradas)",
+       0xFF43A047},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SipAccountModel> accounts;
+    for (const auto& id : c.lines) accounts.push_back(lineModel(id));
+    const auto v = shellHeaderView(stateWith({}, c.regs), accounts, 0);
+    EXPECT_EQ(v.linesText, c.text);
+    EXPECT_EQ(v.healthColor, c.color);
+  }
+}
+
+TEST(ShellHeader, CountsAndTheirTexts) {
+  const auto s =
+      stateWith({call("r1", "a", CallState::incoming),
+                 call("o1", "a", CallState::remoteRinging, CallDirection::outgoing),
+                 call("h1", "a", CallState::held), call("c1", "a", CallState::connected)});
+  const auto v = shellHeaderView(s, {}, 3);
+  EXPECT_EQ(v.ringingText, "1 sonando");
+  EXPECT_EQ(v.outgoingText, "1 saliente");
+  EXPECT_EQ(v.inCallText, "2 en curso");
+  EXPECT_EQ(v.historyText, "Historial de llamadas: 3 sin ver");
+  EXPECT_TRUE(v.callsExist);
+  const auto none = shellHeaderView(SipState{}, {}, 0);
+  EXPECT_EQ(none.outgoingText, "0 salientes");
+  EXPECT_EQ(none.historyText, "Historial de llamadas");
+  EXPECT_FALSE(none.callsExist);
+}
+
+TEST(ShellCallWatch, ARingingCallIsAnnouncedOnceUnlessItsLineTakesItSilently) {
+  const struct {
+    LineMode mode;
+    bool announced;
+  } cases[] = {
+      {LineMode::normal, true},      {LineMode::answeringMachine, true},
+      {LineMode::autoAnswer, true},  {LineMode::doNotDisturb, false},
+      {LineMode::autoHangup, false}, {LineMode::silentAnswer, false},
+  };
+  const std::vector<SipAccountModel> accounts = {lineModel("a", {.label = "Recepción"})};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    ShellCallWatch watch;
+    auto modeOf = [&](const std::string&) { return c.mode; };
+    SipCall ringing = call("k1", "a", CallState::incoming);
+    ringing.remoteDisplayName = "Ana";
+    const SipState first = stateWith({ringing});
+    auto r = watch.onSipChanged(nullptr, first, false, modeOf, accounts);
+    EXPECT_EQ(r.setCallsPanelOpen, c.announced ? std::optional<bool>(true) : std::nullopt);
+    ASSERT_EQ(r.notices.size(), c.announced ? 1u : 0u);
+    if (c.announced) {
+      EXPECT_EQ(r.notices[0],
+                (ShellNotice{"incoming_call", shellNotificationId("k1"),
+                             "Llamada entrante · " + accounts[0].account().title(), "100 · Ana"}));
+    }
+    // More updates while it rings, then it is answered: no new notification.
+    SipState again = first;
+    again.calls["k1"].muted = true;
+    EXPECT_TRUE(watch.onSipChanged(&first, again, true, modeOf, accounts).notices.empty());
+    SipState answered = stateWith({call("k1", "a", CallState::connected)});
+    EXPECT_TRUE(watch.onSipChanged(&again, answered, true, modeOf, accounts).notices.empty());
+    // Gone: forgotten, and the panel closes.
+    SipState empty;
+    auto closed = watch.onSipChanged(&answered, empty, true, modeOf, accounts);
+    EXPECT_EQ(closed.setCallsPanelOpen, std::optional<bool>(false));
+    EXPECT_TRUE(watch.notified().empty());
+  }
+}
+
+TEST(ShellCallWatch, AFailedCallToastsOnceAndALostLineNotifies) {
+  ShellCallWatch watch;
+  const std::vector<SipAccountModel> accounts = {lineModel("a")};
+  SipState before = stateWith({}, {{"a", RegistrationState::registered()}});
+  SipCall busy = call("o1", "a", CallState::failed, CallDirection::outgoing);
+  busy.endReason = "486 Busy Here";
+  SipState after = before;
+  after.lastEnded = busy;
+  after.registrations["a"] = RegistrationState::failed("Tiempo de espera agotado");
+  auto r = watch.onSipChanged(&before, after, false, nullptr, accounts);
+  EXPECT_EQ(r.errorToast, std::optional<std::string>("100: 486 Busy Here"));
+  ASSERT_EQ(r.notices.size(), 1u);
+  EXPECT_EQ(r.notices[0].title, "Cuenta sin registro: " + accounts[0].account().title());
+  EXPECT_EQ(r.notices[0].body, "Tiempo de espera agotado");
+  // The same state again: nothing more.
+  auto again = watch.onSipChanged(&after, after, false, nullptr, accounts);
+  EXPECT_FALSE(again.errorToast);
+  EXPECT_TRUE(again.notices.empty());
+  // A line that fails its first registration, and a call that ends normally: nothing.
+  SipState fresh;
+  SipState firstFail = stateWith({}, {{"b", RegistrationState::failed("401")}});
+  SipCall ended = call("o2", "b", CallState::ended, CallDirection::outgoing);
+  firstFail.lastEnded = ended;
+  auto quiet = watch.onSipChanged(&fresh, firstFail, false, nullptr, accounts);
+  EXPECT_TRUE(quiet.notices.empty());
+  EXPECT_FALSE(quiet.errorToast);
+}
+
+TEST(ShellShortcuts, KeysActOnTheRightCall) {
+  const SipState s = stateWith({call("c1", "a", CallState::held),
+                                call("r2", "a", CallState::incoming, CallDirection::incoming, 20),
+                                call("r1", "a", CallState::incoming, CallDirection::incoming, 10),
+                                call("c2", "a", CallState::connected)});
+  using K = ShellShortcut::Kind;
+  const struct {
+    const char* name;
+    ShellKeyPress key;
+    KeyboardShortcutsConfig config;
+    std::optional<K> kind;
+    std::string callId;
+  } cases[] = {
+      {"Enter answers the earliest ringing", {0xff0d}, {}, K::answer, "r1"},
+      {"keypad Enter", {0xff8d}, {}, K::answer, "r1"},
+      {"Space", {0x20}, {}, K::answer, "r1"},
+      {"Shift+Space is a key like any other", {0x20, false, true}, {}, std::nullopt, ""},
+      {"Enter with answering off", {0xff0d}, {.answerWithEnter = false}, std::nullopt, ""},
+      {"Escape hangs up the first live call", {0xff1b}, {}, K::hangup, "c1"},
+      {"Ctrl+H", {'h', true}, {}, K::hangup, "c1"},
+      {"Meta+Shift+H", {'H', false, true, true}, {}, K::hangup, "c1"},
+      {"Ctrl+M mutes the connected call, not the held one", {'m', true}, {}, K::toggleMute, "c2"},
+      {"Ctrl+M with muting off", {'m', true}, {.toggleMuteWithShortcut = false}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = shellShortcutFor(c.key, c.config, s);
+    ASSERT_EQ(got.has_value(), c.kind.has_value());
+    if (got) {
+      EXPECT_EQ(got->kind, *c.kind);
+      EXPECT_EQ(got->call.id, c.callId);
+    }
+  }
+  // Sections, and keys with no call to act on.
+  for (unsigned k = 0; k < 5; ++k) {
+    const auto got = shellShortcutFor({0x31 + k, true}, {}, SipState{});
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->section, kAppSections[k]);
+    EXPECT_TRUE(shellShortcutFor({0x31 + k, false, false, true}, {}, SipState{}));
+  }
+  EXPECT_FALSE(shellShortcutFor({0x31, true}, {.navigationShortcuts = false}, SipState{}));
+  EXPECT_FALSE(shellShortcutFor({0xff1b}, {}, SipState{}));
+  EXPECT_FALSE(shellShortcutFor({0xff0d}, {}, stateWith({call("c", "a", CallState::connected)})));
+  EXPECT_FALSE(shellShortcutFor({'m', true}, {}, stateWith({call("h", "a", CallState::held)})));
+}
+
+}  // namespace
+}  // namespace tavrin
