@@ -8,6 +8,7 @@
 #include "velkira/src/ui/theme/velkira_colors.h"
 #include "velkira/src/ui/theme/velkira_fonts.h"
 #include "velkira/src/ui/theme/velkira_frame_css.h"
+#include "velkira/src/ui/theme/velkira_workspace_css.h"
 
 namespace {
 
@@ -306,5 +307,6 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
                                        colorLine("color", s.onPrimaryContainer) +
                                        line("background-image", "none"));
   }
-  return std::move(css).text() + VelkiraFrameCss::render(t, fontScale);
+  return std::move(css).text() + VelkiraFrameCss::render(t, fontScale) +
+         VelkiraWorkspaceCss::render(t, fontScale);
 }
