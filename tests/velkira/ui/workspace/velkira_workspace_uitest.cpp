@@ -91,7 +91,7 @@ std::shared_ptr<VelkiraWorkspacePane> dialerPane() {
 struct Scene {
   Scene(int w, int h, std::optional<VelkiraDeviceProfile> profile = std::nullopt)
       : window(w, h, profile), frame(container) {
-    for (Gtk::Widget* c : frame.body().get_children()) c->hide();
+    for (Gtk::Widget* c : frame.body().get_children()) frame.body().remove(*c);
     lines = sectionPanel("Líneas", "lines");
     workspace_ = std::make_unique<VelkiraWorkspaceContainer>(controller, lines);
     workspace_->set_hexpand(true);

@@ -66,7 +66,11 @@ VelkiraSideSheet::VelkiraSideSheet(std::shared_ptr<VelkiraStackController> stack
   revealer_.set_halign(Gtk::ALIGN_END);
   revealer_.set_hexpand(true);
   revealer_.add(surface_);
-  row_.pack_end(revealer_, false, false);
+  row_.set_hexpand(true);
+  row_.set_halign(Gtk::ALIGN_FILL);
+  row_.pack_start(revealer_, true, true);
+  set_halign(Gtk::ALIGN_FILL);
+  set_valign(Gtk::ALIGN_FILL);
   add(row_);
 
   handle_.onDrag = [this](double d) {

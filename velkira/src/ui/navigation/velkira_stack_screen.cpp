@@ -100,7 +100,6 @@ VelkiraStackScreen::VelkiraStackScreen(std::shared_ptr<VelkiraStackController> c
   header_.pack_start(actions_, false, false);
   header_.pack_start(pin_, false, false);
   header_.pack_start(close_, false, false);
-  close_.set_margin_end(4);
   pin_.set_no_show_all(true);
   close_.set_no_show_all(true);
   VelkiraAccessible::setTooltipAndName(close_, kClosePanelTooltip);
@@ -137,6 +136,8 @@ VelkiraStackScreen::VelkiraStackScreen(std::shared_ptr<VelkiraStackController> c
     body_.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   }
   header_.show_all();
+  pinIcon_.show();
+  closeIcon_.show();
   body_.show();
 
   std::weak_ptr<int> alive = alive_;
@@ -148,6 +149,7 @@ VelkiraStackScreen::VelkiraStackScreen(std::shared_ptr<VelkiraStackController> c
 
 VelkiraStackScreen::~VelkiraStackScreen() {
   subscription_.cancel();
+  pendingRefresh_.disconnect();
   alive_.reset();
   for (Gtk::Widget* child : actions_.get_children()) {
     actions_.remove(*child);
@@ -381,4 +383,21 @@ void VelkiraStackScreen::on_map() {
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   Gtk::Widget* focus = window ? window->get_focus() : nullptr;
   if (!focus || !focus->is_ancestor(*this)) grab_focus();
+}
+
+void VelkiraStackScreen::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  // The header's sizes follow the window's profile: measured again after a
+  // resize, once this layout is done.
+  VelkiraScreenMetrics m = VelkiraMediaQuery::of(*this);
+  if (m.width == metricsWidth_ && m.height == metricsHeight_) return;
+  metricsWidth_ = m.width;
+  metricsHeight_ = m.height;
+  pendingRefresh_.disconnect();
+  pendingRefresh_ = Glib::signal_idle().connect(
+      [this] {
+        refresh();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
 }

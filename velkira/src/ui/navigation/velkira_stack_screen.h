@@ -89,6 +89,7 @@ class VelkiraStackScreen : public Gtk::Box, public VelkiraWorkspaceScreen {
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_map() override;
 
  private:
@@ -115,6 +116,9 @@ class VelkiraStackScreen : public Gtk::Box, public VelkiraWorkspaceScreen {
   std::vector<std::shared_ptr<Gtk::Widget>> shownActions_;
   Glib::RefPtr<Gtk::Gesture> swipe_;
   double headerHeight_ = 0;
+  double metricsWidth_ = -1;
+  double metricsHeight_ = -1;
+  sigc::connection pendingRefresh_;
   bool focusedOnce_ = false;
   platform::Subscription subscription_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -38,8 +38,9 @@ std::string VelkiraWorkspaceCss::render(const VelkiraMaterialTheme& theme, doubl
   rule(".velkira-workspace-pane.outlined", "border-color: " + alpha("outline_variant", 60) + ";");
   rule(".velkira-workspace-pane.outlined.active", "border-color: " + alpha("primary", 115) + ";");
   rule(".velkira-workspace-pane .velkira-pane-header", "border-radius: 8px 8px 0 0;");
-  rule(".velkira-pane-header", "background-color: " + header + "; border-bottom: 1px solid " +
-                                   alpha("outline_variant", 60) + ";");
+  rule(".velkira-pane-header", "padding-right: 4px; background-color: " + header +
+                                   "; border-bottom: 1px solid " + alpha("outline_variant", 60) +
+                                   ";");
   rule(".velkira-pane-title", "color: @velkira_on_surface; font-size: " + num(14 * f) + "px;");
   rule(".velkira-pane-subtitle", "color: @velkira_on_surface_variant;");
   rule(".velkira-pane-icon", "color: @velkira_on_surface_variant;");

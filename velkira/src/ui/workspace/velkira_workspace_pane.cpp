@@ -1,5 +1,6 @@
 #include "velkira/src/ui/workspace/velkira_workspace_pane.h"
 
+#include <glibmm/main.h>
 #include <pangomm/attrlist.h>
 
 #include <cmath>
@@ -58,7 +59,7 @@ VelkiraWorkspacePane::VelkiraWorkspacePane(std::shared_ptr<Gtk::Widget> child,
   pin_.get_style_context()->add_class("velkira-pane-pin");
   pin_.add(pinIcon_);
   close_.add(closeIcon_);
-  close_.set_margin_end(8);
+  close_.set_margin_end(4);
   VelkiraAccessible::setTooltipAndName(close_, kCloseTooltip);
   header_.pack_start(icon_, false, false);
   header_.pack_start(title_, true, true);
@@ -86,11 +87,14 @@ VelkiraWorkspacePane::VelkiraWorkspacePane(std::shared_ptr<Gtk::Widget> child,
     }
   });
   header_.show_all();
+  pinIcon_.show();
+  closeIcon_.show();
   if (fit_) fit_->show();
   refresh();
 }
 
 VelkiraWorkspacePane::~VelkiraWorkspacePane() {
+  pendingRefresh_.disconnect();
   if (fit_) {
     fit_->releaseChild();
     remove(*fit_);
@@ -154,4 +158,21 @@ void VelkiraWorkspacePane::refresh() {
   } else {
     ctx->remove_class("active");
   }
+}
+
+void VelkiraWorkspacePane::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  // The header's sizes follow the window's profile: measured again after a
+  // resize, once this layout is done.
+  VelkiraScreenMetrics m = VelkiraMediaQuery::of(*this);
+  if (m.width == metricsWidth_ && m.height == metricsHeight_) return;
+  metricsWidth_ = m.width;
+  metricsHeight_ = m.height;
+  pendingRefresh_.disconnect();
+  pendingRefresh_ = Glib::signal_idle().connect(
+      [this] {
+        refresh();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
 }

@@ -45,6 +45,7 @@ class VelkiraWorkspacePane : public Gtk::Box, public VelkiraWorkspaceScreen {
 
  protected:
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
   std::shared_ptr<Gtk::Widget> child_;
@@ -58,4 +59,7 @@ class VelkiraWorkspacePane : public Gtk::Box, public VelkiraWorkspaceScreen {
   VelkiraIconView closeIcon_;
   std::unique_ptr<VelkiraOverflowContainer> fit_;
   double headerHeight_ = 0;
+  double metricsWidth_ = -1;
+  double metricsHeight_ = -1;
+  sigc::connection pendingRefresh_;
 };
