@@ -29,6 +29,7 @@ CollapsibleFilters::CollapsibleFilters(Gtk::Widget& searchField, Gtk::Widget* ex
   toggle_.get_style_context()->add_class("velkira-icon-button");
   toggle_.set_relief(Gtk::RELIEF_NONE);
   toggle_.add(toggleIcon_);
+  toggle_.set_size_request(40, 40);
   toggle_.signal_clicked().connect([this] { toggle(); });
   badge_.set_valign(Gtk::ALIGN_CENTER);
   filterFlow_.set_selection_mode(Gtk::SELECTION_NONE);
