@@ -294,6 +294,7 @@ TEST_F(WorkspaceUiTest, CollapsibleFiltersShareOneRowFrom560OnADesktop) {
     window.show(filters);
     window.settle();
     EXPECT_FALSE(filters.collapsible());
+    writePng(window.window(), "collapsible_filters_desktop_" + std::to_string(width));
     EXPECT_EQ(filters.wideRow(), width >= 560);
     EXPECT_TRUE(isShown(search));
     int sy = 0, ay = 0, x = 0;
@@ -310,7 +311,7 @@ TEST_F(WorkspaceUiTest, CollapsibleFiltersShareOneRowFrom560OnADesktop) {
   }
 }
 
-TEST_F(WorkspaceUiTest, OnATabletTheFiltersFoldBehindATogglewithTheActiveCount) {
+TEST_F(WorkspaceUiTest, OnATabletTheFiltersFoldBehindAToggleWithTheActiveCount) {
   UiWindow window(1280, 720);  // a tablet in landscape
   Gtk::Entry search;
   Gtk::Label chips("Registradas");
@@ -319,6 +320,7 @@ TEST_F(WorkspaceUiTest, OnATabletTheFiltersFoldBehindATogglewithTheActiveCount) 
   window.show(filters);
   window.settle();
   ASSERT_TRUE(filters.collapsible());
+  writePng(window.window(), "collapsible_filters_tablet_folded");
   EXPECT_TRUE(filters.badge().pillShown());
   EXPECT_EQ(filters.badge().pill().get_text(), "1");
   EXPECT_FALSE(isShown(search));
@@ -330,6 +332,7 @@ TEST_F(WorkspaceUiTest, OnATabletTheFiltersFoldBehindATogglewithTheActiveCount) 
   EXPECT_TRUE(isShown(chips));
   EXPECT_FALSE(filters.badge().pillShown());
   EXPECT_NE(findByName(filters, "Ocultar búsqueda y filtros"), nullptr);
+  writePng(window.window(), "collapsible_filters_tablet_open");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "velkira/src/ui/navigation/collapsible_filters.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/flowboxchild.h>
 #include <gtkmm/window.h>
 
 #include <string>
@@ -21,6 +20,7 @@ CollapsibleFilters::CollapsibleFilters(Gtk::Widget& searchField, Gtk::Widget* ex
       topRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       toggleIcon_(VelkiraNavigationIcons::filterList, 22),
       badge_(&toggle_, VelkiraBadgeSize::small),
+      filterFlow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       filterRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       blockBox_(Gtk::ORIENTATION_VERTICAL, 0),
       searchSlot_(Gtk::ORIENTATION_VERTICAL, 0),
@@ -32,11 +32,7 @@ CollapsibleFilters::CollapsibleFilters(Gtk::Widget& searchField, Gtk::Widget* ex
   toggle_.set_size_request(40, 40);
   toggle_.signal_clicked().connect([this] { toggle(); });
   badge_.set_valign(Gtk::ALIGN_CENTER);
-  filterFlow_.set_selection_mode(Gtk::SELECTION_NONE);
-  filterFlow_.set_homogeneous(false);
-  filterFlow_.set_max_children_per_line(64);
-  filterFlow_.set_column_spacing(8);
-  filterFlow_.set_row_spacing(8);
+  filterFlow_.set_spacing(8);
   filterFlow_.set_halign(Gtk::ALIGN_END);
   filterFlow_.set_valign(Gtk::ALIGN_CENTER);
   filterFlow_.set_hexpand(true);
@@ -102,7 +98,8 @@ void CollapsibleFilters::arrange() {
 
   auto flowFilters = [this] {
     for (Gtk::Widget* f : filters_) {
-      filterFlow_.add(*f);
+      filterFlow_.pack_start(*f, false, false);
+      f->set_valign(Gtk::ALIGN_CENTER);
       f->show();
     }
   };

@@ -7,7 +7,6 @@
 // below that.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/flowbox.h>
 #include <gtkmm/revealer.h>
 
 #include <vector>
@@ -60,7 +59,7 @@ class CollapsibleFilters : public Gtk::Box {
   Gtk::Button toggle_;
   VelkiraIconView toggleIcon_;
   VelkiraBadge badge_;
-  Gtk::FlowBox filterFlow_;
+  Gtk::Box filterFlow_;
   Gtk::Box filterRow_;
   Gtk::Revealer revealer_;
   Gtk::Box blockBox_;

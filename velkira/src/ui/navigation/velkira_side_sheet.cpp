@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kHandleGrip = 4;
 constexpr double kHandleExtent = 32;
+constexpr int kShadowRoom = 16;
 
 }  // namespace
 
@@ -134,6 +135,8 @@ void VelkiraSideSheet::relayout() {
   geometry_ = VelkiraSideSheetGeometry::decide(sheetWindow(), dragged_);
   surface_.set_size_request(static_cast<int>(std::lround(geometry_.width)), -1);
   handle_.set_visible(!geometry_.fullWidth);
+  // Room inside the slide for the sheet's shadow over the barrier.
+  surface_.set_margin_start(geometry_.fullWidth ? 0 : kShadowRoom);
   auto ctx = surface_.get_style_context();
   if (geometry_.fullWidth) {
     ctx->add_class("full-width");

@@ -7,6 +7,16 @@
 //
 // The panes hold the screens' own widgets: a screen that moves between the
 // panes (or in from a side sheet) is the same widget with the same state.
+//
+// The navigation shell owns one controller and keeps its section panels:
+//
+//   auto workspace = std::make_shared<VelkiraWorkspaceController>();
+//   auto lines = std::make_shared<SectionStackPanel>(
+//       SectionStackPanel::stackFor(linesScreen, "Líneas"), linesIcon, "lines");
+//   VelkiraWorkspaceContainer body(workspace, lines);
+//   VelkiraWorkspaceShellHooks::fill(parts, workspace);   // parts.body = &body
+//   // on a section change:
+//   workspace->setDynamicScreen(contacts);
 #include <gtkmm/container.h>
 
 #include <memory>

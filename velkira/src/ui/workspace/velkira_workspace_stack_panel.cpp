@@ -102,7 +102,7 @@ void VelkiraWorkspaceStackPanel::pinAction(bool value) {
   if (!ws) return;
   const bool wasPinned = ws->isScreenPinned(*this);
   // Keeps this panel alive through the move: the workspace lets it go.
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   VelkiraLayerHost* host = VelkiraLayerHost::of(*this);
   ws->togglePin(*this);
   if (wasPinned && !value && host) {
