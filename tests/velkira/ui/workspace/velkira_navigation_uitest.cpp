@@ -105,6 +105,21 @@ TEST_F(NavigationUiTest, PinningASectionFromItsHeaderAndUnpinningWithTheShortcut
   window.settle();
   EXPECT_FALSE(controller->isSplit());
   EXPECT_EQ(controller->dynamicScreen(), contacts);
+
+  // Unpinning a section from its header only changes the workspace: no sheet.
+  controller->pinScreen(lines);
+  window.settle();
+  ASSERT_TRUE(controller->isSplit());
+  click(*findByName(lines->stackScreen(), "Desfijar de espacio de trabajo"));
+  window.settle();
+  EXPECT_FALSE(controller->isSplit());
+  EXPECT_TRUE(VelkiraSideSheet::openSheets(shell).empty());
+
+  // VelkiraNav.pop at the root of a split workspace unpins it.
+  controller->pinScreen(lines);
+  window.settle();
+  EXPECT_TRUE(VelkiraNav::pop(lines->stackScreen()));
+  EXPECT_FALSE(controller->isSplit());
   follow.cancel();
 }
 
@@ -178,6 +193,13 @@ TEST_F(NavigationUiTest, DraggingTheSheetsEdgeWidensIt) {
   edge.dragEnd();
   s.settle();
   EXPECT_EQ(sheets[0]->surface().get_allocated_width(), 820);
+
+  // Closed while the workspace is split, the sheet leaves the shared stack as it was.
+  s.controller->pinScreen(sectionPanel("Contactos", "contacts"));
+  s.settle();
+  sheets[0]->close();
+  s.settle();
+  EXPECT_EQ(VelkiraStackController::shared()->depth(), 1u);
 }
 
 }  // namespace
