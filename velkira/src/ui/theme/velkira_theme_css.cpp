@@ -8,6 +8,7 @@
 #include "velkira/src/ui/theme/velkira_colors.h"
 #include "velkira/src/ui/theme/velkira_fonts.h"
 #include "velkira/src/ui/theme/velkira_frame_css.h"
+#include "velkira/src/ui/theme/velkira_workspace_css.h"
 
 namespace {
 
@@ -334,5 +335,6 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
     css.rule("menu menuitem, popover modelbutton, menubutton", css.font(*m));
   }
   if (const auto& d = t.dropdownTextStyle) css.rule("combobox, combobox menuitem", css.font(*d));
-  return std::move(css).text() + VelkiraFrameCss::render(t, fontScale);
+  return std::move(css).text() + VelkiraFrameCss::render(t, fontScale) +
+         VelkiraWorkspaceCss::render(t, fontScale);
 }

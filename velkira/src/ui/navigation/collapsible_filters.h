@@ -1,0 +1,69 @@
+#pragma once
+// The search-and-filter block at the top of a list screen. On phones and
+// tablets the search field (and the extra rows below it) fold away behind a
+// toggle, "Buscar y filtrar", whose badge counts the active criteria while
+// folded; the trailing controls always show. On desktops the block is always
+// open: the field and the controls share one row from 560 px, and stack
+// below that.
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/revealer.h>
+
+#include <vector>
+
+#include "velkira/src/ui/widgets/velkira_badge.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
+
+class CollapsibleFilters : public Gtk::Box {
+ public:
+  static constexpr const char* kExpandTooltip = "Buscar y filtrar";
+  static constexpr const char* kCollapseTooltip = "Ocultar búsqueda y filtros";
+  static constexpr int kWideBreakpoint = 560;
+  static constexpr int kAnimationMs = 180;
+
+  // The widgets are not owned; they become children of the block.
+  CollapsibleFilters(Gtk::Widget& searchField, Gtk::Widget* extra,
+                     std::vector<Gtk::Widget*> filters, int activeCount = 0);
+  ~CollapsibleFilters() override;
+
+  void setActiveCount(int count);
+  bool expanded() const { return expanded_; }
+  void toggle();
+  // The layout in use.
+  bool collapsible() const { return collapsible_; }
+  bool wideRow() const { return wide_; }
+
+  Gtk::Button& toggleButton() { return toggle_; }
+  VelkiraBadge& badge() { return badge_; }
+  Gtk::Revealer& block() { return revealer_; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+
+ private:
+  void arrange();
+  void detach(Gtk::Widget& w);
+  void syncToggle();
+
+  Gtk::Widget& search_;
+  Gtk::Widget* extra_;
+  std::vector<Gtk::Widget*> filters_;
+  int activeCount_;
+  bool expanded_ = false;
+  bool collapsible_ = false;
+  bool wide_ = false;
+  bool arranged_ = false;
+
+  Gtk::Box topRow_;
+  Gtk::Button toggle_;
+  VelkiraIconView toggleIcon_;
+  VelkiraBadge badge_;
+  Gtk::Box filterFlow_;
+  Gtk::Box filterRow_;
+  Gtk::Revealer revealer_;
+  Gtk::Box blockBox_;
+  Gtk::Box searchSlot_;
+  Gtk::Box extraSlot_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
