@@ -6,12 +6,22 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/async/manual_clock.h"
 #include "src/features/backup/data/backup_file_chooser.h"
 #include "src/features/backup/domain/backup_data.h"
+#include "src/features/backup/presentation/backup_flows.h"
+
+namespace tavrin {
+
+inline void PrintTo(const BackupToast& toast, std::ostream* os) {
+  *os << (toast.error ? "error toast \"" : "success toast \"") << toast.message << "\"";
+}
+
+}  // namespace tavrin
 
 namespace testing_support {
 
