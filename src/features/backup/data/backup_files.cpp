@@ -80,14 +80,16 @@ std::string readBackupFile(const std::string& path) {
 
 platform::Task<bool> saveJsonFile(BackupFileChooser& chooser, std::string text,
                                   std::string suggestedName, bool ownerOnly) {
-  const std::optional<std::string> path = co_await chooser.savePath(std::move(suggestedName));
+  auto asking = chooser.savePath(std::move(suggestedName));
+  const std::optional<std::string> path = co_await asking;
   if (!path) co_return false;
   writeBackupFile(*path, text, ownerOnly);
   co_return true;
 }
 
 platform::Task<std::optional<std::string>> pickJsonFile(BackupFileChooser& chooser) {
-  const std::optional<std::string> path = co_await chooser.openPath();
+  auto asking = chooser.openPath();
+  const std::optional<std::string> path = co_await asking;
   if (!path) co_return std::nullopt;
   co_return readBackupFile(*path);
 }

@@ -20,8 +20,8 @@ platform::ChannelList jsonTypeGroups() {
 platform::Task<std::optional<std::string>> ask(std::shared_ptr<platform::BinaryMessenger> messenger,
                                                std::string method, platform::ChannelMap arguments) {
   platform::MethodChannel channel(messenger, ChannelBackupFileChooser::kChannelName);
-  const platform::MethodResponse response =
-      co_await channel.invokeMethod(method, platform::ChannelValue(std::move(arguments)));
+  auto answer = channel.invokeMethod(method, platform::ChannelValue(std::move(arguments)));
+  const platform::MethodResponse response = co_await answer;
   if (response.isNotImplemented()) throw std::runtime_error("no hay selector de archivos");
   if (response.isError()) {
     throw std::runtime_error(response.errorMessage().empty() ? response.errorCode()

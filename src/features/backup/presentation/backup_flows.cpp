@@ -22,6 +22,9 @@
 namespace tavrin {
 namespace {
 
+// Awaited tasks are made in statements of their own, never inside the awaited
+// expression: GCC 12 can destroy such temporaries of a suspended coroutine twice.
+
 std::string errorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -68,7 +71,10 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
     std::vector<AccountBackup> accounts;
     for (const auto& model : models) {
       std::optional<std::string> password;
-      if (withPasswords) password = co_await repository->readPassword(model.id());
+      if (withPasswords) {
+        auto reading = repository->readPassword(model.id());
+        password = co_await reading;
+      }
       if (password && password->empty()) password.reset();
       accounts.push_back({model, std::move(password)});
     }
@@ -88,7 +94,8 @@ platform::Task<std::optional<BackupToast>> BackupFlows::save(BackupExport file) 
   const std::shared_ptr<BackupFileChooser> files = chooser();
   std::exception_ptr failure;
   try {
-    const bool saved = co_await saveJsonFile(*files, file.json, file.fileName, file.withPasswords);
+    auto saving = saveJsonFile(*files, file.json, file.fileName, file.withPasswords);
+    const bool saved = co_await saving;
     if (!saved) co_return std::nullopt;
   } catch (...) {
     failure = std::current_exception();
@@ -101,7 +108,8 @@ platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlo
   const std::shared_ptr<BackupFileChooser> files = chooser();
   std::exception_ptr failure;
   try {
-    std::optional<std::string> text = co_await pickJsonFile(*files);
+    auto picking = pickJsonFile(*files);
+    std::optional<std::string> text = co_await picking;
     if (!text) co_return std::monostate{};
     co_return std::move(*text);
   } catch (...) {
@@ -111,7 +119,9 @@ platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlo
 }
 
 platform::Task<std::string> BackupFlows::importPasswordsWarning() {
-  const bool plain = co_await container_.read(accountRepositoryProvider)->plainStorage();
+  const std::shared_ptr<AccountRepository> repository = container_.read(accountRepositoryProvider);
+  auto mode = repository->plainStorage();
+  const bool plain = co_await mode;
   co_return backup_texts::importPasswordsWarning(plain);
 }
 
@@ -123,10 +133,15 @@ platform::Task<BackupToast> BackupFlows::restore(BackupData data, BackupImportCh
   AccountsNotifier& accounts = container_.notifier(accountsProvider);
 
   if (choice.chosen(BackupPart::centrals) && data.centrals) {
-    const int n = co_await container_.notifier(centralsProvider).import(*data.centrals, replace);
+    auto importing = container_.notifier(centralsProvider).import(*data.centrals, replace);
+    const int n = co_await importing;
     results.push_back(std::to_string(n) + " centrales");
-    for (const Central& central : *data.centrals) co_await accounts.applyCentral(central);
-    co_await accounts.assignMissingCentrals();
+    for (const Central& central : *data.centrals) {
+      auto applying = accounts.applyCentral(central);
+      co_await applying;
+    }
+    auto assigning = accounts.assignMissingCentrals();
+    co_await assigning;
   }
   if (choice.chosen(BackupPart::accounts) && data.accounts) {
     std::vector<SipAccountModel> models;
@@ -135,22 +150,22 @@ platform::Task<BackupToast> BackupFlows::restore(BackupData data, BackupImportCh
       models.push_back(item.model);
       if (withPasswords && item.password) passwords[item.model.id()] = *item.password;
     }
-    const Result<int> imported =
-        co_await accounts.import(std::move(models), std::move(passwords), replace);
+    auto importing = accounts.import(std::move(models), std::move(passwords), replace);
+    const Result<int> imported = co_await importing;
     if (const Failure* failure = imported.failure())
       co_return BackupToast{failure->message(), true};
     results.push_back(std::to_string(*imported.valueOrNull()) + " cuentas");
   }
   if (choice.chosen(BackupPart::contacts) && data.contacts) {
-    const Result<int> imported =
-        co_await container_.notifier(contactsProvider).import(*data.contacts, replace);
+    auto importing = container_.notifier(contactsProvider).import(*data.contacts, replace);
+    const Result<int> imported = co_await importing;
     if (const Failure* failure = imported.failure())
       co_return BackupToast{failure->message(), true};
     results.push_back(std::to_string(*imported.valueOrNull()) + " contactos");
   }
   if (choice.chosen(BackupPart::featureCodes) && data.featureCodes) {
-    const int n =
-        co_await container_.notifier(featureCodesProvider).import(*data.featureCodes, replace);
+    auto importing = container_.notifier(featureCodesProvider).import(*data.featureCodes, replace);
+    const int n = co_await importing;
     results.push_back(std::to_string(n) + " códigos");
   }
 
