@@ -6,6 +6,7 @@
 #include "src/features/backup/widgets/json_text_style.h"
 #include "tavrin_sip/src/sip_text.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_modal_sheet.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
@@ -87,6 +88,7 @@ Gtk::Button* JsonImportSheet::makeCancelButton() {
 
 Gtk::Button* JsonImportSheet::makeImportButton() {
   auto* button = Gtk::manage(new Gtk::Button(backup_texts::kImportAction));
+  applyButtonStyle(*button, VelkiraButtonStyle::filled);
   button->signal_clicked().connect([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) submit();
   });
@@ -101,13 +103,17 @@ void JsonImportSheet::setError(const std::string& message) {
 }
 
 void JsonImportSheet::paste() {
-  const Glib::ustring text = Gtk::Clipboard::get()->wait_for_text();
-  if (text.empty() || sip_text::trimBlanks(text.raw()).empty()) {
-    VelkiraToast::show(paste_, backup_texts::kClipboardEmpty, ToastType::error);
-    return;
-  }
-  field_.get_buffer()->set_text(text);
-  setError("");
+  // Asked without waiting in a loop of its own: the answer comes on the main loop.
+  Gtk::Clipboard::get()->request_text(
+      [this, alive = std::weak_ptr<int>(alive_)](const Glib::ustring& text) {
+        if (alive.expired()) return;
+        if (sip_text::trimBlanks(text.raw()).empty()) {
+          VelkiraToast::show(paste_, backup_texts::kClipboardEmpty, ToastType::error);
+          return;
+        }
+        field_.get_buffer()->set_text(text);
+        setError("");
+      });
 }
 
 platform::Task<void> JsonImportSheet::openFile(std::weak_ptr<int> alive) {

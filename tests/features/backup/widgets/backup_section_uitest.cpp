@@ -214,3 +214,22 @@ TEST_F(BackupSectionTest, ImportSheetRefusesWhatItCannotReadThenRestoresTheFile)
   EXPECT_EQ(container.read(accountsProvider).size(), 3u);
   EXPECT_EQ(container.read(featureCodesProvider).size(), 2u) << "replaced, not merged";
 }
+
+TEST_F(BackupSectionTest, PasteTakesTheClipboardsTextOrSaysItIsEmpty) {
+  click(section->importTile());
+  window().settle();
+  auto* sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+  Gtk::Clipboard::get()->set_text("   ");
+  press("Pegar");
+  ASSERT_TRUE(runUntil([&] { return toastText() == "El portapapeles está vacío"; }, 3000))
+      << toastText();
+  EXPECT_TRUE(sheet->field().get_buffer()->get_text().empty());
+
+  Gtk::Clipboard::get()->set_text(R"({"format": "tavrin-connect/contacts", "contacts": []})");
+  press("Pegar");
+  ASSERT_TRUE(runUntil([&] { return !sheet->field().get_buffer()->get_text().empty(); }, 3000));
+  press("Importar");
+  EXPECT_EQ(sheet->error().get_text(), "El archivo no trae nada para importar");
+  EXPECT_NE(findFirst<JsonImportSheet>(host(), true), nullptr) << "the sheet stays open";
+}
