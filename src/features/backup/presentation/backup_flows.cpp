@@ -1,0 +1,194 @@
+#include "src/features/backup/presentation/backup_flows.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/async/clock.h"
+#include "src/features/account/data/account_repository.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/backup/data/backup_file_chooser.h"
+#include "src/features/backup/data/backup_files.h"
+#include "src/features/backup/domain/backup_codec.h"
+#include "src/features/backup/presentation/backup_texts.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/contacts/data/contacts_notifier.h"
+#include "src/features/feature_codes/data/feature_codes_notifier.h"
+
+namespace tavrin {
+namespace {
+
+// Awaited tasks are made in statements of their own, never inside the awaited
+// expression: GCC 12 can destroy such temporaries of a suspended coroutine twice.
+
+std::string errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "error desconocido";
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> BackupImportValidator::operator()(const std::string& trimmedText) {
+  try {
+    data_ = BackupCodec::decode(trimmedText);
+  } catch (const BackupFormatException& e) {
+    return e.message();
+  }
+  if (data_->isEmpty()) return std::string(backup_texts::kNothingInFile);
+  return std::nullopt;
+}
+
+BackupFlows::BackupFlows(platform::state::Container& container) : container_(container) {}
+
+std::shared_ptr<BackupFileChooser> BackupFlows::chooser() const {
+  return container_.read(backupFileChooserProvider);
+}
+
+BackupExportChoice BackupFlows::exportChoice() const {
+  return BackupExportChoice(
+      {container_.read(centralsProvider).size(), container_.read(accountsProvider).size(),
+       container_.read(contactsProvider).size(), container_.read(featureCodesProvider).size()});
+}
+
+platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport(
+    BackupExportChoice choice) {
+  if (choice.nothingChosen()) co_return BackupToast{backup_texts::kNothingToExport, true};
+  const bool withPasswords = choice.withPasswords();
+  BackupData data;
+  if (choice.chosen(BackupPart::accounts)) {
+    const std::vector<SipAccountModel> models = container_.read(accountsProvider);
+    const std::shared_ptr<AccountRepository> repository =
+        container_.read(accountRepositoryProvider);
+    std::vector<AccountBackup> accounts;
+    for (const auto& model : models) {
+      std::optional<std::string> password;
+      if (withPasswords) {
+        auto reading = repository->readPassword(model.id());
+        password = co_await reading;
+      }
+      if (password && password->empty()) password.reset();
+      accounts.push_back({model, std::move(password)});
+    }
+    data.accounts = std::move(accounts);
+  }
+  if (choice.chosen(BackupPart::centrals)) data.centrals = container_.read(centralsProvider);
+  if (choice.chosen(BackupPart::contacts)) data.contacts = container_.read(contactsProvider);
+  if (choice.chosen(BackupPart::featureCodes)) {
+    data.featureCodes = container_.read(featureCodesProvider);
+  }
+  // Owner-only exactly when some password really went in, whatever was asked.
+  const bool carriesPasswords = data.hasPasswords();
+  co_return BackupExport{fileName(), BackupCodec::encode(data), choice.summary(), carriesPasswords};
+}
+
+platform::Task<std::optional<BackupToast>> BackupFlows::save(BackupExport file) {
+  const std::shared_ptr<BackupFileChooser> files = chooser();
+  std::exception_ptr failure;
+  try {
+    auto saving = saveJsonFile(*files, file.json, file.fileName, file.withPasswords);
+    const bool saved = co_await saving;
+    if (!saved) co_return std::nullopt;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) co_return BackupToast{backup_texts::kSaveFailed + errorText(failure), true};
+  co_return BackupToast{backup_texts::kSaved, false};
+}
+
+platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlows::openFile() {
+  const std::shared_ptr<BackupFileChooser> files = chooser();
+  std::exception_ptr failure;
+  try {
+    auto picking = pickJsonFile(*files);
+    std::optional<std::string> text = co_await picking;
+    if (!text) co_return std::monostate{};
+    co_return std::move(*text);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_return BackupToast{backup_texts::kReadFailed + errorText(failure), true};
+}
+
+platform::Task<std::string> BackupFlows::importPasswordsWarning() {
+  const std::shared_ptr<AccountRepository> repository = container_.read(accountRepositoryProvider);
+  auto mode = repository->plainStorage();
+  const bool plain = co_await mode;
+  co_return backup_texts::importPasswordsWarning(plain);
+}
+
+platform::Task<BackupToast> BackupFlows::restore(BackupData data, BackupImportChoice choice) {
+  if (choice.nothingChosen()) co_return BackupToast{backup_texts::kNothingToImport, true};
+  const bool replace = choice.replace();
+  const bool withPasswords = choice.withPasswords();
+  std::vector<std::string> results;
+  AccountsNotifier& accounts = container_.notifier(accountsProvider);
+
+  if (choice.chosen(BackupPart::centrals) && data.centrals) {
+    auto importing = container_.notifier(centralsProvider).import(*data.centrals, replace);
+    const int n = co_await importing;
+    results.push_back(std::to_string(n) + " centrales");
+    for (const Central& central : *data.centrals) {
+      auto applying = accounts.applyCentral(central);
+      co_await applying;
+    }
+    auto assigning = accounts.assignMissingCentrals();
+    co_await assigning;
+  }
+  if (choice.chosen(BackupPart::accounts) && data.accounts) {
+    std::vector<SipAccountModel> models;
+    std::map<std::string, std::string> passwords;
+    for (const AccountBackup& item : *data.accounts) {
+      models.push_back(item.model);
+      if (withPasswords && item.password) passwords[item.model.id()] = *item.password;
+    }
+    auto importing = accounts.import(std::move(models), std::move(passwords), replace);
+    const Result<int> imported = co_await importing;
+    if (const Failure* failure = imported.failure())
+      co_return BackupToast{failure->message(), true};
+    results.push_back(std::to_string(*imported.valueOrNull()) + " cuentas");
+  }
+  if (choice.chosen(BackupPart::contacts) && data.contacts) {
+    auto importing = container_.notifier(contactsProvider).import(*data.contacts, replace);
+    const Result<int> imported = co_await importing;
+    if (const Failure* failure = imported.failure())
+      co_return BackupToast{failure->message(), true};
+    results.push_back(std::to_string(*imported.valueOrNull()) + " contactos");
+  }
+  if (choice.chosen(BackupPart::featureCodes) && data.featureCodes) {
+    auto importing = container_.notifier(featureCodesProvider).import(*data.featureCodes, replace);
+    const int n = co_await importing;
+    results.push_back(std::to_string(n) + " códigos");
+  }
+
+  std::string message = backup_texts::kImported;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (i > 0) message += ", ";
+    message += results[i];
+  }
+  message += ".";
+  if (choice.chosen(BackupPart::accounts) && !withPasswords) {
+    message += backup_texts::kLoadPasswordsHint;
+  }
+  co_return BackupToast{message, false};
+}
+
+std::string BackupFlows::stamp() {
+  const std::time_t t = std::chrono::system_clock::to_time_t(platform::now());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min);
+  return text;
+}
+
+}  // namespace tavrin

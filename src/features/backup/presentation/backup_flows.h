@@ -1,0 +1,86 @@
+#pragma once
+// BackupFlows: the export and import behind the backup card, without the
+// widgets. The card asks it for the dialogs' starting state, hands back what
+// the operator chose, and shows the toasts it returns (only while the card is
+// still shown; the restore itself always runs to its end once started).
+//
+// Export: the current lists of the parts chosen, the accounts with their saved
+// passwords only when asked for, encoded into one file offered as
+// "tavrin-configuracion-YYYYMMDD-HHMM.json"; a file with passwords is written
+// owner-only. Import: a pasted or opened text is decoded and checked, then the
+// chosen parts are restored in the fixed order centrals, accounts, contacts,
+// feature codes, each by its owner's importer, merging or replacing.
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/async/task.h"
+#include "platform/state/container.h"
+#include "src/features/backup/domain/backup_data.h"
+#include "src/features/backup/presentation/backup_export_choice.h"
+#include "src/features/backup/presentation/backup_import_choice.h"
+
+namespace tavrin {
+
+class BackupFileChooser;
+
+// A message for a toast: of type error, else success.
+struct BackupToast {
+  std::string message;
+  bool error = false;
+  bool operator==(const BackupToast&) const = default;
+};
+
+// A file ready to be copied or saved.
+struct BackupExport {
+  std::string fileName;
+  std::string json;
+  std::string summary;
+  bool withPasswords = false;
+};
+
+// What the import sheet's validator remembers: the data of the last text it
+// accepted.
+class BackupImportValidator {
+ public:
+  // The message under the field, or none when the text is accepted.
+  std::optional<std::string> operator()(const std::string& trimmedText);
+  const std::optional<BackupData>& data() const { return data_; }
+
+ private:
+  std::optional<BackupData> data_;
+};
+
+class BackupFlows {
+ public:
+  explicit BackupFlows(platform::state::Container& container);
+
+  // The export dialog's state with the lists' counts as they are now.
+  BackupExportChoice exportChoice() const;
+  // The file for the choice, or the toast that says why there is none.
+  platform::Task<std::variant<BackupExport, BackupToast>> buildExport(BackupExportChoice choice);
+  // Asks where and saves: none when the operator cancelled.
+  platform::Task<std::optional<BackupToast>> save(BackupExport file);
+
+  // The import sheet's "Abrir archivo…": the file's text, none when
+  // cancelled; a failure comes back as the message for under the field.
+  platform::Task<std::variant<std::monostate, std::string, BackupToast>> openFile();
+
+  // The warning under the import's passwords checkbox, naming where the
+  // passwords will be kept.
+  platform::Task<std::string> importPasswordsWarning();
+  // Restores the chosen parts and says how it went.
+  platform::Task<BackupToast> restore(BackupData data, BackupImportChoice choice);
+
+  // "YYYYMMDD-HHMM" of the local time now.
+  static std::string stamp();
+  static std::string fileName() { return "tavrin-configuracion-" + stamp() + ".json"; }
+
+ private:
+  std::shared_ptr<BackupFileChooser> chooser() const;
+
+  platform::state::Container& container_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,66 @@
+#pragma once
+// The words of the backup card, its dialogs and sheets.
+#include <cstddef>
+#include <string>
+
+#include "src/features/backup/domain/backup_part.h"
+
+namespace tavrin::backup_texts {
+
+inline constexpr const char* kExportTitle = "Exportar configuración";
+inline constexpr const char* kExportSubtitle =
+    "Centrales, cuentas, agenda y códigos en un JSON; elegís qué incluir";
+inline constexpr const char* kImportTitle = "Importar configuración";
+inline constexpr const char* kImportSubtitle =
+    "Pegá el JSON o abrí un archivo; elegís qué importar";
+
+inline constexpr const char* kExportWhat = "Qué incluir en el archivo:";
+inline constexpr const char* kExportPasswords = "Incluir las contraseñas SIP";
+inline constexpr const char* kExportPasswordsWarning =
+    "Las contraseñas van en el archivo sin cifrar: cualquiera que lo abra puede usar tus "
+    "líneas. No lo mandes por chat ni por mail, guardalo en un lugar seguro y borralo cuando "
+    "ya no lo necesites.";
+inline constexpr const char* kExportAction = "Exportar";
+inline constexpr const char* kCancel = "Cancelar";
+inline constexpr const char* kNothingToExport = "No elegiste nada para exportar";
+inline constexpr const char* kWithPasswords = "con contraseñas";
+inline constexpr const char* kWithoutPasswords = "sin contraseñas";
+
+inline constexpr const char* kCopy = "Copiar";
+inline constexpr const char* kCopied = "Copiado al portapapeles";
+inline constexpr const char* kSaveFile = "Guardar archivo…";
+inline constexpr const char* kSaved = "Archivo guardado";
+inline constexpr const char* kSaveFailed = "No se pudo guardar: ";
+
+inline constexpr const char* kImportWhat = "Qué importar del archivo:";
+inline constexpr const char* kImportPasswords = "Importar las contraseñas SIP del archivo";
+inline constexpr const char* kMerge = "Combinar";
+inline constexpr const char* kMergeSubtitle = "Agrega lo nuevo y reemplaza lo que ya estaba";
+inline constexpr const char* kReplace = "Reemplazar todo";
+inline constexpr const char* kReplaceSubtitle = "Borra lo actual de cada sección elegida";
+inline constexpr const char* kImportAction = "Importar";
+inline constexpr const char* kNothingToImport = "No elegiste nada para importar";
+inline constexpr const char* kImported = "Importado: ";
+inline constexpr const char* kLoadPasswordsHint =
+    " Cargá la contraseña de cada cuenta nueva para registrarla.";
+
+inline constexpr const char* kImportSheetSubtitle = "Pegá el JSON exportado o abrí el archivo";
+inline constexpr const char* kPaste = "Pegar";
+inline constexpr const char* kOpenFile = "Abrir archivo…";
+inline constexpr const char* kImportHint = R"({"format": "tavrin-connect/backup", ...})";
+inline constexpr const char* kClipboardEmpty = "El portapapeles está vacío";
+inline constexpr const char* kReadFailed = "No se pudo leer el archivo: ";
+inline constexpr const char* kNoText = "Pegá el JSON o abrí un archivo";
+inline constexpr const char* kNothingInFile = "El archivo no trae nada para importar";
+
+// "Centrales", "Cuentas", "Agenda", "Códigos de la central".
+const char* partName(BackupPart part);
+// The name, a blank and the count in parentheses: "Cuentas (3)".
+std::string partLabel(BackupPart part, std::size_t count);
+
+// What the import says of the passwords it brings: that they stay on this
+// machine where the vault really keeps them (the system keyring, or the
+// owner-only file when the operator chose it).
+std::string importPasswordsWarning(bool plainFileVault);
+
+}  // namespace tavrin::backup_texts

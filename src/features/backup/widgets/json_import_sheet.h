@@ -1,0 +1,62 @@
+#pragma once
+// The import sheet: a field for the JSON, filled by typing, "Pegar" or
+// "Abrir archivo…", with the reason under it when the text is refused.
+// "Importar" runs the validator on the trimmed text and closes with it once
+// accepted; "Cancelar" or closing gives nothing.
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/async/task.h"
+#include "src/features/backup/presentation/backup_flows.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+
+namespace tavrin {
+
+class JsonImportSheet : public Gtk::Box {
+ public:
+  using Validator = std::function<std::optional<std::string>(const std::string& trimmedText)>;
+  static constexpr double kMaxHeightFraction = 0.9;
+
+  // Completes with the accepted text, or nothing. flows must outlive the sheet.
+  static platform::Task<std::optional<std::string>> show(Gtk::Widget& context,
+                                                         std::shared_ptr<BackupFlows> flows,
+                                                         Validator validator);
+
+  JsonImportSheet(VelkiraModalRoute<std::string> route, std::shared_ptr<BackupFlows> flows,
+                  Validator validator);
+  ~JsonImportSheet() override;
+
+  Gtk::TextView& field() { return field_; }
+  Gtk::Label& error() { return error_; }
+  // The sheet's actions, made for the frame around it.
+  Gtk::Button* makeCancelButton();
+  Gtk::Button* makeImportButton();
+
+ private:
+  void setError(const std::string& message);
+  void paste();
+  platform::Task<void> openFile(std::weak_ptr<int> alive);
+  void submit();
+
+  VelkiraModalRoute<std::string> route_;
+  std::shared_ptr<BackupFlows> flows_;
+  Validator validator_;
+  Gtk::Box buttons_;
+  Gtk::Button paste_;
+  Gtk::Button open_;
+  Gtk::ScrolledWindow fieldScroller_;
+  Gtk::TextView field_;
+  Gtk::Label hint_;
+  Gtk::Label error_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace tavrin

@@ -1,0 +1,398 @@
+// The export and import behind the backup card, on real SQLite files and the
+// real stores (the settings store, the accounts' table and password vault),
+// with a fake engine and a file chooser that answers with a path.
+#include "src/features/backup/presentation/backup_flows.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/features/account/data/file_secret_store.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/backup/data/backup_file_chooser.h"
+#include "src/features/backup/domain/backup_codec.h"
+#include "src/features/backup/presentation/backup_texts.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/contacts/data/contacts_notifier.h"
+#include "src/features/feature_codes/data/feature_codes_notifier.h"
+#include "tests/features/backup/codec/backup_fixtures.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/velkira/storage/storage_test_env.h"
+
+using namespace tavrin;
+using testing_support::AnsweringChooser;
+using testing_support::awaitTask;
+using testing_support::FakeSipEngine;
+using testing_support::settleApp;
+using testing_support::StorageTestEnv;
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned modeOf(const fs::path& p) {
+  struct stat info {};
+  if (::stat(p.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+std::string textOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::vector<std::string> kPasswords = {"clave-201", "s3cr\"to/202"};
+
+class BackupFlowsTest : public ::testing::Test {
+ protected:
+  BackupFlowsTest() { build(); }
+  ~BackupFlowsTest() override { teardown(); }
+
+  void build(bool plainVault = false) {
+    container = std::make_unique<platform::state::Container>();
+    engine = std::make_shared<FakeSipEngine>();
+    testing_support::useEngine(*container, engine);
+    auto store = keyring;
+    auto file =
+        std::make_shared<FileSecretStore>((env->dataDir / FileSecretStore::kFileName).string());
+    container->overrideWith(
+        accountRepositoryProvider, [store, file, plainVault](platform::state::Ref&) {
+          return AccountRepository::create(
+              store, file, [plainVault] { return platform::Task<bool>::ready(plainVault); },
+              [](bool) { return platform::Task<void>::ready(); });
+        });
+    container->overrideWith(
+        backupFileChooserProvider,
+        [c = chooser](platform::state::Ref&) -> std::shared_ptr<BackupFileChooser> { return c; });
+    flows = std::make_unique<BackupFlows>(*container);
+  }
+  void teardown() {
+    settleApp();
+    flows.reset();
+    container->dispose();
+    platform::drainMicrotasks();
+  }
+  // Another machine: no files, an empty vault.
+  void freshMachine() {
+    teardown();
+    env.reset();
+    env.emplace();
+    keyring = std::make_shared<MemorySecretStore>();
+    build();
+  }
+  // The next start of the program on the same files and vault.
+  void restart(bool plainVault = false) {
+    teardown();
+    env->restart();
+    build(plainVault);
+  }
+  void loaded() {
+    awaitTask(container->notifier(centralsProvider).firstLoad());
+    awaitTask(container->notifier(contactsProvider).firstLoad());
+    awaitTask(accounts().bootstrap());
+    settleApp();
+  }
+
+  AccountsNotifier& accounts() { return container->notifier(accountsProvider); }
+
+  // The sample's configuration, stored as the screens store it.
+  void seed() {
+    loaded();
+    const BackupData sample = testing_support::sampleBackup();
+    for (const auto& c : *sample.centrals) awaitTask(container->notifier(centralsProvider).save(c));
+    auto repository = container->read(accountRepositoryProvider);
+    for (const auto& a : *sample.accounts) {
+      ASSERT_TRUE(awaitTask(repository->save(a.model, a.password)).isSuccess());
+    }
+    for (const auto& c : *sample.contacts) {
+      ASSERT_TRUE(awaitTask(container->notifier(contactsProvider).save(c)).isSuccess());
+    }
+    awaitTask(container->notifier(featureCodesProvider).import(*sample.featureCodes, true));
+    restart();
+    loaded();
+  }
+
+  BackupExport exported(bool withPasswords) {
+    BackupExportChoice choice = flows->exportChoice();
+    choice.setIncludePasswords(withPasswords);
+    auto result = awaitTask(flows->buildExport(choice));
+    EXPECT_TRUE(std::holds_alternative<BackupExport>(result));
+    return std::get<BackupExport>(result);
+  }
+
+  std::vector<std::string> centralIds() {
+    std::vector<std::string> out;
+    for (const auto& c : container->read(centralsProvider)) out.push_back(c.id);
+    return out;
+  }
+  std::vector<std::string> accountIds() {
+    std::vector<std::string> out;
+    for (const auto& a : container->read(accountsProvider)) out.push_back(a.id());
+    return out;
+  }
+  std::vector<std::string> contactIds() {
+    std::vector<std::string> out;
+    for (const auto& c : container->read(contactsProvider)) out.push_back(c.id());
+    return out;
+  }
+
+  std::optional<StorageTestEnv> env{std::in_place};
+  std::shared_ptr<MemorySecretStore> keyring = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<AnsweringChooser> chooser = std::make_shared<AnsweringChooser>();
+  std::shared_ptr<FakeSipEngine> engine;
+  std::unique_ptr<platform::state::Container> container;
+  std::unique_ptr<BackupFlows> flows;
+};
+
+}  // namespace
+
+TEST(BackupExportChoice, OffersWhatExistsAndKeepsThePasswordsWithTheAccounts) {
+  BackupExportChoice choice({0, 3, 2, 28});
+  EXPECT_EQ(choice.label(BackupPart::centrals), "Centrales (0)");
+  EXPECT_FALSE(choice.enabled(BackupPart::centrals));
+  EXPECT_FALSE(choice.chosen(BackupPart::centrals));
+  choice.setChosen(BackupPart::centrals, true);
+  EXPECT_FALSE(choice.chosen(BackupPart::centrals)) << "an empty part cannot be ticked";
+  EXPECT_TRUE(choice.chosen(BackupPart::accounts));
+  EXPECT_FALSE(choice.passwordsTicked()) << "passwords start off";
+  EXPECT_EQ(choice.summary(),
+            "Cuentas (3) · Agenda (2) · Códigos de la central (28) · sin contraseñas");
+
+  choice.setIncludePasswords(true);
+  EXPECT_TRUE(choice.showsPasswordsWarning());
+  EXPECT_EQ(choice.summary(),
+            "Cuentas (3) · Agenda (2) · Códigos de la central (28) · con contraseñas");
+  choice.setChosen(BackupPart::accounts, false);
+  EXPECT_FALSE(choice.passwordsEnabled());
+  EXPECT_FALSE(choice.passwordsTicked());
+  EXPECT_FALSE(choice.showsPasswordsWarning());
+  EXPECT_FALSE(choice.withPasswords());
+  choice.setChosen(BackupPart::featureCodes, false);
+  EXPECT_EQ(choice.summary(), "Agenda (2)") << "no word on passwords without accounts";
+  choice.setChosen(BackupPart::accounts, true);
+  EXPECT_TRUE(choice.passwordsTicked()) << "the earlier choice comes back";
+
+  BackupExportChoice nothing({0, 0, 0, 0});
+  for (BackupPart part : kBackupParts) EXPECT_FALSE(nothing.enabled(part));
+  EXPECT_TRUE(nothing.nothingChosen());
+}
+
+TEST(BackupImportChoice, OffersThePartsTheFileCarriesEvenEmptyOnes) {
+  BackupData data;
+  data.accounts = std::vector<AccountBackup>{};
+  data.contacts = std::vector<Contact>{Contact("ct-1", "Ana", "1")};
+  BackupImportChoice choice(data);
+  EXPECT_EQ(choice.parts(), (std::vector<BackupPart>{BackupPart::accounts, BackupPart::contacts}));
+  EXPECT_EQ(choice.label(BackupPart::accounts), "Cuentas (0)");
+  EXPECT_TRUE(choice.chosen(BackupPart::accounts));
+  EXPECT_FALSE(choice.offersPasswords());
+  EXPECT_FALSE(choice.replace()) << "merging is the default";
+  choice.setChosen(BackupPart::centrals, true);
+  EXPECT_FALSE(choice.chosen(BackupPart::centrals)) << "not in the file";
+
+  data.accounts = testing_support::sampleBackup().accounts;
+  BackupImportChoice withPasswords(data);
+  EXPECT_TRUE(withPasswords.offersPasswords());
+  EXPECT_TRUE(withPasswords.passwordsTicked()) << "a file's passwords are taken by default";
+  withPasswords.setChosen(BackupPart::accounts, false);
+  EXPECT_FALSE(withPasswords.withPasswords());
+}
+
+TEST_F(BackupFlowsTest, ExportWithPasswordsWritesAnOwnerOnlyFileThatHoldsThem) {
+  seed();
+  {
+    testing_support::FixedBackupClock clock;
+    EXPECT_EQ(BackupFlows::fileName(), "tavrin-configuracion-20260305-1107.json");
+  }
+  const BackupExport file = exported(true);
+  EXPECT_TRUE(file.fileName.starts_with("tavrin-configuracion-"));
+  EXPECT_EQ(file.summary,
+            "Centrales (2) · Cuentas (3) · Agenda (3) · Códigos de la central (2) · con "
+            "contraseñas");
+  EXPECT_TRUE(file.withPasswords);
+
+  // A file that was there before, readable by everybody, is replaced.
+  const fs::path target = env->home.root() / "backup.json";
+  std::ofstream(target) << "old";
+  ::chmod(target.c_str(), 0644);
+  chooser->path = target.string();
+  EXPECT_EQ(awaitTask(flows->save(file)), (BackupToast{"Archivo guardado", false}));
+  EXPECT_EQ(chooser->offered, file.fileName);
+  EXPECT_EQ(modeOf(target), 0600u);
+  const std::string text = textOf(target);
+  EXPECT_EQ(text, file.json);
+  for (const auto& password : kPasswords) {
+    EXPECT_EQ(BackupCodec::decode(text).hasPasswords(), true);
+    EXPECT_NE(text.find(nlohmann::json(password).dump()), std::string::npos) << password;
+  }
+  std::vector<std::string> besides;
+  for (const auto& entry : fs::directory_iterator(env->home.root())) {
+    if (entry.path().filename().string().starts_with("backup.json"))
+      besides.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(besides, std::vector<std::string>{"backup.json"}) << "no temporary file is left";
+}
+
+TEST_F(BackupFlowsTest, ExportWithoutPasswordsHoldsNoneOfThem) {
+  seed();
+  const BackupExport file = exported(false);
+  EXPECT_FALSE(file.withPasswords);
+  EXPECT_TRUE(file.summary.ends_with("sin contraseñas"));
+  const fs::path target = env->home.root() / "sin.json";
+  chooser->path = target.string();
+  ASSERT_EQ(awaitTask(flows->save(file)), (BackupToast{"Archivo guardado", false}));
+  const std::string text = textOf(target);
+  EXPECT_NE(text.find(R"("includesPasswords": false)"), std::string::npos);
+  EXPECT_EQ(text.find("\"password\""), std::string::npos);
+  for (const auto& password : {"clave-201", "s3cr"}) {
+    EXPECT_EQ(text.find(password), std::string::npos) << password;
+  }
+  EXPECT_EQ(BackupCodec::decode(text).count(BackupPart::accounts), 3u);
+}
+
+TEST_F(BackupFlowsTest, SavingReportsCancelAndFailureAndExportingNothingIsRefused) {
+  seed();
+  const BackupExport file = exported(true);
+  chooser->path.reset();
+  EXPECT_EQ(awaitTask(flows->save(file)), std::nullopt) << "cancelled: no toast";
+
+  const fs::path nowhere = env->home.root() / "no-such-folder" / "backup.json";
+  chooser->path = nowhere.string();
+  const auto failed = awaitTask(flows->save(file));
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(failed->error);
+  EXPECT_TRUE(failed->message.starts_with("No se pudo guardar: " + nowhere.string() + ": "))
+      << failed->message;
+
+  BackupExportChoice none = flows->exportChoice();
+  for (BackupPart part : kBackupParts) none.setChosen(part, false);
+  const auto refused = awaitTask(flows->buildExport(none));
+  EXPECT_EQ(std::get<BackupToast>(refused), (BackupToast{"No elegiste nada para exportar", true}));
+}
+
+TEST_F(BackupFlowsTest, ReplaceIntoAnEmptyProgramRestoresEveryPartInOrder) {
+  seed();
+  const std::string json = exported(true).json;
+  freshMachine();
+  loaded();
+  ASSERT_TRUE(accountIds().empty());
+  ASSERT_TRUE(centralIds().empty());
+
+  BackupImportValidator validate;
+  ASSERT_EQ(validate(json), std::nullopt);
+  BackupImportChoice choice(*validate.data());
+  choice.setReplace(true);
+  EXPECT_EQ(awaitTask(flows->restore(*validate.data(), choice)),
+            (BackupToast{"Importado: 2 centrales, 3 cuentas, 3 contactos, 2 códigos.", false}));
+  settleApp();
+  EXPECT_EQ(centralIds(), (std::vector<std::string>{"pbx-1", "pbx-2"}))
+      << "the accounts found their centrals: none was made for them";
+  EXPECT_EQ(engine->commandsOf("registerAccount").size(), 1u)
+      << "acc-1 registers at once; acc-2 is off, acc-3 has no password";
+
+  restart();
+  loaded();
+  EXPECT_EQ(centralIds(), (std::vector<std::string>{"pbx-1", "pbx-2"}));
+  EXPECT_EQ(accountIds(), (std::vector<std::string>{"acc-1", "acc-2", "acc-3"}));
+  EXPECT_EQ(contactIds(), (std::vector<std::string>{"ct-1", "ct-2", "ct-3"}));
+  EXPECT_EQ(container->read(featureCodesProvider), *testing_support::sampleBackup().featureCodes);
+  auto repository = container->read(accountRepositoryProvider);
+  EXPECT_EQ(awaitTask(repository->readPassword("acc-1")), "clave-201");
+  EXPECT_EQ(awaitTask(repository->readPassword("acc-2")), "s3cr\"to/202");
+  EXPECT_EQ(awaitTask(repository->readPassword("acc-3")), std::nullopt);
+  EXPECT_EQ(container->read(contactsProvider)[0].ringtone, "builtin:oldphone-mono.wav");
+  EXPECT_EQ(container->read(contactsProvider)[1].ringtone, std::nullopt);
+}
+
+TEST_F(BackupFlowsTest, MergingTheSameFileTwiceKeepsOneCopyOfEach) {
+  seed();
+  const std::string json = exported(false).json;
+  BackupImportValidator validate;
+  ASSERT_EQ(validate(json), std::nullopt);
+  for (int round = 0; round < 2; ++round) {
+    const BackupToast toast =
+        awaitTask(flows->restore(*validate.data(), BackupImportChoice(*validate.data())));
+    EXPECT_EQ(toast.message,
+              "Importado: 2 centrales, 3 cuentas, 3 contactos, 2 códigos. Cargá la contraseña de "
+              "cada cuenta nueva para registrarla.");
+  }
+  settleApp();
+  EXPECT_EQ(centralIds(), (std::vector<std::string>{"pbx-1", "pbx-2"}));
+  EXPECT_EQ(accountIds(), (std::vector<std::string>{"acc-1", "acc-2", "acc-3"}));
+  EXPECT_EQ(contactIds(), (std::vector<std::string>{"ct-1", "ct-2", "ct-3"}));
+  EXPECT_EQ(container->read(featureCodesProvider).size(), 2u);
+  EXPECT_EQ(awaitTask(container->read(accountRepositoryProvider)->readPassword("acc-1")),
+            "clave-201")
+      << "a file without passwords leaves the saved ones alone";
+}
+
+TEST_F(BackupFlowsTest, ReplacingWithAnEmptyAccountsPartRemovesEveryAccount) {
+  seed();
+  BackupImportValidator validate;
+  ASSERT_EQ(validate(R"({"format": "tavrin-connect/backup", "version": 2,
+                         "sections": {"accounts": [], "contacts": [{"name": "Zoe", "number": "9"}]}})"),
+            std::nullopt);
+  BackupImportChoice choice(*validate.data());
+  choice.setReplace(true);
+  EXPECT_EQ(awaitTask(flows->restore(*validate.data(), choice)).message,
+            "Importado: 0 cuentas, 1 contactos. Cargá la contraseña de cada cuenta nueva para "
+            "registrarla.");
+  EXPECT_TRUE(accountIds().empty());
+  EXPECT_EQ(container->read(contactsProvider).size(), 1u);
+  EXPECT_EQ(centralIds(), (std::vector<std::string>{"pbx-1", "pbx-2"}))
+      << "not chosen, not touched";
+
+  BackupImportChoice none(*validate.data());
+  none.setChosen(BackupPart::accounts, false);
+  none.setChosen(BackupPart::contacts, false);
+  EXPECT_EQ(awaitTask(flows->restore(*validate.data(), none)),
+            (BackupToast{"No elegiste nada para importar", true}));
+}
+
+TEST_F(BackupFlowsTest, TheImportSaysWhereThePasswordsWillReallyBeKept) {
+  EXPECT_EQ(awaitTask(flows->importPasswordsWarning()),
+            "El archivo trae contraseñas sin cifrar. Después de importarlo, borralo: las "
+            "contraseñas quedan guardadas en el llavero del sistema.");
+  restart(true);
+  const std::string plain = awaitTask(flows->importPasswordsWarning());
+  EXPECT_EQ(plain.find("llavero"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("solo tu usuario puede leer"), std::string::npos) << plain;
+}
+
+TEST_F(BackupFlowsTest, TheValidatorAndTheOpenedFileTellWhatIsWrong) {
+  BackupImportValidator validate;
+  EXPECT_EQ(validate("{"), "El archivo no es JSON válido");
+  EXPECT_EQ(
+      validate(
+          R"({"format": "tavrin-connect/backup", "version": 2, "sections": {"centrals": []}})"),
+      "El archivo no trae nada para importar");
+  EXPECT_EQ(
+      validate(
+          R"({"format": "tavrin-connect/contacts", "contacts": [{"name": "a", "number": "1"}]})"),
+      std::nullopt);
+  EXPECT_EQ(validate.data()->count(BackupPart::contacts), 1u);
+
+  chooser->path.reset();
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(awaitTask(flows->openFile())));
+  const fs::path good = env->home.root() / "ok.json";
+  std::ofstream(good) << "{\"día\": 1}";
+  chooser->path = good.string();
+  EXPECT_EQ(std::get<std::string>(awaitTask(flows->openFile())), "{\"día\": 1}");
+  const fs::path latin1 = env->home.root() / "latin1.json";
+  std::ofstream(latin1) << "{\"d\xEDa\": 1}";
+  chooser->path = latin1.string();
+  const auto bad = awaitTask(flows->openFile());
+  ASSERT_TRUE(std::holds_alternative<BackupToast>(bad));
+  EXPECT_TRUE(std::get<BackupToast>(bad).message.starts_with("No se pudo leer el archivo: "));
+  chooser->path = (env->home.root() / "missing.json").string();
+  EXPECT_TRUE(std::get<BackupToast>(awaitTask(flows->openFile()))
+                  .message.starts_with("No se pudo leer el archivo: "));
+}

@@ -1,0 +1,235 @@
+// The backup card in a real window: the export dialog's choices, the export
+// sheet saving an owner-only file, and the import sheet refusing what it
+// cannot read before restoring a file with "Reemplazar todo". Renders the
+// dialogs and sheets under build/test-artifacts/.
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/backup/domain/backup_codec.h"
+#include "src/features/backup/presentation/backup_texts.h"
+#include "src/features/backup/widgets/backup_section.h"
+#include "src/features/backup/widgets/json_import_sheet.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/contacts/data/contacts_notifier.h"
+#include "src/features/feature_codes/data/feature_codes_notifier.h"
+#include "tests/features/backup/codec/backup_fixtures.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/widgets/velkira_layer_host.h"
+#include "velkira/src/ui/widgets/velkira_toast_view.h"
+
+using namespace tavrin;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BackupSectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    useEngine(container, std::make_shared<FakeSipEngine>());
+    useKeyringOnly(container, keyring);
+    container.overrideWith(
+        backupFileChooserProvider,
+        [c = chooser](platform::state::Ref&) -> std::shared_ptr<BackupFileChooser> { return c; });
+    awaitTask(container.notifier(centralsProvider).firstLoad());
+    awaitTask(container.notifier(contactsProvider).firstLoad());
+    awaitTask(container.notifier(accountsProvider).bootstrap());
+    scene = std::make_unique<Scene>();
+    section = std::make_unique<BackupSection>(container);
+    scene->content.pack_start(*section, false, false);
+    scene->host.setContent(scene->content);
+    scene->window.show(scene->host);
+  }
+  void TearDown() override {
+    section.reset();
+    scene.reset();
+    settleApp();
+    container.dispose();
+    platform::drainMicrotasks();
+  }
+
+  void seedAccount() {
+    const BackupData sample = sampleBackup();
+    const AccountBackup& first = sample.accounts->front();
+    // As a restore brings it: the account gets a central of its own.
+    ASSERT_TRUE(awaitTask(container.notifier(accountsProvider)
+                              .import({first.model}, {{first.model.id(), *first.password}}, false))
+                    .isSuccess());
+    ASSERT_TRUE(
+        awaitTask(container.notifier(contactsProvider).save(sample.contacts->front())).isSuccess());
+    settleApp();
+  }
+
+  Gtk::CheckButton& check(const std::string& name) {
+    auto* w = dynamic_cast<Gtk::CheckButton*>(findByName(host(), name, true));
+    EXPECT_NE(w, nullptr) << name;
+    return *w;
+  }
+  void press(const std::string& name) {
+    Gtk::Widget* w = findByName(host(), name);
+    ASSERT_NE(w, nullptr) << name;
+    click(*w);
+    window().settle();
+  }
+  UiWindow& window() { return scene->window; }
+  VelkiraLayerHost& host() { return scene->host; }
+  std::string toastText() {
+    return isShown(host().toastView()) ? host().toastView().message() : "";
+  }
+
+  StorageTestEnv env;
+  std::shared_ptr<MemorySecretStore> keyring = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<AnsweringChooser> chooser = std::make_shared<AnsweringChooser>();
+  platform::state::Container container;
+  // Made once the display is there.
+  struct Scene {
+    UiWindow window{1280, 720};
+    VelkiraLayerHost host;
+    Gtk::Box content{Gtk::ORIENTATION_VERTICAL};
+  };
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<BackupSection> section;
+};
+
+}  // namespace
+
+TEST_F(BackupSectionTest, ExportDialogOffersWhatExistsAndTheSheetSavesAnOwnerOnlyFile) {
+  seedAccount();
+  writePng(host(), "backup_section_card");
+  click(section->exportTile());
+  window().settle();
+  ASSERT_NE(findLabel(host(), "Qué incluir en el archivo:"), nullptr);
+  EXPECT_TRUE(check("Centrales (1)").get_active());
+  EXPECT_TRUE(check("Códigos de la central (28)").get_active());
+  EXPECT_TRUE(check("Cuentas (1)").get_active());
+  EXPECT_FALSE(check("Incluir las contraseñas SIP").get_active());
+  EXPECT_EQ(findLabel(host(), std::string(backup_texts::kExportPasswordsWarning)), nullptr);
+
+  click(check("Incluir las contraseñas SIP"));
+  window().settle();
+  EXPECT_NE(findLabel(host(), std::string(backup_texts::kExportPasswordsWarning)), nullptr);
+  writePng(host(), "backup_export_dialog");
+  click(check("Cuentas (1)"));
+  window().settle();
+  EXPECT_FALSE(check("Incluir las contraseñas SIP").get_sensitive());
+  EXPECT_FALSE(check("Incluir las contraseñas SIP").get_active());
+  EXPECT_EQ(findLabel(host(), std::string(backup_texts::kExportPasswordsWarning)), nullptr);
+  click(check("Cuentas (1)"));
+  window().settle();
+  EXPECT_TRUE(check("Incluir las contraseñas SIP").get_active()) << "the earlier choice is back";
+
+  press("Exportar");
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return findLabel(host(),
+                         "Centrales (1) · Cuentas (1) · Agenda (1) · Códigos de la central (28) · "
+                         "con contraseñas") != nullptr;
+      },
+      3000));
+  window().settle();
+  writePng(host(), "backup_export_sheet");
+  const fs::path target = env.home.root() / "exportado.json";
+  chooser->path = target.string();
+  press("Guardar archivo…");
+  ASSERT_TRUE(runUntil([&] { return toastText() == "Archivo guardado"; }, 3000)) << toastText();
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(BackupCodec::decode(
+                  std::string(std::istreambuf_iterator<char>(std::ifstream(target).rdbuf()), {}))
+                  .hasPasswords());
+  EXPECT_NE(findLabel(host(), "Exportar configuración"), nullptr) << "the sheet stays open";
+}
+
+TEST_F(BackupSectionTest, ExportingWithNothingToExportSaysSo) {
+  click(section->exportTile());
+  window().settle();
+  for (BackupPart part : {BackupPart::centrals, BackupPart::accounts, BackupPart::contacts}) {
+    EXPECT_FALSE(check(backup_texts::partLabel(part, 0)).get_sensitive());
+  }
+  click(check("Códigos de la central (28)"));
+  window().settle();
+  press("Exportar");
+  ASSERT_TRUE(runUntil([&] { return toastText() == "No elegiste nada para exportar"; }, 3000))
+      << toastText();
+}
+
+TEST_F(BackupSectionTest, ImportSheetRefusesWhatItCannotReadThenRestoresTheFile) {
+  const fs::path file = env.home.root() / "copia.json";
+  {
+    FixedBackupClock clock;
+    std::ofstream(file) << BackupCodec::encode(sampleBackup());
+  }
+  click(section->importTile());
+  window().settle();
+  auto* sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+  press("Importar");
+  EXPECT_EQ(sheet->error().get_text(), "Pegá el JSON o abrí un archivo");
+  sheet->field().get_buffer()->set_text(
+      R"({"format": "tavrin-connect/backup", "version": 3, "sections": {}})");
+  window().settle();
+  EXPECT_FALSE(isShown(sheet->error())) << "editing clears the error";
+  press("Importar");
+  EXPECT_EQ(sheet->error().get_text(), "Versión de archivo no soportada: 3");
+  writePng(host(), "backup_import_sheet_refused");
+
+  chooser->path = file.string();
+  press("Abrir archivo…");
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return !sheet->field().get_buffer()->get_text().empty() &&
+               sheet->field().get_buffer()->get_text().find("tavrin-connect/backup\",") !=
+                   Glib::ustring::npos;
+      },
+      3000));
+  press("Importar");
+  ASSERT_TRUE(
+      runUntil([&] { return findLabel(host(), "Qué importar del archivo:") != nullptr; }, 3000));
+  window().settle();
+  EXPECT_TRUE(check("Centrales (2)").get_active());
+  EXPECT_TRUE(check("Importar las contraseñas SIP del archivo").get_active());
+  EXPECT_NE(findLabel(host(), backup_texts::importPasswordsWarning(false)), nullptr);
+  press("Reemplazar todo");
+  writePng(host(), "backup_import_dialog");
+  press("Importar");
+  ASSERT_TRUE(runUntil([&] { return toastText().starts_with("Importado:"); }, 5000)) << toastText();
+  EXPECT_EQ(toastText(), "Importado: 2 centrales, 3 cuentas, 3 contactos, 2 códigos.");
+  EXPECT_EQ(container.read(accountsProvider).size(), 3u);
+  EXPECT_EQ(container.read(featureCodesProvider).size(), 2u) << "replaced, not merged";
+}
+
+TEST_F(BackupSectionTest, PasteTakesTheClipboardsTextOrSaysItIsEmpty) {
+  click(section->importTile());
+  window().settle();
+  auto* sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+  Gtk::Clipboard::get()->set_text("   ");
+  press("Pegar");
+  ASSERT_TRUE(runUntil([&] { return toastText() == "El portapapeles está vacío"; }, 3000))
+      << toastText();
+  EXPECT_TRUE(sheet->field().get_buffer()->get_text().empty());
+
+  Gtk::Clipboard::get()->set_text(R"({"format": "tavrin-connect/contacts", "contacts": []})");
+  press("Pegar");
+  ASSERT_TRUE(runUntil([&] { return !sheet->field().get_buffer()->get_text().empty(); }, 3000));
+  press("Importar");
+  EXPECT_EQ(sheet->error().get_text(), "El archivo no trae nada para importar");
+  EXPECT_NE(findFirst<JsonImportSheet>(host(), true), nullptr) << "the sheet stays open";
+}
