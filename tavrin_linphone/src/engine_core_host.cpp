@@ -81,7 +81,20 @@ EngineCoreHost::~EngineCoreHost() {
 const LinphoneBindings& EngineCoreHost::ensureCore() {
   if (closed_) throw SipException(kDisposedMessage);
   if (lp_) return *lp_;
+  try {
+    const LinphoneBindings& lp = createCore();
+    startError_.reset();
+    return lp;
+  } catch (const SipException& e) {
+    startError_ = e.message();
+    throw;
+  } catch (const std::exception& e) {
+    startError_ = e.what();
+    throw;
+  }
+}
 
+const LinphoneBindings& EngineCoreHost::createCore() {
   auto lp = std::make_unique<LinphoneBindings>(loadLinphone(), loadBctoolbox());
   prepareDirectories();
   configureLogging(*lp);

@@ -71,6 +71,10 @@ class EngineCoreHost {
   // "<code> <phrase>", "<code>", or nothing (null info or code 0).
   std::optional<std::string> errorInfoText(const LinphoneErrorInfo* info) const;
 
+  // Why the last attempt to open the library or start the core failed (the
+  // loader's or the library's text); none once a core has started.
+  const std::optional<std::string>& startError() const { return startError_; }
+
   // From now on ensureCore fails; a running core keeps running until release.
   void close() { closed_ = true; }
   bool closed() const { return closed_; }
@@ -81,6 +85,8 @@ class EngineCoreHost {
   void release(const std::function<void()>& releaseHeld);
 
  private:
+  // ensureCore's work, without the bookkeeping of its failure.
+  const LinphoneBindings& createCore();
   // Makes the data and log directories.
   void prepareDirectories() const;
   // The library's log: levels and the rotating "linphone.log".
@@ -116,6 +122,7 @@ class EngineCoreHost {
   std::set<SipTransport> enabledTransports_;
   CallAudioSettings callAudioSettings_{120, true};
   bool closed_ = false;
+  std::optional<std::string> startError_;
 };
 
 }  // namespace tavrin

@@ -193,6 +193,13 @@ platform::Task<void> LinphoneSipEngine::setCallAudioSettings(CallAudioSettings s
 
 // ---------------------------------------------------------------- dispose
 
+SipEngineStatus LinphoneSipEngine::status() const {
+  if (host_.closed()) return {SipEngineStatus::State::closed};
+  if (host_.core()) return {SipEngineStatus::State::running};
+  if (host_.startError()) return {SipEngineStatus::State::failed, host_.startError()};
+  return {SipEngineStatus::State::idle};
+}
+
 platform::Task<void> LinphoneSipEngine::dispose() {
   if (host_.closed()) co_return;
   host_.close();

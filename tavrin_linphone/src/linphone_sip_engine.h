@@ -104,6 +104,7 @@ class LinphoneSipEngine final : public SipEngine {
   platform::Task<void> setCallAudioSettings(CallAudioSettings settings) override;
 
   // ---- Life cycle ----
+  SipEngineStatus status() const override;
   platform::Task<void> dispose() override;
 
   // The library core while the engine runs, else null. For tests, which read

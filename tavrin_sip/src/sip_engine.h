@@ -33,6 +33,7 @@
 #include "tavrin_sip/src/registration_state.h"
 #include "tavrin_sip/src/sip_account.h"
 #include "tavrin_sip/src/sip_call.h"
+#include "tavrin_sip/src/sip_engine_status.h"
 #include "tavrin_sip/src/sip_exception.h"
 
 namespace tavrin {
@@ -123,6 +124,10 @@ class SipEngine {
   virtual platform::Task<void> setCallAudioSettings(CallAudioSettings settings) = 0;
 
   // ---- Life cycle ----
+
+  // Whether the library is open and its core runs, and why not when it failed
+  // to open or start. Engines that cannot tell stay idle.
+  virtual SipEngineStatus status() const { return {}; }
 
   // Un-registers every line, stops recording and playback, releases the library
   // and closes both streams. Runs once; a second call completes at once.

@@ -105,6 +105,8 @@ class FakeSipEngine : public tavrin::SipEngine {
   tavrin::OrderedMap<tavrin::AudioRoute> audioRoutes;
   tavrin::OrderedMap<std::string> contactRingtones;
   std::optional<tavrin::CallAudioSettings> callAudioSettings;
+  // What status() reports: a running engine unless the test says otherwise.
+  tavrin::SipEngineStatus engineStatus{tavrin::SipEngineStatus::State::running};
 
   // ---- SipEngine ----
 
@@ -143,6 +145,7 @@ class FakeSipEngine : public tavrin::SipEngine {
   platform::Task<void> setAudioRoutes(tavrin::OrderedMap<tavrin::AudioRoute> routes) override;
   platform::Task<void> setContactRingtones(tavrin::OrderedMap<std::string> byKey) override;
   platform::Task<void> setCallAudioSettings(tavrin::CallAudioSettings settings) override;
+  tavrin::SipEngineStatus status() const override { return engineStatus; }
   platform::Task<void> dispose() override;
 
  private:

@@ -1,0 +1,251 @@
+#include "src/features/diagnostics/domain/health_check.h"
+
+#include <algorithm>
+
+namespace tavrin {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += separator;
+    out += lines[i];
+  }
+  return out;
+}
+
+RegistrationState registrationOf(const OrderedMap<RegistrationState>& map, const std::string& id) {
+  const auto it = map.find(id);
+  return it == map.end() ? RegistrationState::unregistered() : it->second;
+}
+
+HealthCheck engineCheck(const SipEngineStatus& engine) {
+  using State = SipEngineStatus::State;
+  switch (engine.state) {
+    case State::running:
+      return {"Motor SIP", HealthLevel::ok, "liblinphone listo"};
+    case State::failed:
+      return {"Motor SIP", HealthLevel::error,
+              engine.error.value_or("liblinphone no pudo arrancar"),
+              "Reinstalá la app o revisá que liblinphone esté en su carpeta (la variable "
+              "TAVRIN_LINPHONE_FRAMEWORKS la cambia). Sin el motor no se registran líneas ni "
+              "hay llamadas."};
+    case State::closed:
+      return {"Motor SIP", HealthLevel::error, "El motor SIP ya se cerró.",
+              "Cerrá la app y volvé a abrirla."};
+    case State::idle:
+      break;
+  }
+  return {"Motor SIP", HealthLevel::warning, "Todavía no arrancó.",
+          "Volvé a revisar con el botón de arriba; si sigue, exportá el log."};
+}
+
+HealthCheck linesCheck(const HealthInputs& in) {
+  if (in.accounts.empty()) {
+    return {"Líneas", HealthLevel::warning, "Todavía no hay ninguna cuenta.",
+            "Agregá una cuenta SIP con su central.", HealthAction::accounts};
+  }
+  const std::size_t n = in.accounts.size();
+  std::size_t registered = 0;
+  std::vector<std::string> failed;
+  std::vector<std::string> unregistered;
+  bool anyWithoutPassword = false;
+  for (const SipAccountModel& model : in.accounts) {
+    const SipAccount& account = model.account();
+    const RegistrationState state = registrationOf(in.registrations, account.id);
+    switch (state.status) {
+      case RegistrationStatus::registered:
+        ++registered;
+        break;
+      case RegistrationStatus::failed:
+        failed.push_back(account.title() + ": " + state.message.value_or("error"));
+        break;
+      case RegistrationStatus::unregistered:
+        if (model.autoRegister()) {
+          std::string entry = account.title();
+          if (in.withoutPassword.count(account.id)) {
+            entry += ": no hay contraseña guardada";
+            anyWithoutPassword = true;
+          }
+          unregistered.push_back(std::move(entry));
+        }
+        break;
+      case RegistrationStatus::registering:
+        break;
+    }
+  }
+  std::string unregisteredPart;
+  if (!unregistered.empty()) {
+    unregisteredPart = std::to_string(unregistered.size()) + " con registro automático " +
+                       (unregistered.size() == 1 ? "quedó" : "quedaron") + " sin registrar:\n" +
+                       joined(unregistered, "\n");
+  }
+  if (!failed.empty()) {
+    std::string detail = std::to_string(failed.size()) + " de " + std::to_string(n) + " no se " +
+                         (failed.size() == 1 ? "pudo" : "pudieron") + " registrar:\n" +
+                         joined(failed, "\n");
+    if (!unregisteredPart.empty()) detail += "\n" + unregisteredPart;
+    return {"Líneas", HealthLevel::error, std::move(detail),
+            "Revisá que llegues a la central (VPN conectada), el host y el puerto de la central, "
+            "el interno y la contraseña. \"Sin respuesta de la central\" suele ser red o VPN; "
+            "\"403\" o \"401\", la contraseña.",
+            HealthAction::accounts};
+  }
+  if (!unregistered.empty()) {
+    return {"Líneas", HealthLevel::warning,
+            std::to_string(registered) + " de " + std::to_string(n) + " registradas. " +
+                unregisteredPart,
+            anyWithoutPassword
+                ? "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se "
+                  "registra al abrir la app. Pasa si se borró o se cambió el llavero del sistema."
+                : "Registralas desde Cuentas. Si al registrar fallan, acá vas a ver el motivo.",
+            HealthAction::accounts};
+  }
+  return {
+      "Líneas", HealthLevel::ok,
+      std::to_string(registered) + " de " + std::to_string(n) + " registradas, ninguna con error"};
+}
+
+HealthCheck passwordsCheck(bool plainStorage) {
+  if (plainStorage) {
+    return {"Contraseñas SIP", HealthLevel::warning,
+            "Se guardan SIN CIFRAR en un archivo de esta computadora.",
+            "Instalá y activá un llavero (gnome-keyring o KWallet; en Ubuntu, el paquete "
+            "gnome-keyring), iniciá sesión de nuevo y volvé al llavero.",
+            HealthAction::useKeychain};
+  }
+  return {"Contraseñas SIP", HealthLevel::ok, "En el llavero del sistema"};
+}
+
+HealthCheck notificationsCheck(bool enabled, std::optional<VelkiraOsNotificationStatus> os) {
+  using Os = VelkiraOsNotificationStatus;
+  if (!enabled) {
+    return {"Notificaciones", HealthLevel::warning,
+            "Están apagadas en la app: las entrantes solo se ven con la app a la vista.",
+            "Activalas en Ajustes → Notificaciones del sistema.",
+            HealthAction::notificationSettings};
+  }
+  if (os == Os::blocked) {
+    return {"Notificaciones", HealthLevel::warning,
+            "El sistema operativo las tiene bloqueadas para la app.",
+            "Permitilas en la configuración de notificaciones del sistema.",
+            HealthAction::osNotificationSettings};
+  }
+  if (os == Os::silenced) {
+    return {"Notificaciones", HealthLevel::warning,
+            "El sistema las recibe pero no las muestra en pantalla.",
+            "Revisá que la app pueda mostrar avisos y que no esté activo \"No molestar\".",
+            HealthAction::osNotificationSettings};
+  }
+  if (os == Os::noService) {
+    return {"Notificaciones", HealthLevel::warning,
+            "No hay servicio de notificaciones (en Linux, falta la sesión de D-Bus o un servidor "
+            "de notificaciones). La app sigue andando sin ellas.",
+            "Usá un escritorio con notificaciones (GNOME, KDE, XFCE...) o instalá un servidor "
+            "como dunst o notification-daemon."};
+  }
+  return {"Notificaciones", HealthLevel::ok, "Activas"};
+}
+
+HealthCheck audioCheck(const std::optional<std::vector<AudioDevice>>& devices) {
+  if (!devices) {
+    return {"Audio", HealthLevel::warning, "No se pudieron listar los dispositivos.",
+            "Volvé a revisar con el botón de arriba; si sigue, exportá el log.",
+            HealthAction::audio};
+  }
+  const auto inputs = std::count_if(devices->begin(), devices->end(),
+                                    [](const AudioDevice& d) { return d.canRecord; });
+  const auto outputs = std::count_if(devices->begin(), devices->end(),
+                                     [](const AudioDevice& d) { return d.canPlay; });
+  if (inputs > 0 && outputs > 0) {
+    return {"Audio", HealthLevel::ok,
+            std::to_string(inputs) + " " + (inputs == 1 ? "micrófono" : "micrófonos") + ", " +
+                std::to_string(outputs) + " de salida"};
+  }
+  std::vector<std::string> missing;
+  if (inputs == 0) missing.push_back("No hay micrófono.");
+  if (outputs == 0) missing.push_back("No hay parlante ni auriculares.");
+  return {"Audio", HealthLevel::error, joined(missing, " "),
+          "Conectá un micrófono o auriculares y revisá los permisos de micrófono del sistema.",
+          HealthAction::audio};
+}
+
+}  // namespace
+
+const char* nameOf(HealthLevel level) {
+  switch (level) {
+    case HealthLevel::ok:
+      return "ok";
+    case HealthLevel::warning:
+      return "warning";
+    case HealthLevel::error:
+      return "error";
+  }
+  return "ok";
+}
+
+const char* badgeTextOf(HealthLevel level) {
+  switch (level) {
+    case HealthLevel::ok:
+      return "Bien";
+    case HealthLevel::warning:
+      return "Revisar";
+    case HealthLevel::error:
+      return "No anda";
+  }
+  return "Bien";
+}
+
+const char* buttonTextOf(HealthAction action) {
+  switch (action) {
+    case HealthAction::notificationSettings:
+      return "Notificaciones de la app";
+    case HealthAction::osNotificationSettings:
+      return "Abrir ajustes del sistema";
+    case HealthAction::useKeychain:
+      return "Volver al llavero";
+    case HealthAction::accounts:
+      return "Ver cuentas";
+    case HealthAction::audio:
+      return "Ver audio";
+  }
+  return "";
+}
+
+std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs) {
+  std::vector<HealthCheck> base{
+      engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage),
+      notificationsCheck(inputs.notificationsEnabled, inputs.osStatus), audioCheck(inputs.devices)};
+  std::vector<HealthCheck> out;
+  for (HealthLevel level : {HealthLevel::error, HealthLevel::warning, HealthLevel::ok}) {
+    for (const HealthCheck& check : base) {
+      if (check.level == level) out.push_back(check);
+    }
+  }
+  return out;
+}
+
+std::string healthSummary(const std::vector<HealthCheck>& checks) {
+  const auto n = std::count_if(checks.begin(), checks.end(),
+                               [](const HealthCheck& c) { return c.level != HealthLevel::ok; });
+  if (n == 0) return "Todo en orden";
+  if (n == 1) return "1 cosa para revisar";
+  return std::to_string(n) + " cosas para revisar";
+}
+
+std::string healthLine(const HealthCheck& check) {
+  std::string level = nameOf(check.level);
+  for (char& c : level) c = static_cast<char>(c - 'a' + 'A');
+  std::string detail;
+  for (char c : check.detail) {
+    if (c == '\n') {
+      detail += " / ";
+    } else {
+      detail += c;
+    }
+  }
+  return level + " " + check.title + ": " + detail;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,73 @@
+#pragma once
+// The health checks: in one look, whether what the softphone needs is in
+// order: the SIP engine, the lines' registrations, where the passwords are
+// kept, desktop notifications and the sound devices. Each check has a level,
+// a sentence, optional advice and an optional fix the status screen offers as
+// a button. Pure: the inputs are gathered by healthChecksProvider.
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/features/account/domain/sip_account_model.h"
+#include "tavrin_sip/src/audio_device.h"
+#include "tavrin_sip/src/ordered_map.h"
+#include "tavrin_sip/src/registration_state.h"
+#include "tavrin_sip/src/sip_engine_status.h"
+#include "velkira/src/notifications/velkira_os_notification_status.h"
+
+namespace tavrin {
+
+// In this order, which is also the order of severity.
+enum class HealthLevel { ok, warning, error };
+
+const char* nameOf(HealthLevel level);       // "warning"
+const char* badgeTextOf(HealthLevel level);  // "Bien", "Revisar", "No anda"
+
+enum class HealthAction {
+  notificationSettings,
+  osNotificationSettings,
+  useKeychain,
+  accounts,
+  audio
+};
+
+const char* buttonTextOf(HealthAction action);  // "Ver cuentas"
+
+struct HealthCheck {
+  std::string title;
+  HealthLevel level = HealthLevel::ok;
+  std::string detail;  // may hold line breaks
+  std::optional<std::string> fix{};
+  std::optional<HealthAction> action{};
+
+  bool operator==(const HealthCheck&) const = default;
+};
+
+// What the checks are built from.
+struct HealthInputs {
+  std::vector<SipAccountModel> accounts;
+  // None when the devices could not be listed.
+  std::optional<std::vector<AudioDevice>> devices;
+  // Ids of the automatic, unregistered lines that have no saved password.
+  std::set<std::string> withoutPassword;
+  bool notificationsEnabled = true;
+  // None when the system could not be asked.
+  std::optional<VelkiraOsNotificationStatus> osStatus;
+  bool plainStorage = false;
+  OrderedMap<RegistrationState> registrations;
+  SipEngineStatus engine;
+};
+
+// The five checks, those not ok first (errors before warnings, each kind in
+// the base order: Motor SIP, Líneas, Contraseñas SIP, Notificaciones, Audio),
+// then the ok ones in the base order.
+std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs);
+
+// "Todo en orden", "1 cosa para revisar" or "<n> cosas para revisar".
+std::string healthSummary(const std::vector<HealthCheck>& checks);
+
+// The report's line: "WARNING Líneas: <detail with line breaks as " / ">".
+std::string healthLine(const HealthCheck& check);
+
+}  // namespace tavrin

@@ -1,0 +1,12 @@
+#include "src/features/diagnostics/presentation/diagnostic_log_view.h"
+
+namespace tavrin {
+
+std::vector<std::string> diagnosticLogLines(const std::vector<DiagnosticEntry>& entries) {
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) lines.push_back(it->toString());
+  return lines;
+}
+
+}  // namespace tavrin

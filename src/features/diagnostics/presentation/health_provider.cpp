@@ -1,0 +1,126 @@
+#include "src/features/diagnostics/presentation/health_provider.h"
+
+#include "platform/core/debug.h"
+#include "src/features/account/data/account_repository.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/password_storage.h"
+#include "src/features/call/data/sip_engine_provider.h"
+#include "src/features/call/presentation/sip_controller.h"
+#include "tavrin_sip/src/sip_exception.h"
+#include "velkira/src/notifications/velkira_system_notifications.h"
+
+namespace tavrin {
+
+HealthEnvironment systemHealthEnvironment() {
+  return {[] { return VelkiraSystemNotifications::osStatus(); },
+          [] { return VelkiraSystemNotifications::globalEnabled(); }};
+}
+
+std::string healthErrorText(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const SipException& e) {
+    return e.message();
+  } catch (...) {
+    return platform::describeException(std::current_exception());
+  }
+  return "";
+}
+
+HealthChecksNotifier::HealthChecksNotifier(platform::state::Container& container)
+    : Notifier(HealthChecksState{}), container_(container) {}
+
+void HealthChecksNotifier::start() {
+  const int generation = ++generation_;
+  current_ = compute(container_);
+  finish(generation, current_);
+}
+
+void HealthChecksNotifier::refresh(bool keepSummary) {
+  HealthChecksState next;
+  if (keepSummary) {
+    if (state().phase == HealthChecksState::Phase::ready) {
+      next.previousSummary = healthSummary(state().checks);
+    } else if (state().phase == HealthChecksState::Phase::failed) {
+      next.previousSummary = "No se pudo revisar: " + state().error;
+    } else {
+      next.previousSummary = state().previousSummary;
+    }
+  }
+  setState(std::move(next));
+  start();
+}
+
+void HealthChecksNotifier::finish(int generation,
+                                  const platform::Task<std::vector<HealthCheck>>& task) {
+  std::weak_ptr<HealthChecksNotifier> weak =
+      std::static_pointer_cast<HealthChecksNotifier>(shared_from_this());
+  task.onDone([weak, generation, task] {
+    const std::exception_ptr error = task.error();  // observed here, whoever else waits
+    auto self = weak.lock();
+    if (!self || !self->mounted() || generation != self->generation_) return;
+    HealthChecksState next;
+    if (error) {
+      next.phase = HealthChecksState::Phase::failed;
+      next.error = healthErrorText(error);
+    } else {
+      next.phase = HealthChecksState::Phase::ready;
+      next.checks = task.result();
+    }
+    self->setState(std::move(next));
+  });
+}
+
+platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
+    platform::state::Container& container) {
+  // Everything the container gives is taken now: it may be gone by the time
+  // the waits below end.
+  HealthInputs inputs;
+  inputs.accounts = container.read(accountsProvider);
+  const auto& registrations = container.read(sipControllerProvider).registrations;
+  inputs.registrations.insert(registrations.begin(), registrations.end());
+  inputs.plainStorage = container.read(plainPasswordStorageProvider);
+  const std::shared_ptr<SipEngine> engine = container.read(sipEngineProvider);
+  const std::shared_ptr<AccountRepository> repository = container.read(accountRepositoryProvider);
+  const HealthEnvironment environment = container.read(healthEnvironmentProvider);
+  inputs.notificationsEnabled = environment.notificationsEnabled();
+
+  try {
+    inputs.osStatus = co_await environment.osStatus();
+  } catch (...) {
+    inputs.osStatus.reset();
+  }
+  try {
+    inputs.devices = co_await engine->audioDevices(true);
+  } catch (...) {
+    inputs.devices.reset();
+  }
+  inputs.engine = engine->status();
+  for (const SipAccountModel& model : inputs.accounts) {
+    if (!model.autoRegister()) continue;
+    const auto it = inputs.registrations.find(model.account().id);
+    if (it != inputs.registrations.end() && it->second.status != RegistrationStatus::unregistered) {
+      continue;
+    }
+    const std::optional<std::string> password =
+        co_await repository->readPassword(model.account().id);
+    if (!password || password->empty()) inputs.withoutPassword.insert(model.account().id);
+  }
+  co_return buildHealthChecks(inputs);
+}
+
+std::shared_ptr<HealthChecksNotifier> createHealthChecks(platform::state::Ref& ref) {
+  ref.watch(accountsProvider);
+  ref.watch(plainPasswordStorageProvider);
+  ref.watch(sipEngineProvider);
+  auto notifier = std::make_shared<HealthChecksNotifier>(ref.container());
+  std::weak_ptr<HealthChecksNotifier> weak = notifier;
+  ref.listenSelect(sipControllerProvider, &SipState::registrations,
+                   [weak](const auto&, const auto&) {
+                     if (auto n = weak.lock(); n && n->mounted()) n->refresh(false);
+                   });
+  notifier->start();
+  return notifier;
+}
+
+}  // namespace tavrin
