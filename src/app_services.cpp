@@ -29,12 +29,20 @@ void reportUnreadableSettings(StartupWarningsNotifier& warnings) {
 
 }  // namespace
 
-platform::Task<void> startAppServices(platform::state::Container& container) {
+void wakeAppServices(platform::state::Container& container) {
   reportUnreadableSettings(container.notifier(startupWarningsProvider));
   container.read(callHistoryProvider);
   container.read(lineModesServiceProvider);
   container.read(sipControllerProvider);
+}
+
+platform::Task<void> startStoredLines(platform::state::Container& container) {
   return container.notifier(accountsProvider).bootstrap();
+}
+
+platform::Task<void> startAppServices(platform::state::Container& container) {
+  wakeAppServices(container);
+  return startStoredLines(container);
 }
 
 }  // namespace tavrin

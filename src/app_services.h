@@ -1,8 +1,7 @@
 #pragma once
-// The services that live for the whole session, started once the framework's
-// start-up has finished (and with it the settings store's load). Until the
-// navigation shell exists they start here, and the stored lines register
-// right after start-up.
+// The services that live for the whole session, woken by the navigation
+// shell once the framework's start-up has finished (and with it the settings
+// store's load); the stored lines register right after.
 //
 // In this order: the holder of start-up warnings, told at once when the
 // settings database could not be read; the history, the line modes and call
@@ -15,6 +14,11 @@
 
 namespace tavrin {
 
+// The start-up warnings' first report and the services, in this order.
+void wakeAppServices(platform::state::Container& container);
+// The stored lines' start (AccountsNotifier::bootstrap).
+platform::Task<void> startStoredLines(platform::state::Container& container);
+// Both, one after the other.
 platform::Task<void> startAppServices(platform::state::Container& container);
 
 }  // namespace tavrin

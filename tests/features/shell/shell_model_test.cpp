@@ -91,6 +91,14 @@ TEST(ShellHeader, CountsAndTheirTexts) {
   EXPECT_FALSE(none.callsExist);
 }
 
+TEST(ShellHeader, CallsPlacementByWidth) {
+  EXPECT_EQ(callsPlacement(999, true, false), (CallsPlacement{false, true, true}));
+  EXPECT_EQ(callsPlacement(999, true, true), (CallsPlacement{false, true, false}));
+  EXPECT_EQ(callsPlacement(1000, true, false), (CallsPlacement{true, false, false}));
+  EXPECT_EQ(callsPlacement(1000, false, true), CallsPlacement{});
+  EXPECT_EQ(callsPlacement(600, false, false), CallsPlacement{});
+}
+
 TEST(ShellCallWatch, ARingingCallIsAnnouncedOnceUnlessItsLineTakesItSilently) {
   const struct {
     LineMode mode;

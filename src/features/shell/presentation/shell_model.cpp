@@ -92,6 +92,12 @@ ShellHeaderView shellHeaderView(const SipState& state, const std::vector<SipAcco
   return v;
 }
 
+CallsPlacement callsPlacement(double windowWidth, bool callsExist, bool callsPanelOpen) {
+  if (!callsExist) return {};
+  if (windowWidth >= kWideWindow) return {true, false, false};
+  return {false, true, !callsPanelOpen};
+}
+
 int shellNotificationId(const std::string& key) {
   // FNV-1a: the same number for the same text in every run.
   std::uint32_t h = 2166136261u;

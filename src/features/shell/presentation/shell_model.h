@@ -43,6 +43,18 @@ std::string linesSummary(const std::vector<SipAccountModel>& accounts, const Sip
 ShellHeaderView shellHeaderView(const SipState& state, const std::vector<SipAccountModel>& accounts,
                                 int unseenHistory);
 
+// Where the calls go: a 360 px column beside the workspace on a window at
+// least 1000 wide, else an overlay over it and, while the panel is closed, a
+// bar under the header. Nothing without calls.
+struct CallsPlacement {
+  bool column = false;
+  bool overlay = false;
+  bool bar = false;
+  bool operator==(const CallsPlacement&) const = default;
+};
+inline constexpr double kWideWindow = 1000;
+CallsPlacement callsPlacement(double windowWidth, bool callsExist, bool callsPanelOpen);
+
 // A desktop notification to show.
 struct ShellNotice {
   std::string channel;  // "incoming_call" or "registration"

@@ -1,0 +1,102 @@
+#pragma once
+// The program's main screen: the five sections in the frame (header, drawer,
+// footer), the workspace with the constant dialer pane and the section
+// panels (made on first use and kept), the calls panel beside the workspace
+// on wide windows and over it on narrow ones, the header's call and line
+// items, desktop notifications for ringing calls and lost registrations, the
+// call and section shortcuts, and the program's exit.
+//
+// At start it wakes the services that run for the whole session and, right
+// after the current start-up step, starts the stored lines.
+//
+// Shortcuts come after everything that may want the key: the focused
+// widget (a text field types its Space or Enter), the open dialogs and
+// sheets (Escape closes them) and the stack screens (Escape pops). An Escape
+// that reaches the shell while a side sheet is open closes the sheet; it
+// hangs up a call only when nothing else is open.
+#include <gtkmm/box.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/separator.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/state/container.h"
+#include "src/features/lines/domain/line_status.h"
+#include "src/features/shell/domain/app_section.h"
+#include "src/features/shell/presentation/shell_model.h"
+#include "src/features/shell/widgets/shell_screens.h"
+#include "velkira/src/ui/shell/velkira_app_shell.h"
+#include "velkira/src/ui/shell/velkira_footer_bar.h"
+#include "velkira/src/ui/shell/velkira_header_bar.h"
+#include "velkira/src/ui/shell/velkira_navigation_drawer.h"
+#include "velkira/src/ui/widgets/velkira_element_scope.h"
+#include "velkira/src/ui/workspace/velkira_workspace_container.h"
+
+namespace tavrin {
+
+class MainNavigationShell : public Gtk::Box {
+ public:
+  explicit MainNavigationShell(platform::state::Container& container,
+                               ShellScreens screens = defaultShellScreens());
+  ~MainNavigationShell() override;
+
+  // Shows a section: a pinned one becomes the active pane as the operator
+  // left it; any other is shown at its root.
+  void goTo(AppSection section);
+  // The lines section with that filter.
+  void showLines(LineFilter filter);
+
+  AppSection currentSection() const { return current_; }
+  const std::shared_ptr<VelkiraWorkspaceController>& workspace() const { return workspace_; }
+  // The section's panel, made the first time it is asked for.
+  const VelkiraWorkspaceScreenPtr& panelOf(AppSection section);
+  VelkiraAppShell& appShell() { return *shell_; }
+  VelkiraHeaderBar& header() { return header_; }
+  const ShellHeaderView& headerView() const { return view_; }
+  const CallsPlacement& callsPlacement() const { return placement_; }
+  Gtk::Widget* callsPanel() const { return callsPanel_.get(); }
+
+ protected:
+  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void startServices();
+  void onSipChanged(const SipState* previous, const SipState& next);
+  void refresh();
+  void placeCalls();
+  std::vector<VelkiraSectionItem> sectionItems() const;
+  std::vector<VelkiraNotificationItem> headerItems();
+  bool onKey(GdkEventKey* event);
+  bool wide() const;
+
+  platform::state::Container& container_;
+  ShellScreens screens_;
+  AppSection current_ = AppSection::dialer;
+  std::shared_ptr<VelkiraWorkspaceController> workspace_;
+  std::map<AppSection, VelkiraWorkspaceScreenPtr> panels_;
+  ShellCallWatch callWatch_;
+  ShellHeaderView view_;
+  CallsPlacement placement_;
+  double width_ = 0;
+  bool headerSet_ = false;
+
+  VelkiraHeaderBar header_;
+  VelkiraNavigationDrawer drawer_;
+  VelkiraFooterBar footer_;
+  Gtk::Box body_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Overlay workspaceLayer_;
+  std::unique_ptr<VelkiraWorkspaceContainer> workspaceBox_;
+  Gtk::Separator divider_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box callsColumn_{Gtk::ORIENTATION_VERTICAL};
+  std::shared_ptr<Gtk::Widget> callsPanel_;
+  std::shared_ptr<Gtk::Widget> callsOverlay_;
+  std::shared_ptr<Gtk::Widget> callsBar_;
+  std::unique_ptr<VelkiraAppShell> shell_;
+  platform::Subscription followActions_;
+  sigc::connection keyConnection_;
+  VelkiraElementScope scope_;  // last
+};
+
+}  // namespace tavrin
