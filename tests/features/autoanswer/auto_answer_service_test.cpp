@@ -294,8 +294,9 @@ TEST_F(AutoAnswerServiceTest, TheConfigurationInForceWhenTheDelayStartedIsTheOne
   machine(kLine, after(AfterMessage::hangUp, 1));
   advance(10'000);
   EXPECT_THAT(commandsOn(call.id),
-              testing::ElementsAreArray(plus(greetingSteps(call.id, voiceMessagePathFor(call.id)),
-                                             {"startRecording(" + call.id + ")"})));
+              testing::ElementsAreArray(plus(
+                  greetingSteps(call.id, voiceMessagePathFor(call.id)),
+                  {"setSpeakerMuted(" + call.id + ", false)", "startRecording(" + call.id + ")"})));
   EXPECT_THAT(statuses, ElementsAre(kStatusPlaying, kStatusRecording));
   end(call.id);
 }
@@ -349,14 +350,17 @@ TEST_F(AutoAnswerServiceTest, TheRecordingLimitStopsTheRecordingAndHangsUp) {
   const SipCall call = ring();
   advance(5'000);
   const VelkiraDateTime recordingStart = VelkiraDateTime::now();
+  // The operator is not heard; the caller's voice reaches the recording.
+  EXPECT_TRUE(engine->callById(call.id)->muted);
+  EXPECT_FALSE(engine->speakerMuted(call.id));
   advance(29'999);
   EXPECT_THAT(engine->commandsOf("stopRecording"), IsEmpty());
   advance(1);
   EXPECT_THAT(commandsOn(call.id),
-              testing::ElementsAreArray(
-                  plus(greetingSteps(call.id, voiceMessagePathFor(call.id)),
-                       {"startRecording(" + call.id + ")", "stopRecording(" + call.id + ")",
-                        "hangup(" + call.id + ", false)"})));
+              testing::ElementsAreArray(plus(
+                  greetingSteps(call.id, voiceMessagePathFor(call.id)),
+                  {"setSpeakerMuted(" + call.id + ", false)", "startRecording(" + call.id + ")",
+                   "stopRecording(" + call.id + ")", "hangup(" + call.id + ", false)"})));
   EXPECT_EQ(markOf(call.id), AutoHandled::answeringMachine);
   ASSERT_EQ(messages().size(), 1u);
   const VoiceMessage& message = messages()[0];

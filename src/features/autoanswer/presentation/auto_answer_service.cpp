@@ -160,6 +160,10 @@ platform::Task<void> AutoAnswerService::answer(std::string callId, AutoAnswerCon
       case AfterMessage::record:
         setStatus(callId, kStatusRecording);
         recordingStarts_[callId] = VelkiraDateTime::now();
+        // The engine records the caller as the call's speaker plays it: with
+        // the speaker muted the message would be silence. The operator's
+        // microphone stays muted; the caller is heard while the message lasts.
+        co_await engine->setSpeakerMuted(callId, false);
         co_await engine->startRecording(callId);
         if (life.expired()) co_return;
         startRecordLimit(callId, config.maxRecordSeconds);
