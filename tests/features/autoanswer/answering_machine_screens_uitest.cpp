@@ -13,6 +13,7 @@
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/autoanswer/widgets/audio_play_button.h"
 #include "src/features/autoanswer/widgets/auto_answer_screen.h"
+#include "src/features/autoanswer/widgets/greeting_edit_screen.h"
 #include "src/features/autoanswer/widgets/greetings_screen.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -189,6 +190,50 @@ TEST_F(AnsweringMachineScreens, APlayButtonPlaysAndStops) {
   EXPECT_FALSE(button.playing());
   EXPECT_THAT(engine->commandTexts(),
               ElementsAre("playLocal(/a/1.wav, null)", "stopLocalPlayback()"));
+}
+
+TEST_F(AnsweringMachineScreens, TheEditorRecordsNamesAndSavesAGreeting) {
+  std::optional<Greeting> handedBack;
+  bool closed = false;
+  GreetingEditScreen::Links links;
+  links.saved = [&](const Greeting& g) { handedBack = g; };
+  links.close = [&] { closed = true; };
+  UiWindow window(1280, 720);
+  GreetingEditScreen screen(container, std::nullopt, links);
+  showIn(window, screen);
+  EXPECT_EQ(screen.heading().title, "Nueva grabación");
+  EXPECT_NE(findLabel(screen, "Sin audio"), nullptr);
+  auto* save = findByName(screen, "Guardar");
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->get_sensitive());
+
+  click(*findByName(screen, "Grabar"));
+  settleApp();
+  settle(screen);
+  EXPECT_NE(findByName(screen, "Detener"), nullptr);
+  EXPECT_FALSE(findByName(screen, "Importar WAV…")->get_sensitive());
+  engine->micRecordingLength = std::chrono::milliseconds(4000);
+  click(*findByName(screen, "Detener"));
+  settleApp();
+  settle(screen);
+  EXPECT_NE(findLabel(screen, "Audio de 00:04"), nullptr);
+  EXPECT_NE(findByName(screen, "Volver a grabar"), nullptr);
+  EXPECT_NE(findByName(screen, "Escuchar"), nullptr);
+  EXPECT_FALSE(save->get_sensitive()) << "no name yet";
+  typeText(*findFirst<Gtk::Entry>(screen), "Fuera de horario");
+  settle(screen);
+  EXPECT_TRUE(save->get_sensitive());
+  writePng(window.window(), "greeting_edit_screen_1280x720");
+  window.resize(1920, 1080);
+  writePng(window.window(), "greeting_edit_screen_1920x1080");
+
+  click(*save);
+  settleApp();
+  settle(screen);
+  ASSERT_TRUE(handedBack);
+  EXPECT_EQ(handedBack->name, "Fuera de horario");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(container.read(greetingsProvider).general(), handedBack);
 }
 
 }  // namespace
