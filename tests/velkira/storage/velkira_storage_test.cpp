@@ -211,6 +211,22 @@ TEST(VelkiraStorage, AnUnwritableDatabaseKeepsChangesForTheRunAndSaysWhichKeyFai
   EXPECT_EQ(awaitTask(VelkiraStorage::get<std::string>("tavrin_password_storage")), std::nullopt);
 }
 
+TEST(VelkiraStorage, TrySetJsonTellsWhetherTheWriteReachedTheTable) {
+  StorageTestEnv env;
+  awaitTask(VelkiraStorage::ensureInitialized());
+  EXPECT_TRUE(awaitTask(VelkiraStorage::trySetJson("k", VelkiraJson{{"v", 1}})));
+  // The table refuses this key from now on, as a full disk would.
+  StorageTestEnv::query(env.db(kSettingsDb),
+                        "CREATE TRIGGER refuse BEFORE INSERT ON velkira_settings WHEN NEW.key = 'k' "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  DebugCapture debug;
+  EXPECT_FALSE(awaitTask(VelkiraStorage::trySetJson("k", VelkiraJson{{"v", 2}})));
+  EXPECT_EQ(awaitTask(VelkiraStorage::getJson("k"))->at("v"), 2) << "memory keeps the change";
+  EXPECT_TRUE(awaitTask(VelkiraStorage::trySetJson("other", VelkiraJson{{"v", 3}})));
+  env.restart();
+  EXPECT_EQ(awaitTask(VelkiraStorage::getJson("k"))->at("v"), 1);
+}
+
 TEST(VelkiraStorage, AFailedLoadIsRetriedOnceTheDatabaseCanBeOpened) {
   StorageTestEnv env;
   std::filesystem::create_directories(env.db(kSettingsDb));

@@ -52,12 +52,14 @@ void reportWriteFailure(const char* operation, const std::string& key, std::exce
                        "): " + platform::describeException(error));
 }
 
-platform::Task<void> writeThrough(std::string key, std::optional<VelkiraJson> value) {
+// Completes with false when the write failed, true otherwise (also when there is
+// no table to write to).
+platform::Task<bool> writeThrough(std::string key, std::optional<VelkiraJson> value) {
   const char* operation = value ? "set" : "remove";
   std::exception_ptr error;
   try {
     auto driver = resolveDriver();
-    if (!driver) co_return;
+    if (!driver) co_return true;
     if (value) {
       co_await driver->setKeyValue(key, std::move(*value));
     } else {
@@ -67,6 +69,11 @@ platform::Task<void> writeThrough(std::string key, std::optional<VelkiraJson> va
     error = std::current_exception();
   }
   if (error) reportWriteFailure(operation, key, error);
+  co_return !error;
+}
+
+platform::Task<void> ignoreOutcome(platform::Task<bool> write) {
+  co_await write;
 }
 
 }  // namespace
@@ -151,28 +158,36 @@ platform::Task<std::optional<VelkiraJson>> VelkiraStorage::getJson(std::string k
   co_return std::nullopt;
 }
 
-platform::Task<void> VelkiraStorage::setValue(std::string key, VelkiraJson value) {
+platform::Task<bool> VelkiraStorage::setValueReporting(std::string key, VelkiraJson value) {
   if (state().loading) state().touchedDuringLoad.insert(key);
   state().values[key] = value;
   return writeThrough(std::move(key), std::move(value));
 }
 
-platform::Task<void> VelkiraStorage::setJson(std::string key, VelkiraJson map) {
+platform::Task<void> VelkiraStorage::setValue(std::string key, VelkiraJson value) {
+  return ignoreOutcome(setValueReporting(std::move(key), std::move(value)));
+}
+
+platform::Task<bool> VelkiraStorage::trySetJson(std::string key, VelkiraJson map) {
   if (!map.is_object()) {
-    return platform::Task<void>::failed(std::make_exception_ptr(std::invalid_argument(
+    return platform::Task<bool>::failed(std::make_exception_ptr(std::invalid_argument(
         "VelkiraStorage setJson: the value of " + key + " is not an object")));
   }
   std::string text;
   try {
     text = map.dump();  // throws on text that is not UTF-8, before anything changes
   } catch (...) {
-    return platform::Task<void>::failed(std::current_exception());
+    return platform::Task<bool>::failed(std::current_exception());
   }
-  return setValue(std::move(key), VelkiraJson(std::move(text)));
+  return setValueReporting(std::move(key), VelkiraJson(std::move(text)));
+}
+
+platform::Task<void> VelkiraStorage::setJson(std::string key, VelkiraJson map) {
+  return ignoreOutcome(trySetJson(std::move(key), std::move(map)));
 }
 
 platform::Task<void> VelkiraStorage::remove(std::string key) {
   if (state().loading) state().touchedDuringLoad.insert(key);
   state().values.erase(key);
-  return writeThrough(std::move(key), std::nullopt);
+  return ignoreOutcome(writeThrough(std::move(key), std::nullopt));
 }

@@ -52,6 +52,11 @@ class VelkiraStorage {
   // Fails, before anything changes, when map is not a JSON object or holds text
   // that is not UTF-8.
   static platform::Task<void> setJson(std::string key, VelkiraJson map);
+  // setJson that also tells whether the value reached the settings table: false
+  // when the write failed (memory keeps the change all the same), true when it
+  // was written or there is no table to write to (memory only). For callers that
+  // may only drop something the old value still needs once the new one is safe.
+  static platform::Task<bool> trySetJson(std::string key, VelkiraJson map);
   static platform::Task<void> remove(std::string key);
 
   // The settings database's file and why its table could not be read.
@@ -69,6 +74,7 @@ class VelkiraStorage {
 
  private:
   static platform::Task<void> setValue(std::string key, VelkiraJson value);
+  static platform::Task<bool> setValueReporting(std::string key, VelkiraJson value);
   static const VelkiraJson* lookup(const std::string& key);
 
   template <typename T>

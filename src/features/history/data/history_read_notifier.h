@@ -7,10 +7,10 @@
 // the load completed survives it. Every change rewrites the whole value; read
 // and write errors are ignored and the marks in memory stay.
 //
-// The voice messages, which do not exist yet, are read through
-// historyVoiceMessagesProvider (the id and heard flag of each message) and
-// marked heard through voiceMessageMarksProvider; both are empty stand-ins for
-// now.
+// The answering machine's voice messages are read through
+// historyVoiceMessagesProvider (the id and heard flag of each message, in the
+// list's order) and marked heard through voiceMessageMarksProvider; both follow
+// voiceMessagesProvider.
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +18,8 @@
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
+#include "src/features/autoanswer/data/voice_messages_notifier.h"
+#include "src/features/history/data/stored_voice_message_marks.h"
 #include "src/features/history/domain/history_read.h"
 #include "src/features/history/domain/voice_message_status.h"
 
@@ -27,15 +29,19 @@ inline constexpr const char* kHistoryReadKey = "tavrin_history_read";
 
 // The voice messages as the history sees them.
 inline const platform::state::Provider<std::vector<VoiceMessageStatus>>
-    historyVoiceMessagesProvider{"historyVoiceMessagesProvider", [](platform::state::Ref&) {
-                                   return std::vector<VoiceMessageStatus>{};
+    historyVoiceMessagesProvider{"historyVoiceMessagesProvider", [](platform::state::Ref& ref) {
+                                   std::vector<VoiceMessageStatus> statuses;
+                                   for (const VoiceMessage& m : ref.watch(voiceMessagesProvider)) {
+                                     statuses.push_back(VoiceMessageStatus{m.id, m.heard});
+                                   }
+                                   return statuses;
                                  }};
 
 inline const platform::state::Provider<std::shared_ptr<VoiceMessageMarks>>
-    voiceMessageMarksProvider{
-        "voiceMessageMarksProvider", [](platform::state::Ref&) {
-          return std::shared_ptr<VoiceMessageMarks>(std::make_shared<NoVoiceMessageMarks>());
-        }};
+    voiceMessageMarksProvider{"voiceMessageMarksProvider", [](platform::state::Ref& ref) {
+                                return std::shared_ptr<VoiceMessageMarks>(
+                                    std::make_shared<StoredVoiceMessageMarks>(ref.container()));
+                              }};
 
 class HistoryReadNotifier : public platform::state::Notifier<HistoryRead> {
  public:

@@ -1,8 +1,7 @@
 #pragma once
 // What the history needs of a voice message: its id (the id of its call) and
 // whether the operator has heard it. The voice messages feed the history through
-// historyVoiceMessagesProvider and voiceMessageMarksProvider; until they exist
-// both are empty stand-ins.
+// historyVoiceMessagesProvider and voiceMessageMarksProvider.
 #include <string>
 
 #include "platform/async/task.h"
@@ -22,7 +21,7 @@ class VoiceMessageMarks {
   virtual platform::Task<void> markAllHeard() = 0;
 };
 
-// Marks nothing: there are no voice messages yet.
+// Marks nothing: for a history without voice messages.
 class NoVoiceMessageMarks final : public VoiceMessageMarks {
  public:
   platform::Task<void> markHeard(std::string) override { return platform::Task<void>::ready(); }
