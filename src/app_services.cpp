@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/audio/presentation/audio_routing_service.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/diagnostics/data/startup_warnings_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
@@ -32,6 +33,7 @@ void reportUnreadableSettings(StartupWarningsNotifier& warnings) {
 platform::Task<void> startAppServices(platform::state::Container& container) {
   reportUnreadableSettings(container.notifier(startupWarningsProvider));
   container.read(callHistoryProvider);
+  container.read(audioRoutingServiceProvider);
   container.read(lineModesServiceProvider);
   container.read(sipControllerProvider);
   return container.notifier(accountsProvider).bootstrap();

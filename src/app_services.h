@@ -5,8 +5,8 @@
 // right after start-up.
 //
 // In this order: the holder of start-up warnings, told at once when the
-// settings database could not be read; the history, the line modes and call
-// control (each hears the call updates at its own stage of
+// settings database could not be read; the history, the audio routing, the
+// line modes and call control (each hears the call updates at its own stage of
 // CallUpdateDispatcher, whatever the order they start in); then the stored
 // lines' start (AccountsNotifier::bootstrap),
 // whose task is returned: the entry does not wait for it, tests may.
