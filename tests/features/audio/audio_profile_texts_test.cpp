@@ -45,5 +45,40 @@ TEST(AudioProfileTexts, RingtoneChoicesKeepAValueWhoseFileIsGone) {
   EXPECT_EQ(kImportRingtoneChoice[0], '\0');
 }
 
+TEST(AudioProfileTexts, FieldsAtEachLevelSayWhatTheyInherit) {
+  AudioSettings s;
+  s.profiles = {{"ap-c", "Central", {}, {}, {}}, {"ap-g", "General", {}, {}, {}}};
+  s.assignment = s.assignment.set(CascadeLevel::central, "pbx-1", "ap-c")
+                     .set(CascadeLevel::line, "acc-1", "auto");
+  EXPECT_EQ(profileFieldChoices(s, CascadeLevel::line, "pbx-1").front(),
+            (FieldChoice{"Heredar: Central (de la central)", ""}));
+  EXPECT_EQ(profileFieldChoices(s, CascadeLevel::central, "pbx-1").front(),
+            (FieldChoice{"Heredar: Automático (por defecto)", ""}));
+  EXPECT_EQ(profileFieldChoices(s, CascadeLevel::global, std::nullopt).front(),
+            (FieldChoice{"Automático", "auto"}));
+  EXPECT_EQ(profileFieldChoices(s, CascadeLevel::line, std::nullopt).size(), 4u);
+  // "Automático" chosen for the line shows as itself, not as the inherit entry.
+  EXPECT_EQ(profileFieldShown(s, CascadeLevel::line, "acc-1"), "auto");
+  EXPECT_EQ(profileFieldShown(s, CascadeLevel::line, "acc-2"), "");
+  EXPECT_EQ(profileFieldShown(s, CascadeLevel::global, std::nullopt), "auto");
+  s.assignment = s.assignment.set(CascadeLevel::global, std::nullopt, "ap-g");
+  EXPECT_EQ(profileFieldChoices(s, CascadeLevel::central, "pbx-2").front().label,
+            "Heredar: General (del general)");
+
+  RingtoneCascade r;
+  EXPECT_EQ(ringtoneInheritText(r, CascadeLevel::global, std::nullopt),
+            "Por defecto: Notas optimistas");
+  EXPECT_EQ(ringtoneInheritText(r, CascadeLevel::line, "pbx-1"),
+            "Heredar: Notas optimistas (por defecto)");
+  r = r.set(CascadeLevel::central, "pbx-1", "builtin:oldphone-mono.wav");
+  EXPECT_EQ(ringtoneInheritText(r, CascadeLevel::line, "pbx-1"),
+            "Heredar: Teléfono antiguo (de la central)");
+  r = r.set(CascadeLevel::global, std::nullopt, "/t/1-Campana.wav");
+  EXPECT_EQ(ringtoneInheritText(r, CascadeLevel::central, "pbx-1"),
+            "Heredar: Campana (del general)");
+  EXPECT_EQ(ringtoneInheritText(r, CascadeLevel::global, std::nullopt),
+            "Por defecto: Notas optimistas");
+}
+
 }  // namespace
 }  // namespace tavrin

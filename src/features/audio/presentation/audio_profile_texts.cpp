@@ -7,6 +7,13 @@
 namespace tavrin {
 namespace {
 
+// "de la línea", "de la central", "del general": Spanish contracts "de el".
+std::string fromLevel(CascadeLevel level) {
+  const std::string label = labelOf(level);
+  if (label.rfind("el ", 0) == 0) return "del " + label.substr(3);
+  return "de " + label;
+}
+
 std::string deviceText(const std::optional<DeviceChoice>& d) {
   return d ? deviceLabel(d->name) : "del sistema";
 }
@@ -34,6 +41,35 @@ std::vector<FieldChoice> globalProfileChoices(const AudioSettings& settings) {
 
 std::string globalProfileShown(const AudioSettings& settings) {
   return settings.assignment.global().value_or(kAutoProfileId);
+}
+
+std::vector<FieldChoice> profileFieldChoices(const AudioSettings& settings, CascadeLevel level,
+                                             const std::optional<std::string>& centralId) {
+  std::vector<FieldChoice> out;
+  if (level != CascadeLevel::global) {
+    const Resolved<AudioProfile> inherited = settings.inherited(level, centralId);
+    const std::string origin = inherited.level ? fromLevel(*inherited.level) : "por defecto";
+    out.push_back({"Heredar: " + inherited.value.name + " (" + origin + ")", ""});
+  }
+  for (const AudioProfile& p : settings.all()) out.push_back({p.name, p.id});
+  return out;
+}
+
+std::string profileFieldShown(const AudioSettings& settings, CascadeLevel level,
+                              const std::optional<std::string>& key) {
+  const std::optional<std::string> own = settings.assignment.own(level, key);
+  if (level == CascadeLevel::global) return own.value_or(kAutoProfileId);
+  return own.value_or("");
+}
+
+std::string ringtoneInheritText(const RingtoneCascade& cascade, CascadeLevel level,
+                                const std::optional<std::string>& centralId) {
+  if (level == CascadeLevel::global) return kGlobalRingtoneInherit;
+  const Resolved<std::string> inherited = cascade.inherited(level, centralId, std::string());
+  if (inherited.value.empty() || !inherited.level) {
+    return std::string("Heredar: ") + kDefaultRingtoneLabel + " (por defecto)";
+  }
+  return "Heredar: " + ringtoneLabel(inherited.value) + " (" + fromLevel(*inherited.level) + ")";
 }
 
 std::vector<FieldChoice> ringtoneChoices(const std::string& inheritText,

@@ -26,6 +26,21 @@ struct FieldChoice {
 std::vector<FieldChoice> globalProfileChoices(const AudioSettings& settings);
 std::string globalProfileShown(const AudioSettings& settings);
 
+// The profile field at the line or central level: first the inherit entry
+// (value "", "Heredar: <profile> (de <level>)" or "(por defecto)"), then every
+// profile, "Automático" first. At the global level there is no inherit entry.
+std::vector<FieldChoice> profileFieldChoices(const AudioSettings& settings, CascadeLevel level,
+                                             const std::optional<std::string>& centralId);
+// The value the field shows: the level's own id, else "" (the inherit entry),
+// or "auto" at the global level.
+std::string profileFieldShown(const AudioSettings& settings, CascadeLevel level,
+                              const std::optional<std::string>& key);
+
+// The ringtone field's inherit text at a level: "Por defecto: Notas optimistas"
+// globally; elsewhere what the level inherits, or the default.
+std::string ringtoneInheritText(const RingtoneCascade& cascade, CascadeLevel level,
+                                const std::optional<std::string>& centralId);
+
 // The value of the entry that starts an import; no ringtone value can equal it.
 inline const std::string kImportRingtoneChoice = std::string(1, '\0') + "elegir";
 inline constexpr const char* kGlobalRingtoneInherit = "Por defecto: Notas optimistas";
