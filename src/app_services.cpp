@@ -4,6 +4,7 @@
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/autoanswer/presentation/auto_answer_service.h"
+#include "src/features/audio/presentation/audio_routing_service.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/diagnostics/data/startup_warnings_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
@@ -34,6 +35,7 @@ void wakeAppServices(platform::state::Container& container) {
   reportUnreadableSettings(container.notifier(startupWarningsProvider));
   container.read(callHistoryProvider);
   container.read(autoAnswerServiceProvider);
+  container.read(audioRoutingServiceProvider);
   container.read(lineModesServiceProvider);
   container.read(sipControllerProvider);
 }

@@ -5,10 +5,10 @@
 //
 // In this order: the holder of start-up warnings, told at once when the
 // settings database could not be read; the history, the answering machine,
-// the line modes and call control (each hears the call updates at its own stage of
-// CallUpdateDispatcher, whatever the order they start in); then the stored
-// lines' start (AccountsNotifier::bootstrap),
-// whose task is returned: the entry does not wait for it, tests may.
+// the audio routing, the line modes and call control (each hears the call
+// updates at its own stage of CallUpdateDispatcher, whatever the order they
+// start in); then the stored lines' start (AccountsNotifier::bootstrap),
+// whose task is returned: nothing waits for it but tests.
 #include "platform/async/task.h"
 #include "platform/state/container.h"
 
