@@ -5,8 +5,8 @@
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
-#include "src/app_services.h"
-#include "src/features/shell/presentation/app_exit.h"
+#include "src/features/shell/widgets/main_navigation_shell.h"
+#include "src/features/shell/widgets/tavrin_connect_app.h"
 #include "velkira/src/core/velkira.h"
 
 namespace tavrin {
@@ -14,17 +14,19 @@ namespace tavrin {
 // The entry: takes no arguments (the program's are at hand through the
 // binding and are not used) and completes once the root view runs.
 platform::Task<void> main() {
+  // The one state container; it lives until the process ends.
+  static platform::state::Container* container = nullptr;
   AppEntrySteps steps;
   steps.startFramework = []() -> platform::Task<void> {
     co_await Velkira::initWithJson();
-    // Until the navigation shell exists, its services start here (see
-    // app_services.h). The container lives until the process ends.
-    static auto* container = new platform::state::Container();
-    handleAppExitWith(*container);
-    platform::detach(startAppServices(*container));
+    container = new platform::state::Container();
   };
-  // Root view: TavrinConnectApp goes here; until then an empty root, so the window shows.
-  steps.buildRoot = []() -> Gtk::Widget* { return nullptr; };
+  // The root view: the splash, then the navigation shell, which wakes the
+  // services and starts the stored lines.
+  steps.buildRoot = []() -> Gtk::Widget* {
+    return Gtk::make_managed<TavrinConnectApp>(
+        [] { return Gtk::make_managed<MainNavigationShell>(*container); });
+  };
   return runAppEntry(std::move(steps));
 }
 

@@ -1,5 +1,8 @@
 #include "tests/support/ui/x11_windows.h"
 
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -81,6 +84,34 @@ int closeWindowsOf(pid_t pid) {
   }
   XFlush(display.d);
   return static_cast<int>(windows.size());
+}
+
+bool resizeWindowOf(pid_t pid, int width, int height) {
+  Display_ display;
+  if (!display.d) return false;
+  const auto windows = find(display.d, pid);
+  if (windows.empty()) return false;
+  XResizeWindow(display.d, windows.front(), static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XFlush(display.d);
+  return true;
+}
+
+bool screenshotWindowOf(pid_t pid, const std::string& pngPath) {
+  const auto windows = closableWindowsOf(pid);
+  GdkDisplay* display = gdk_display_get_default();
+  if (windows.empty() || !display || !GDK_IS_X11_DISPLAY(display)) return false;
+  GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(display, windows.front());
+  if (!foreign) return false;
+  const int w = gdk_window_get_width(foreign), h = gdk_window_get_height(foreign);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(foreign, 0, 0, w, h);
+  bool ok = false;
+  if (shot) {
+    ok = gdk_pixbuf_save(shot, pngPath.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+  }
+  g_object_unref(foreign);
+  return ok;
 }
 
 }  // namespace testing_support

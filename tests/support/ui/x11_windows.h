@@ -4,6 +4,7 @@
 // message from the window manager, and that is what closeWindowsOf sends.
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -13,5 +14,10 @@ namespace testing_support {
 std::vector<unsigned long> closableWindowsOf(pid_t pid);
 // Sends WM_DELETE_WINDOW to each of them; the number of windows it went to.
 int closeWindowsOf(pid_t pid);
+// Resizes the process's first closable window to width x height.
+bool resizeWindowOf(pid_t pid, int width, int height);
+// Writes what the screen shows of the process's first closable window to a
+// PNG file (GTK must be initialised on the same display); false without one.
+bool screenshotWindowOf(pid_t pid, const std::string& pngPath);
 
 }  // namespace testing_support
