@@ -3,6 +3,7 @@
 #include "platform/async/main_context.h"
 #include "src/app_services.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/audio/presentation/audio_routes.h"
 #include "src/features/call/presentation/calls_panel_state.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/diagnostics/data/startup_warnings_notifier.h"
@@ -16,6 +17,7 @@
 #include "velkira/src/ui/navigation/section_stack_panel.h"
 #include "velkira/src/ui/navigation/velkira_side_sheet.h"
 #include "velkira/src/ui/shell/velkira_shell_window.h"
+#include "velkira/src/ui/widgets/velkira_layer_host.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 #include "velkira/src/ui/workspace/velkira_workspace_pane.h"
 #include "velkira/src/ui/workspace/velkira_workspace_shell_hooks.h"
@@ -116,12 +118,21 @@ MainNavigationShell::MainNavigationShell(platform::state::Container& container,
       goTo(section);
     });
   });
+  // A missing audio device: said once as a warning, then cleared.
+  scope_.watch(audioNoticeProvider, [this](const std::optional<std::string>& notice) {
+    if (!notice) return;
+    const std::string message = *notice;
+    scope_.defer([this, message] {
+      container_.notifier(audioNoticeProvider).set(std::nullopt);
+      VelkiraToast::show(*shell_, message, ToastType::warning);
+    });
+  });
   std::size_t shownWarnings = 0;
   scope_.watch(startupWarningsProvider, [this, shownWarnings](
                                             const std::vector<StartupWarning>& warnings) mutable {
     for (; shownWarnings < warnings.size(); ++shownWarnings) {
       const std::string message = warnings[shownWarnings].message;
-      scope_.defer([this, message] { VelkiraToast::show(*this, message, ToastType::warning); });
+      scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ToastType::warning); });
     }
   });
   onSipChanged(nullptr, container_.read(sipControllerProvider));
@@ -200,7 +211,7 @@ void MainNavigationShell::onSipChanged(const SipState* previous, const SipState&
   }
   if (r.errorToast) {
     const std::string message = *r.errorToast;
-    scope_.defer([this, message] { VelkiraToast::show(*this, message, ToastType::error); });
+    scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ToastType::error); });
   }
   refresh();
 }
@@ -305,7 +316,8 @@ void MainNavigationShell::placeCalls() {
   // The overlay over the workspace on narrow windows.
   Gtk::Widget* overlay = next.overlay ? ensure(callsOverlay_, screens_.callsOverlay) : nullptr;
   for (Gtk::Widget* child : workspaceLayer_.get_children()) {
-    if (child != workspaceBox_.get() && child != overlay) static_cast<Gtk::Container&>(workspaceLayer_).remove(*child);
+    if (child != workspaceBox_.get() && child != overlay)
+      static_cast<Gtk::Container&>(workspaceLayer_).remove(*child);
   }
   if (overlay && overlay->get_parent() != &workspaceLayer_) {
     workspaceLayer_.add_overlay(*overlay);
@@ -331,13 +343,44 @@ void MainNavigationShell::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   keyConnection_.disconnect();
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (!window || !window->get_is_toplevel()) return;
-  // After the focused widget, the open layers and the stack screens: a key
-  // any of them takes never reaches the call shortcuts.
+  // Before the window's own key bindings (which would take Enter and Space
+  // for its default widget): onKey hands the key to the focused widget first.
   keyConnection_ = window->signal_key_press_event().connect(
-      sigc::mem_fun(*this, &MainNavigationShell::onKey), true);
+      sigc::mem_fun(*this, &MainNavigationShell::onKey), false);
+}
+
+bool MainNavigationShell::escapeClosesSomething() {
+  // A side sheet goes first, whatever has the focus.
+  auto sheets = VelkiraSideSheet::openSheets(*shell_);
+  if (!sheets.empty()) {
+    sheets.back()->close();
+    return true;
+  }
+  // Then a screen opened over a section's root in the pane in front.
+  const auto& screen =
+      workspace_->activePane() == VelkiraWorkspacePaneType::fixedPane && workspace_->fixedScreen()
+          ? workspace_->fixedScreen()
+          : workspace_->dynamicScreen();
+  if (auto stack = screen ? screen->paneStack() : nullptr; stack && stack->depth() > 1) {
+    stack->pop();
+    return true;
+  }
+  return false;
 }
 
 bool MainNavigationShell::onKey(GdkEventKey* event) {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window) return false;
+  // An open dialog or bottom sheet owns the keyboard: its layer host closes
+  // it on Escape and no call shortcut acts behind it.
+  if (VelkiraLayerHost* host = VelkiraLayerHost::of(*shell_); host && host->topLayer()) {
+    return false;
+  }
+  // The focused widget and its parents first: a text field types its Space
+  // and Enter, a stack screen pops on Escape, a button takes its key.
+  if (gtk_window_propagate_key_event(window->gobj(), event)) return true;
+  if (event->keyval == GDK_KEY_Escape && escapeClosesSomething()) return true;
+
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
   ShellKeyPress key;
   key.keyval = event->keyval;
@@ -345,14 +388,6 @@ bool MainNavigationShell::onKey(GdkEventKey* event) {
   key.shift = mods & GDK_SHIFT_MASK;
   key.meta = mods & (GDK_SUPER_MASK | GDK_META_MASK);
   key.alt = mods & GDK_MOD1_MASK;
-  if (event->keyval == GDK_KEY_Escape) {
-    // An open side sheet goes first, whatever has the focus.
-    auto sheets = VelkiraSideSheet::openSheets(*this);
-    if (!sheets.empty()) {
-      sheets.back()->close();
-      return true;
-    }
-  }
   const auto shortcut = shellShortcutFor(key, container_.read(keyboardShortcutsProvider),
                                          container_.read(sipControllerProvider));
   if (!shortcut) return false;

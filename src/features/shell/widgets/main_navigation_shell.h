@@ -9,11 +9,12 @@
 // At start it wakes the services that run for the whole session and, right
 // after the current start-up step, starts the stored lines.
 //
-// Shortcuts come after everything that may want the key: the focused
-// widget (a text field types its Space or Enter), the open dialogs and
-// sheets (Escape closes them) and the stack screens (Escape pops). An Escape
-// that reaches the shell while a side sheet is open closes the sheet; it
-// hangs up a call only when nothing else is open.
+// Shortcuts come after everything that may want the key: an open dialog or
+// bottom sheet (while one is up no call shortcut acts), the focused widget
+// and its parents (a text field types its Space or Enter, a stack screen pops
+// on Escape), then an open side sheet or a screen over a section's root,
+// which Escape closes. Hanging up a live call by accident is the worst thing
+// this program can do, so Escape hangs up only when nothing else is open.
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
@@ -69,6 +70,8 @@ class MainNavigationShell : public Gtk::Box {
   std::vector<VelkiraSectionItem> sectionItems() const;
   std::vector<VelkiraNotificationItem> headerItems();
   bool onKey(GdkEventKey* event);
+  // Escape closes an open side sheet or pops the front pane's stack.
+  bool escapeClosesSomething();
   bool wide() const;
 
   platform::state::Container& container_;

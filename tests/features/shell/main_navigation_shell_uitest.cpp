@@ -1,0 +1,218 @@
+// The navigation shell in a window on the fake engine: it starts on the
+// dialer, the section shortcuts show each section at its root, a ringing call
+// raises one desktop notification and the header says so, and the call
+// shortcuts never take a key that something else should have: a text field
+// types its Space, Escape closes an open side sheet, and only then do Enter
+// and Escape act on calls.
+#include "src/features/shell/widgets/main_navigation_shell.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/call/presentation/calls_panel_state.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "tests/velkira/notifications/fake_notification_server.h"
+#include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/notifications/drivers/desktop/velkira_desktop_notification_client.h"
+#include "velkira/src/notifications/drivers/velkira_native_notification_driver.h"
+#include "velkira/src/notifications/velkira_system_notifications.h"
+#include "velkira/src/ui/navigation/velkira_nav.h"
+#include "velkira/src/ui/navigation/velkira_side_sheet.h"
+#include "velkira/src/ui/widgets/velkira_icons.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+// A section screen with a search field, as the lists have.
+class SearchScreen : public Gtk::Box, public VelkiraStackable {
+ public:
+  explicit SearchScreen(std::string title) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), title_(title) {
+    search.set_placeholder_text("Buscar");
+    pack_start(search, false, false);
+    show_all();
+  }
+  std::string stackTitle() const override { return title_; }
+  Gtk::Widget* stackContent() override { return this; }
+  Gtk::SearchEntry search;
+
+ private:
+  std::string title_;
+};
+
+VelkiraNotificationChannel channel(std::string id) {
+  VelkiraNotificationChannel c;
+  c.id = std::move(id);
+  c.title = c.id;
+  return c;
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    VelkiraSystemNotifications::resetForTesting();
+    awaitTask(VelkiraSystemNotifications::initialize(
+        std::make_shared<VelkiraNativeNotificationDriver>(
+            std::nullopt, std::nullopt, std::nullopt, VelkiraDesktopNotificationClient::create()),
+        {channel("incoming_call"), channel("registration")}));
+    useEngine(container, engine);
+    useKeyringOnly(container, std::make_shared<MemorySecretStore>());
+  }
+  void TearDown() override {
+    shell_.reset();
+    platform::drainMicrotasks();
+    VelkiraSystemNotifications::resetForTesting();
+  }
+
+  MainNavigationShell& open(int w = 1280, int h = 720) {
+    window_ = std::make_unique<UiWindow>(w, h);
+    ShellScreens screens = defaultShellScreens();
+    screens.contacts = [this](platform::state::Container&) {
+      contacts = std::make_shared<SearchScreen>("Agenda");
+      return contacts;
+    };
+    shell_ = std::make_unique<MainNavigationShell>(container, screens);
+    window_->show(*shell_);
+    settle();
+    return *shell_;
+  }
+  void settle() {
+    settleApp();
+    window_->settle();
+  }
+  int answers() const { return static_cast<int>(engine->commandsOf("answer").size()); }
+  int hangups() const { return static_cast<int>(engine->commandsOf("hangup").size()); }
+
+  StorageTestEnv env;
+  PrivateSessionBus bus;
+  FakeNotificationServer server{bus.address()};
+  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
+  platform::state::Container container;
+  std::shared_ptr<SearchScreen> contacts;
+  std::unique_ptr<UiWindow> window_;
+  std::unique_ptr<MainNavigationShell> shell_;
+};
+
+TEST_F(ShellTest, StartsOnTheDialerAndTheSectionShortcutsShowEachSectionAtItsRoot) {
+  MainNavigationShell& shell = open();
+  EXPECT_EQ(shell.currentSection(), AppSection::dialer);
+  EXPECT_EQ(shell.workspace()->dynamicScreen(), shell.panelOf(AppSection::dialer));
+  for (int i = 0; i < 5; ++i) {
+    pressKey(shell, GDK_KEY_1 + i, GDK_CONTROL_MASK);
+    settle();
+    EXPECT_EQ(shell.currentSection(), kAppSections[i]);
+    EXPECT_EQ(shell.workspace()->dynamicScreen(), shell.panelOf(kAppSections[i]));
+  }
+  // A screen opened in a section is gone when the operator comes back to it.
+  pressKey(shell, GDK_KEY_3, GDK_CONTROL_MASK);
+  auto stack = shell.panelOf(AppSection::contacts)->paneStack();
+  ASSERT_TRUE(stack);
+  stack->push(std::make_shared<SearchScreen>("Editar contacto"));
+  EXPECT_EQ(stack->entries().size(), 2u);
+  pressKey(shell, GDK_KEY_2, GDK_SUPER_MASK);
+  pressKey(shell, GDK_KEY_3, GDK_CONTROL_MASK);
+  settle();
+  EXPECT_EQ(stack->entries().size(), 1u);
+}
+
+TEST_F(ShellTest, ARingingCallRaisesOneNotificationAndTheHeaderCountsIt) {
+  MainNavigationShell& shell = open();
+  SipCall call = engine->incomingCall("a", "sip:100@pbx", "Ana");
+  settle();
+  engine->update(call.id, {.muted = true});
+  engine->update(call.id, {.muted = false});
+  settle();
+  ASSERT_TRUE(runUntil([&] { return !server.notifies.empty(); }, 3000));
+  runFor(100);
+  ASSERT_EQ(server.notifies.size(), 1u);
+  EXPECT_EQ(server.notifies[0].summary, "Llamada entrante");
+  EXPECT_EQ(server.notifies[0].body, "100 · Ana");
+  EXPECT_EQ(shell.headerView().ringingText, "1 sonando");
+  EXPECT_NE(findByName(shell, "1 sonando"), nullptr) << "the header shows it";
+  EXPECT_TRUE(container.read(callsPanelOpenProvider));
+}
+
+TEST_F(ShellTest, CallShortcutsComeAfterTheTextFieldAndTheOpenSheet) {
+  MainNavigationShell& shell = open();
+  pressKey(shell, GDK_KEY_3, GDK_CONTROL_MASK);
+  settle();
+  engine->incomingCall("a", "sip:100@pbx");
+  settle();
+
+  // Space and Enter in the search field type there; no call is answered.
+  contacts->search.grab_focus();
+  typeText(contacts->search, "ana lopez");
+  pressKey(contacts->search, GDK_KEY_Return);
+  settle();
+  EXPECT_EQ(contacts->search.get_text(), "ana lopez");
+  EXPECT_EQ(answers(), 0);
+
+  // Escape with a side sheet open closes the sheet; the call stays.
+  // (opened from outside any stack, as the dialer and the calls panel do)
+  VelkiraNav::open(shell.header(), std::make_shared<SearchScreen>("Nuevo contacto"));
+  settle();
+  ASSERT_EQ(VelkiraSideSheet::openSheets(shell.appShell()).size(), 1u);
+  pressKey(shell, GDK_KEY_Escape);
+  settle();
+  EXPECT_TRUE(VelkiraSideSheet::openSheets(shell.appShell()).empty());
+  EXPECT_EQ(hangups(), 0);
+  EXPECT_EQ(engine->commandsOf("hangup").size(), 0u);
+
+  // Escape with a dialog up closes the dialog; the call stays.
+  auto dialog = VelkiraModal::showDialog<bool>(
+      shell.header(), "Eliminar contacto", VelkiraIcons::errorOutlined,
+      VelkiraModal::text<bool>("¿Eliminar?"), {{"Cancelar", std::nullopt}});
+  settle();
+  pressKey(shell, GDK_KEY_Escape);
+  settle();
+  EXPECT_TRUE(dialog.isDone());
+  EXPECT_EQ(hangups(), 0);
+
+  // Escape with a screen open over the section's root closes that screen.
+  auto stack = shell.panelOf(AppSection::contacts)->paneStack();
+  stack->push(std::make_shared<SearchScreen>("Editar contacto"));
+  settle();
+  window_->window().unset_focus();
+  pressKey(shell, GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(stack->depth(), 1u);
+  EXPECT_EQ(hangups(), 0);
+
+  // With nothing else to take them, Enter answers and Escape hangs up.
+  window_->window().unset_focus();
+  pressKey(shell, GDK_KEY_Return);
+  settle();
+  EXPECT_EQ(answers(), 1) << [&] {
+    std::string all;
+    for (const auto& c : engine->commands()) all += c.text() + "\n";
+    return all;
+  }();
+  pressKey(shell, GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(hangups(), 1);
+}
+
+TEST_F(ShellTest, ThePictures) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    MainNavigationShell& shell = open(w, h);
+    writePng(window_->window(), "main_shell_dialer_" + std::to_string(w) + "x" + std::to_string(h));
+    pressKey(shell, GDK_KEY_1, GDK_CONTROL_MASK);
+    settle();
+    writePng(window_->window(), "main_shell_lines_" + std::to_string(w) + "x" + std::to_string(h));
+    shell_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
