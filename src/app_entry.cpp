@@ -1,6 +1,8 @@
 #include "src/app_entry.h"
 
 #include <gtkmm/widget.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include "platform/core/debug.h"
 #include "platform/view/app_binding.h"
@@ -10,6 +12,7 @@
 #include "src/features/account/data/file_secret_store.h"
 #include "src/features/diagnostics/data/diagnostic_hooks.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
+#include "velkira/src/ui/theme/velkira_fonts.h"
 
 namespace tavrin {
 
@@ -19,6 +22,16 @@ void startDiagnosticLog() {
   routeOutputToDiagnosticLog();
   routeToolkitErrorsToDiagnosticLog();
   routeTerminateToDiagnosticLog();
+}
+
+void registerBundledFonts() {
+  const std::string dir = platform::rootBundle().rootPath() + "/assets/fonts";
+  if (VelkiraFonts::registerAppFonts(dir) == 0) return;
+  // The window's font map was made before these files were added: have it
+  // list the fonts again, or every text would fall back to a system font and
+  // every icon to an empty box.
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (map && PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
 }
 
 void registerFontLicenses() {
@@ -38,6 +51,7 @@ platform::Task<void> runAppEntry(AppEntrySteps steps) {
     startDiagnosticLog();
     // Fonts: the typography uses only the font files among the assets; this
     // program has no code that downloads one, so there is nothing to turn off.
+    registerBundledFonts();
     registerFontLicenses();
     useAppDataDirForDatabases();
     // An older version left the plain password file readable by others.

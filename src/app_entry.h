@@ -4,8 +4,8 @@
 //   2. the diagnostic log: the session log directory wiped, "Inicio (linux)",
 //      debug output, toolkit errors, unhandled errors and std::terminate routed
 //      into the log;
-//   3. fonts come only from the application's own assets (nothing is ever
-//      fetched over the network);
+//   3. the application's own font files registered: fonts come only from its
+//      assets (nothing is ever fetched over the network);
 //   4. the font licences registered;
 //   5. the database layer pointed at the data directory (made owner-only;
 //      older files copied in), and the plain password file made the owner's alone;
@@ -45,6 +45,9 @@ inline const std::vector<std::pair<std::string, std::string>>& fontLicenseAssets
 
 // Step 2.
 void startDiagnosticLog();
+// Step 3: the font files among the assets (Montserrat, the symbol fonts,
+// DejaVu Sans Mono) added to this process's fonts.
+void registerBundledFonts();
 // Step 4: a collector that yields the font licences, each text read from its
 // asset through the root bundle once per run.
 void registerFontLicenses();

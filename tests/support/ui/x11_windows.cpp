@@ -101,16 +101,22 @@ bool screenshotWindowOf(pid_t pid, const std::string& pngPath) {
   const auto windows = closableWindowsOf(pid);
   GdkDisplay* display = gdk_display_get_default();
   if (windows.empty() || !display || !GDK_IS_X11_DISPLAY(display)) return false;
-  GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(display, windows.front());
-  if (!foreign) return false;
-  const int w = gdk_window_get_width(foreign), h = gdk_window_get_height(foreign);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(foreign, 0, 0, w, h);
-  bool ok = false;
-  if (shot) {
-    ok = gdk_pixbuf_save(shot, pngPath.c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
+  // The window's place and size as the X server has them now, read off the
+  // root window (GDK would keep the size it first saw of a foreign window).
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  XWindowAttributes attrs{};
+  Window child = 0;
+  int rootX = 0, rootY = 0;
+  if (!XGetWindowAttributes(x, windows.front(), &attrs) ||
+      !XTranslateCoordinates(x, windows.front(), DefaultRootWindow(x), 0, 0, &rootX, &rootY,
+                             &child)) {
+    return false;
   }
-  g_object_unref(foreign);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rootX, rootY,
+                                               attrs.width, attrs.height);
+  if (!shot) return false;
+  const bool ok = gdk_pixbuf_save(shot, pngPath.c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
   return ok;
 }
 
