@@ -1,0 +1,331 @@
+// The call desk where the operator sees it: the real navigation shell on a
+// fake engine, two registered lines. A ringing call is answered, muted, held
+// and hung up from its card; a number is dialled and called on a picked line.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+
+#include <memory>
+
+#include "platform/async/main_context.h"
+#include "platform/async/manual_clock.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/call/presentation/calls_panel_state.h"
+#include "src/features/call/presentation/sip_controller.h"
+#include "src/features/calls_panel/widgets/calls_bar.h"
+#include "src/features/calls_panel/widgets/calls_panel.h"
+#include "src/features/dialer/presentation/dialer_view.h"
+#include "src/features/dialer/widgets/dialer_screen.h"
+#include "src/features/outgoing/presentation/line_picker.h"
+#include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "tests/velkira/storage/storage_test_env.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+class CallDeskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    container = std::make_unique<platform::state::Container>();
+    engine = std::make_shared<FakeSipEngine>();
+    useEngine(*container, engine);
+    useKeyringOnly(*container, keyring);
+    auto imported = container->notifier(accountsProvider)
+                        .import({lineModel("a", {.label = "Alfa"}),
+                                 lineModel("b", {.label = "Beta"})},
+                                {}, false);
+    ASSERT_TRUE(awaitTask(imported).isSuccess());
+    settleApp();
+    container->read(sipControllerProvider);
+    for (const char* id : {"a", "b"}) engine->setRegistration(id, RegistrationState::registered());
+    settleApp();
+  }
+  void TearDown() override {
+    shell.reset();
+    window.reset();
+    settleApp();
+    if (container) container->dispose();
+    platform::drainMicrotasks();
+  }
+
+  void showShell(int w, int h) {
+    window = std::make_unique<UiWindow>(w, h);
+    shell = std::make_unique<MainNavigationShell>(*container);
+    window->show(*shell);
+    settle();
+  }
+  void settle() {
+    settleApp();
+    window->settle();
+    settleApp();
+    window->settle();
+  }
+  Gtk::Widget& root() { return window->window(); }
+  Gtk::Widget* named(const std::string& name) { return findByName(root(), name); }
+  bool clickNamed(const std::string& name) {
+    Gtk::Widget* w = named(name);
+    if (!w) return false;
+    click(*w);
+    settle();
+    return true;
+  }
+  bool shownText(const std::string& text) { return findLabel(root(), text) != nullptr; }
+
+  platform::ManualClock clock;
+  StorageTestEnv env;
+  std::shared_ptr<MemorySecretStore> keyring = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<FakeSipEngine> engine;
+  std::unique_ptr<platform::state::Container> container;
+  std::unique_ptr<UiWindow> window;
+  std::unique_ptr<MainNavigationShell> shell;
+};
+
+TEST_F(CallDeskTest, ARingingCallIsAnsweredMutedHeldAndHungUpFromItsCard) {
+  showShell(1280, 720);
+  EXPECT_EQ(named("Atender"), nullptr);
+  const SipCall ringing = engine->incomingCall("a", "sip:301@pbx", std::string("Ana"));
+  settle();
+  ASSERT_NE(shell->callsPanel(), nullptr) << "a wide window shows the panel as a column";
+  EXPECT_TRUE(shownText("SONANDO (1)"));
+  EXPECT_TRUE(shownText("301 · Ana · a Alfa"));
+  ASSERT_NE(named("Rechazar"), nullptr);
+  engine->clearCommands();
+  ASSERT_TRUE(clickNamed("Atender"));
+  EXPECT_EQ(engine->commandsOf("answer").size(), 1u) << testing::PrintToString(engine->commandTexts());
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return shownText("ENTRANTES (1)");
+  }));
+  EXPECT_EQ(named("Atender"), nullptr) << "the incoming card went";
+
+  // The talk time ticks on the card's one-second timer.
+  clock.advance(5000);
+  settle();
+  EXPECT_TRUE(shownText("Alfa · 00:05")) << "the timer reads five seconds";
+
+  engine->clearCommands();
+  ASSERT_TRUE(clickNamed("Silenciar"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Activar mic.") != nullptr;
+  }));
+  EXPECT_EQ(engine->commandsOf("setMute"), (std::vector<std::string>{"setMute(" + ringing.id + ", true)"}));
+
+  ASSERT_TRUE(clickNamed("Espera"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return shownText("EN ESPERA (1)");
+  }));
+  EXPECT_EQ(engine->commandsOf("setHold").size(), 1u);
+  ASSERT_NE(named("Retomar"), nullptr);
+
+  ASSERT_TRUE(clickNamed("Colgar"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return shownText("No hay llamadas") || shell->callsPanel() == nullptr ||
+           !isShown(*shell->callsPanel());
+  }));
+  EXPECT_EQ(engine->commandsOf("hangup").size(), 1u);
+}
+
+TEST_F(CallDeskTest, AnOutgoingCallStillRingingKeepsHoldKeypadAndTransferDisabled) {
+  showShell(1280, 720);
+  auto placed = container->notifier(sipControllerProvider).call("202", "b");
+  ASSERT_TRUE(awaitTask(placed).isSuccess());
+  settle();
+  ASSERT_TRUE(shownText("SALIENTES (1)"));
+  for (const char* name : {"Espera", "Teclado", "Transferir"}) {
+    Gtk::Widget* w = named(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_FALSE(w->is_sensitive()) << name;
+  }
+  for (const char* name : {"Silenciar", "Parlante", "Colgar"}) {
+    Gtk::Widget* w = named(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(w->is_sensitive()) << name;
+  }
+}
+
+TEST_F(CallDeskTest, TheKeypadSendsDigitsAsDtmfAndIgnoresPlus) {
+  showShell(1280, 720);
+  const SipCall call = engine->incomingCall("a", "sip:301@pbx");
+  settle();
+  ASSERT_TRUE(clickNamed("Atender"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Teclado") && named("Teclado")->is_sensitive();
+  }));
+  ASSERT_TRUE(clickNamed("Teclado"));
+  auto* panel = dynamic_cast<CallsPanel*>(shell->callsPanel());
+  ASSERT_NE(panel, nullptr);
+  Gtk::Widget* pad = findByName(*panel, "DTMF");
+  ASSERT_NE(pad, nullptr);
+  pad->grab_focus();
+  engine->clearCommands();
+  pressKey(*pad, GDK_KEY_numbersign);
+  pressKey(*pad, GDK_KEY_plus);
+  Gtk::Widget* five = findByName(*panel, "5");
+  ASSERT_NE(five, nullptr);
+  click(*five);
+  settle();
+  EXPECT_EQ(engine->commandsOf("sendDtmf"),
+            (std::vector<std::string>{"sendDtmf(" + call.id + ", #)", "sendDtmf(" + call.id + ", 5)"}));
+  EXPECT_EQ(panel->cardOf(call.id)->digits(), "#5");
+}
+
+TEST_F(CallDeskTest, TheOperatorPicksALineDialsANumberAndCalls) {
+  showShell(1280, 720);
+  auto* dialer = findFirst<DialerScreen>(root());
+  ASSERT_NE(dialer, nullptr);
+  Gtk::Entry& field = dialer->numberField();
+
+  // Digits typed while the field is not focused are appended to it.
+  Gtk::Widget* erase = named("Borrar");
+  ASSERT_NE(erase, nullptr);
+  erase->set_can_focus(true);
+  erase->grab_focus();
+  pressKey(root(), GDK_KEY_5);
+  settle();
+  EXPECT_EQ(field.get_text(), "5");
+  EXPECT_TRUE(field.has_focus());
+  pressKey(root(), GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(field.get_text(), "");
+  EXPECT_EQ(container->read(dialNumberProvider), "");
+  pressKey(root(), GDK_KEY_Escape);  // empty: nothing else happens
+  settle();
+  EXPECT_EQ(field.get_text(), "");
+
+  // A paste keeps only what can be dialled.
+  field.set_text("");
+  int at = 0;
+  field.insert_text("20-1 a", 6, at);
+  EXPECT_EQ(field.get_text(), "201");
+  field.set_text("");
+
+  // Two lines: the chip opens the picker, the pick becomes the dialer's line.
+  ASSERT_TRUE(clickNamed("Llamar con Alfa (por defecto)"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Beta") != nullptr;
+  }));
+  EXPECT_TRUE(shownText("POR DEFECTO"));
+  ASSERT_TRUE(clickNamed("Beta"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Llamar con Beta") != nullptr;
+  }));
+  EXPECT_EQ(container->read(dialLineIdProvider), std::optional<std::string>("b"));
+
+  for (const char* key : {"2", "0", "1"}) {
+    Gtk::Widget* k = findByName(dialer->dialpad(), key);
+    ASSERT_NE(k, nullptr) << key;
+    click(*k);
+  }
+  settle();
+  EXPECT_EQ(field.get_text(), "201");
+  EXPECT_EQ(dialer->dialpad().highlighted(), std::optional<std::string>("1")) << "the key flashes";
+  clock.advance(150);
+  settle();
+  EXPECT_EQ(dialer->dialpad().highlighted(), std::nullopt);
+
+  engine->clearCommands();
+  ASSERT_TRUE(clickNamed("Llamar"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return field.get_text().empty();
+  })) << "the field clears once the call is placed";
+  EXPECT_EQ(engine->commandsOf("call"), (std::vector<std::string>{"call(201, b)"}));
+  EXPECT_TRUE(shownText("SALIENTES (1)"));
+  EXPECT_NE(named("Llamar con Beta · llamando"), nullptr);
+}
+
+TEST_F(CallDeskTest, ADiallingLineIsDisabledInThePicker) {
+  showShell(1280, 720);
+  auto placed = container->notifier(sipControllerProvider).call("202", "b");
+  ASSERT_TRUE(awaitTask(placed).isSuccess());
+  settle();
+  auto picked = showLinePicker(*container, std::nullopt);
+  settle();
+  Gtk::Widget* beta = named("Beta");
+  ASSERT_NE(beta, nullptr);
+  EXPECT_FALSE(beta->is_sensitive());
+  EXPECT_TRUE(shownText("u-b@pbx · llamando"));
+  Gtk::Widget* alfa = named("Alfa");
+  ASSERT_NE(alfa, nullptr);
+  click(*alfa);
+  settle();
+  ASSERT_TRUE(runUntil([&] { return picked.isDone(); }));
+  EXPECT_EQ(picked.result(), std::optional<std::string>("a"));
+}
+
+TEST_F(CallDeskTest, TheCallsBarCountsAndOpensTheOverlayOnNarrowWindows) {
+  showShell(800, 720);
+  engine->incomingCall("a", "sip:301@pbx");
+  for (const char* n : {"202", "203"}) {
+    auto placed = container->notifier(sipControllerProvider).call(n, "b");
+    ASSERT_TRUE(awaitTask(placed).isSuccess());
+    settle();
+  }
+  container->notifier(callsPanelOpenProvider).set(false);
+  settle();
+  auto* bar = findFirst<CallsBar>(root(), true);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->text().get_text(), "1 sonando · 2 salientes");
+  click(*bar);
+  settle();
+  EXPECT_TRUE(container->read(callsPanelOpenProvider));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Minimizar") != nullptr;
+  }));
+  ASSERT_TRUE(clickNamed("Minimizar"));
+  EXPECT_FALSE(container->read(callsPanelOpenProvider));
+}
+
+TEST_F(CallDeskTest, Pictures) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    showShell(w, h);
+    writePng(root(), "desk-dialer-" + std::to_string(w) + "x" + std::to_string(h));
+    const SipCall held = engine->incomingCall("a", "sip:205@pbx");
+    settle();
+    awaitTask(container->notifier(sipControllerProvider).answer(held.id));
+    settle();
+    awaitTask(container->notifier(sipControllerProvider).toggleHold(
+        container->read(sipControllerProvider).calls.at(held.id)));
+    auto placed = container->notifier(sipControllerProvider).call("202", "b");
+    awaitTask(placed);
+    engine->connect(placed.result().valueOrNull()->id);
+    settle();
+    engine->incomingCall("a", "sip:301@pbx", std::string("Ana Gómez"));
+    settle();
+    clock.advance(3000);
+    settle();
+    runFor(300);
+    writePng(root(), "desk-calls-" + std::to_string(w) + "x" + std::to_string(h));
+    shell.reset();
+    window.reset();
+    for (const auto& [id, call] : std::vector<std::pair<std::string, SipCall>>(
+             container->read(sipControllerProvider).calls.begin(),
+             container->read(sipControllerProvider).calls.end())) {
+      engine->endCall(id);
+    }
+    settleApp();
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
