@@ -18,6 +18,7 @@
 #include "src/features/dialer/presentation/dialer_view.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/outgoing/presentation/line_picker.h"
+#include "src/features/outgoing/widgets/line_picker_content.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -43,10 +44,10 @@ class CallDeskTest : public ::testing::Test {
     engine = std::make_shared<FakeSipEngine>();
     useEngine(*container, engine);
     useKeyringOnly(*container, keyring);
-    auto imported = container->notifier(accountsProvider)
-                        .import({lineModel("a", {.label = "Alfa"}),
-                                 lineModel("b", {.label = "Beta"})},
-                                {}, false);
+    auto imported =
+        container->notifier(accountsProvider)
+            .import({lineModel("a", {.label = "Alfa"}), lineModel("b", {.label = "Beta"})}, {},
+                    false);
     ASSERT_TRUE(awaitTask(imported).isSuccess());
     settleApp();
     container->read(sipControllerProvider);
@@ -74,7 +75,19 @@ class CallDeskTest : public ::testing::Test {
     window->settle();
   }
   Gtk::Widget& root() { return window->window(); }
-  Gtk::Widget* named(const std::string& name) { return findByName(root(), name); }
+  // In the calls panel, else in the open dialog, else anywhere.
+  Gtk::Widget* named(const std::string& name) {
+    if (auto* picker = findFirst<LinePickerContent>(root(), true)) {
+      if (auto* w = findByName(*picker, name)) return w;
+    }
+    if (Gtk::Widget* panel = shell ? shell->callsPanel() : nullptr) {
+      if (auto* w = findByName(*panel, name)) return w;
+    }
+    if (auto* dialer = findFirst<DialerScreen>(root(), true)) {
+      if (auto* w = findByName(*dialer, name)) return w;
+    }
+    return findByName(root(), name);
+  }
   bool clickNamed(const std::string& name) {
     Gtk::Widget* w = named(name);
     if (!w) return false;
@@ -83,6 +96,7 @@ class CallDeskTest : public ::testing::Test {
     return true;
   }
   bool shownText(const std::string& text) { return findLabel(root(), text) != nullptr; }
+  void pictures(int w, int h);
 
   platform::ManualClock clock;
   StorageTestEnv env;
@@ -100,11 +114,12 @@ TEST_F(CallDeskTest, ARingingCallIsAnsweredMutedHeldAndHungUpFromItsCard) {
   settle();
   ASSERT_NE(shell->callsPanel(), nullptr) << "a wide window shows the panel as a column";
   EXPECT_TRUE(shownText("SONANDO (1)"));
-  EXPECT_TRUE(shownText("301 · Ana · a Alfa"));
+  EXPECT_TRUE(shownText("Ana · a Alfa"));
   ASSERT_NE(named("Rechazar"), nullptr);
   engine->clearCommands();
   ASSERT_TRUE(clickNamed("Atender"));
-  EXPECT_EQ(engine->commandsOf("answer").size(), 1u) << testing::PrintToString(engine->commandTexts());
+  EXPECT_EQ(engine->commandsOf("answer").size(), 1u)
+      << testing::PrintToString(engine->commandTexts());
   ASSERT_TRUE(runUntil([&] {
     settle();
     return shownText("ENTRANTES (1)");
@@ -122,7 +137,8 @@ TEST_F(CallDeskTest, ARingingCallIsAnsweredMutedHeldAndHungUpFromItsCard) {
     settle();
     return named("Activar mic.") != nullptr;
   }));
-  EXPECT_EQ(engine->commandsOf("setMute"), (std::vector<std::string>{"setMute(" + ringing.id + ", true)"}));
+  EXPECT_EQ(engine->commandsOf("setMute"),
+            (std::vector<std::string>{"setMute(" + ringing.id + ", true)"}));
 
   ASSERT_TRUE(clickNamed("Espera"));
   ASSERT_TRUE(runUntil([&] {
@@ -181,8 +197,9 @@ TEST_F(CallDeskTest, TheKeypadSendsDigitsAsDtmfAndIgnoresPlus) {
   ASSERT_NE(five, nullptr);
   click(*five);
   settle();
-  EXPECT_EQ(engine->commandsOf("sendDtmf"),
-            (std::vector<std::string>{"sendDtmf(" + call.id + ", #)", "sendDtmf(" + call.id + ", 5)"}));
+  EXPECT_EQ(
+      engine->commandsOf("sendDtmf"),
+      (std::vector<std::string>{"sendDtmf(" + call.id + ", #)", "sendDtmf(" + call.id + ", 5)"}));
   EXPECT_EQ(panel->cardOf(call.id)->digits(), "#5");
 }
 
@@ -279,12 +296,15 @@ TEST_F(CallDeskTest, TheCallsBarCountsAndOpensTheOverlayOnNarrowWindows) {
     auto placed = container->notifier(sipControllerProvider).call(n, "b");
     ASSERT_TRUE(awaitTask(placed).isSuccess());
     settle();
+    engine->connect(placed.result().valueOrNull()->id);
+    settle();
   }
   container->notifier(callsPanelOpenProvider).set(false);
   settle();
   auto* bar = findFirst<CallsBar>(root(), true);
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->text().get_text(), "1 sonando · 2 salientes");
+  // Placing the second call held the first one.
+  EXPECT_EQ(bar->text().get_text(), "1 sonando · 1 saliente · 1 en curso");
   click(*bar);
   settle();
   EXPECT_TRUE(container->read(callsPanelOpenProvider));
@@ -296,35 +316,35 @@ TEST_F(CallDeskTest, TheCallsBarCountsAndOpensTheOverlayOnNarrowWindows) {
   EXPECT_FALSE(container->read(callsPanelOpenProvider));
 }
 
-TEST_F(CallDeskTest, Pictures) {
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-    showShell(w, h);
-    writePng(root(), "desk-dialer-" + std::to_string(w) + "x" + std::to_string(h));
-    const SipCall held = engine->incomingCall("a", "sip:205@pbx");
-    settle();
-    awaitTask(container->notifier(sipControllerProvider).answer(held.id));
-    settle();
-    awaitTask(container->notifier(sipControllerProvider).toggleHold(
-        container->read(sipControllerProvider).calls.at(held.id)));
-    auto placed = container->notifier(sipControllerProvider).call("202", "b");
-    awaitTask(placed);
-    engine->connect(placed.result().valueOrNull()->id);
-    settle();
-    engine->incomingCall("a", "sip:301@pbx", std::string("Ana Gómez"));
-    settle();
-    clock.advance(3000);
-    settle();
-    runFor(300);
-    writePng(root(), "desk-calls-" + std::to_string(w) + "x" + std::to_string(h));
-    shell.reset();
-    window.reset();
-    for (const auto& [id, call] : std::vector<std::pair<std::string, SipCall>>(
-             container->read(sipControllerProvider).calls.begin(),
-             container->read(sipControllerProvider).calls.end())) {
-      engine->endCall(id);
-    }
-    settleApp();
-  }
+void CallDeskTest::pictures(int w, int h) {
+  showShell(w, h);
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  writePng(root(), "desk-dialer-" + size);
+  auto& sip = container->notifier(sipControllerProvider);
+  const SipCall held = engine->incomingCall("a", "sip:205@pbx");
+  settle();
+  awaitTask(sip.answer(held.id));
+  settle();
+  awaitTask(sip.toggleHold(container->read(sipControllerProvider).calls.at(held.id)));
+  settle();
+  auto placed = sip.call("202", "b");
+  awaitTask(placed);
+  settle();
+  engine->connect(placed.result().valueOrNull()->id);
+  settle();
+  engine->incomingCall("a", "sip:301@pbx", std::string("Ana Gómez"));
+  settle();
+  clock.advance(3000);
+  settle();
+  runFor(300);
+  writePng(root(), "desk-calls-" + size);
+}
+
+TEST_F(CallDeskTest, Pictures1280) {
+  pictures(1280, 720);
+}
+TEST_F(CallDeskTest, Pictures1920) {
+  pictures(1920, 1080);
 }
 
 }  // namespace

@@ -91,10 +91,10 @@ TEST(CallsPanelSections, TitleAContactByNameAndKeepTheUserInTheDetail) {
 }
 
 TEST(ActiveControls, HoldKeypadAndTransferWaitForTheConnectTime) {
-  CallItem ringingFar{CallItemKind::active,
-                      makeCall("x", CallDirection::outgoing, CallState::remoteRinging, 0)};
-  CallItem connected{CallItemKind::active,
-                     makeCall("y", CallDirection::outgoing, CallState::connected, 0, 1)};
+  CallItem ringingFar;
+  ringingFar.call = makeCall("x", CallDirection::outgoing, CallState::remoteRinging, 0);
+  CallItem connected;
+  connected.call = makeCall("y", CallDirection::outgoing, CallState::connected, 0, 1);
   connected.call.muted = true;
   connected.speakerMuted = true;
   auto enabled = [](const std::vector<CallControl>& cs) {
@@ -199,7 +199,7 @@ TEST(LinePickerView, SectionsFollowTheDefaultTheProposalAndTheSearch) {
   // The default line proposed: no suggestion. A search hides both.
   v = linePickerView(sip, lines, def, std::string("a"), "");
   EXPECT_FALSE(v.suggestedTile);
-  v = linePickerView(sip, lines, def, std::string("b"), " VENT ");
+  v = linePickerView(sip, lines, def, std::nullopt, " VENT ");
   EXPECT_FALSE(v.defaultTile);
   EXPECT_FALSE(v.suggestedTile);
   EXPECT_EQ(v.othersHeading, "RESULTADOS");

@@ -44,7 +44,8 @@ std::vector<CallsSection> callsPanelSections(const SipState& sip, const CallIdSe
                     sip.isSpeakerMuted(call.id)};
   };
   std::vector<CallItem> ringing, quiet, outgoing, incoming, held;
-  for (const SipCall& call : sip.ringingCalls()) ringing.push_back(item(CallItemKind::incoming, call));
+  for (const SipCall& call : sip.ringingCalls())
+    ringing.push_back(item(CallItemKind::incoming, call));
   for (const SipCall& call : sip.activeCalls()) {
     if (silent.count(call.id)) {
       quiet.push_back(item(CallItemKind::silent, call));

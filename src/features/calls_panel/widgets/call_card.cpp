@@ -113,10 +113,10 @@ void CallCard::buildIncoming() {
 
 void CallCard::buildTile() {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-  row->pack_start(*Gtk::make_managed<VelkiraIconView>(
-                      item_.kind == CallItemKind::held ? DeskIcons::pause : DeskIcons::speakerOff,
-                      22),
-                  false, false);
+  row->pack_start(
+      *Gtk::make_managed<VelkiraIconView>(
+          item_.kind == CallItemKind::held ? DeskIcons::pause : DeskIcons::speakerOff, 22),
+      false, false);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   title_.set_halign(Gtk::ALIGN_START);
   title_.get_style_context()->add_class("tavrin-call-title");
@@ -165,8 +165,7 @@ void CallCard::buildActive() {
   keypadArea_.add(keypadBox_);
   keypadArea_.set_can_focus(true);
   VelkiraAccessible::setName(keypadArea_, "DTMF");
-  keypadArea_.signal_key_press_event().connect(sigc::mem_fun(*this, &CallCard::onKeypadKey),
-                                                false);
+  keypadArea_.signal_key_press_event().connect(sigc::mem_fun(*this, &CallCard::onKeypadKey), false);
   pack_start(keypadArea_, false, false);
 
   controls_.set_homogeneous(true);
@@ -246,8 +245,9 @@ void CallCard::refreshControls() {
   syncing_ = true;
   if (micToggle_) {
     micToggle_->set_active(item_.call.muted);
-    VelkiraAccessible::setTooltipAndName(
-        *micToggle_, item_.call.muted ? "Activar micrófono" : "Atender con el micrófono silenciado");
+    VelkiraAccessible::setTooltipAndName(*micToggle_, item_.call.muted
+                                                          ? "Activar micrófono"
+                                                          : "Atender con el micrófono silenciado");
     static_cast<VelkiraIconView*>(micToggle_->get_child())
         ->setIcon(item_.call.muted ? DeskIcons::micOff : DeskIcons::mic);
   }
@@ -313,6 +313,9 @@ platform::Task<void> CallCard::reportTask(platform::Task<Result<void>> operation
 
 platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
   auto target = std::make_shared<std::string>();
+  std::vector<VelkiraDialogAction<bool>> actions;
+  actions.push_back({"Cancelar", false, VelkiraButtonStyle::text});
+  actions.push_back({"Transferir", true, VelkiraButtonStyle::filled});
   auto chosen = co_await VelkiraModal::showDialog<bool>(
       *this, "Transferir", DeskIcons::forward,
       [target](const VelkiraModalRoute<bool>&) -> Gtk::Widget* {
@@ -322,7 +325,8 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
         VelkiraAccessible::setName(*entry, "Interno o número");
         entry->signal_insert_text().connect(
             [entry](const Glib::ustring& text, int*) {
-              if (dialInputFormatters.insertion(entry->get_text(), text.raw()) != text.raw()) {
+              if (dialInputFormatters.insertion(entry->get_text().raw(), text.raw()) !=
+                  text.raw()) {
                 g_signal_stop_emission_by_name(entry->gobj(), "insert-text");
               }
             },
@@ -331,13 +335,11 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
         entry->signal_map().connect([entry] { entry->grab_focus(); });
         return entry;
       },
-      {{"Cancelar", false}, {"Transferir", true, VelkiraButtonStyle::filled}});
+      std::move(actions));
   if (alive.expired() || chosen != true) co_return;
-  const std::string t = [&] {
-    const auto a = target->find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    return target->substr(a, target->find_last_not_of(" \t") - a + 1);
-  }();
+  std::string t = *target;
+  t.erase(0, t.find_first_not_of(" \t"));
+  t.erase(t.find_last_not_of(" \t") + 1);
   if (t.empty()) co_return;
   report(scope_.container().notifier(sipControllerProvider).blindTransfer(item_.call.id, t));
 }

@@ -29,6 +29,7 @@ CallsBar::CallsBar(platform::state::Container& container) : scope_(container) {
   row_.pack_start(see_, false, false);
   row_.pack_start(expand_, false, false);
   add(row_);
+  show_all_children();
   signal_clicked().connect([this] { openPanel(scope_.container()); });
   scope_.watch(sipControllerProvider, [this](const SipState& sip) {
     const CallsBarView v = callsBarView(sip);

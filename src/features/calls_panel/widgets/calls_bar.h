@@ -1,8 +1,8 @@
 #pragma once
 // The one-line bar of narrow windows while calls exist: what rings, what is
 // outgoing and what is in progress, and "Ver", which opens the calls overlay.
-#include <gtkmm/button.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include "platform/state/container.h"

@@ -28,6 +28,7 @@ CallsOverlay::CallsOverlay(platform::state::Container& container) : scope_(conta
   header_.pack_end(minimize_, false, false);
   sheet_.pack_start(header_, false, false);
   add(sheet_);
+  show_all_children();
   minimize_.signal_clicked().connect(
       [this] { scope_.container().notifier(callsPanelOpenProvider).set(false); });
   scope_.watch(callsPanelOpenProvider, [this](bool open) {

@@ -22,6 +22,7 @@ CallsPanel::CallsPanel(platform::state::Container& container)
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(list_);
   pack_start(scroller_, true, true);
+  list_.show();
   scope_.watch(callsPanelSectionsProvider,
                [this](const std::vector<CallsSection>& sections) { show(sections); });
 }

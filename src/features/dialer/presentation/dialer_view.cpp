@@ -39,8 +39,8 @@ DialerView dialerView(const SipState& sip, const std::optional<std::string>& dia
   v.canRedial = lastOutgoing.has_value() && v.canCall;
   if (lastOutgoing) {
     const auto& name = lastOutgoing->remoteDisplayName();
-    v.redialTooltip = "Volver a llamar a " +
-                      (name && !name->empty() ? *name : lastOutgoing->remoteUser());
+    v.redialTooltip =
+        "Volver a llamar a " + (name && !name->empty() ? *name : lastOutgoing->remoteUser());
   } else {
     v.redialTooltip = "Volver a llamar (todavía no hay llamadas)";
   }

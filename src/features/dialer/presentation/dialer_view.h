@@ -18,9 +18,9 @@ struct DialerView {
   // default call line; none when neither exists.
   std::optional<SipAccount> line;
   bool lineIsDefault = false;
-  std::string chipText;       // "Llamar con X (por defecto) · llamando"
-  bool chipPicks = false;     // more than one registered line: the chip opens the picker
-  bool canCall = false;       // there is a line and it is not dialling
+  std::string chipText;    // "Llamar con X (por defecto) · llamando"
+  bool chipPicks = false;  // more than one registered line: the chip opens the picker
+  bool canCall = false;    // there is a line and it is not dialling
   bool canRedial = false;
   std::string redialTooltip;  // "Volver a llamar a …"
   std::optional<CallLogEntry> lastOutgoing;

@@ -124,8 +124,14 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   chips_.set_halign(Gtk::ALIGN_CENTER);
   for (Gtk::Button* b : {&voicemail_, &pickup_, &codes_}) chips_.pack_start(*b, false, false);
   column_.pack_start(chips_, false, false);
-  voicemail_.signal_clicked().connect([this] { number_.set_text("*66"); number_.set_position(-1); });
-  pickup_.signal_clicked().connect([this] { number_.set_text("*8"); number_.set_position(-1); });
+  voicemail_.signal_clicked().connect([this] {
+    number_.set_text("*66");
+    number_.set_position(-1);
+  });
+  pickup_.signal_clicked().connect([this] {
+    number_.set_text("*8");
+    number_.set_position(-1);
+  });
   codes_.signal_clicked().connect([this] { platform::detach(featureCode(scope_.token())); });
 
   // The number field: filtered input, tracked changes, Enter calls.
@@ -146,6 +152,11 @@ DialerScreen::DialerScreen(platform::state::Container& container)
       false);
 
   layout(1.0);
+  show_all_children();
+  // Shown or hidden by the view, whatever shows the screen.
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&chip_, &noLine_, &chipDrop_}) {
+    w->set_no_show_all(true);
+  }
   scope_.watch(sipControllerProvider, [this](const SipState&) { refresh(); });
   scope_.watch(dialLineIdProvider, [this](const std::optional<std::string>&) { refresh(); });
   scope_.watch(accountsProvider, [this](const std::vector<SipAccountModel>&) { refresh(); });
@@ -156,9 +167,13 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   });
 }
 
-DialerScreen::~DialerScreen() { focusWatch_.disconnect(); }
+DialerScreen::~DialerScreen() {
+  focusWatch_.disconnect();
+}
 
-void DialerScreen::refresh() { show(dialerView(scope_.container())); }
+void DialerScreen::refresh() {
+  show(dialerView(scope_.container()));
+}
 
 void DialerScreen::show(const DialerView& v) {
   view_ = v;
@@ -210,9 +225,8 @@ void DialerScreen::on_map() {
   Gtk::Box::on_map();
   if (!focusWatch_.connected()) {
     if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-      focusWatch_ = window->signal_set_focus().connect([this](Gtk::Widget*) {
-        scope_.defer([this] { claimFocus(); });
-      });
+      focusWatch_ = window->signal_set_focus().connect(
+          [this](Gtk::Widget*) { scope_.defer([this] { claimFocus(); }); });
     }
   }
   scope_.defer([this] { claimFocus(); });
@@ -233,7 +247,7 @@ void DialerScreen::claimFocus() {
 
 void DialerScreen::onInsert(const Glib::ustring& text, int* position) {
   if (filtering_) return;
-  const std::string kept = dialInputFormatters.insertion(number_.get_text(), text.raw());
+  const std::string kept = dialInputFormatters.insertion(number_.get_text().raw(), text.raw());
   if (kept == text.raw()) return;
   g_signal_stop_emission_by_name(number_.gobj(), "insert-text");
   if (kept.empty()) return;
@@ -320,7 +334,8 @@ bool DialerScreen::onKey(GdkEventKey* event) {
 void DialerScreen::loadLast() {
   const auto& last = scope_.container().read(lastOutgoingCallProvider);
   if (!last) return;
-  if (last->accountId() && scope_.container().read(sipControllerProvider).isRegistered(*last->accountId())) {
+  if (last->accountId() &&
+      scope_.container().read(sipControllerProvider).isRegistered(*last->accountId())) {
     scope_.container().notifier(dialLineIdProvider).set(*last->accountId());
   }
   number_.set_text(last->remoteUser());

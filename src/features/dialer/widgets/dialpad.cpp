@@ -71,7 +71,8 @@ void Dialpad::setKeySize(int keySize) {
 void Dialpad::setHighlighted(const std::optional<std::string>& key) {
   if (key == highlighted_) return;
   if (highlighted_) {
-    if (auto* b = this->key(*highlighted_)) b->get_style_context()->remove_class("tavrin-key-flash");
+    if (auto* b = this->key(*highlighted_))
+      b->get_style_context()->remove_class("tavrin-key-flash");
   }
   highlighted_ = key;
   if (highlighted_) {

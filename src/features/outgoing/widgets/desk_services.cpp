@@ -10,13 +10,27 @@
 namespace tavrin {
 namespace {
 
+::ToastType frameType(ToastType type) {
+  switch (type) {
+    case ToastType::info:
+      return ::ToastType::info;
+    case ToastType::success:
+      return ::ToastType::success;
+    case ToastType::warning:
+      return ::ToastType::warning;
+    case ToastType::error:
+      break;
+  }
+  return ::ToastType::error;
+}
+
 class WindowToastSink : public ToastSink {
  public:
   WindowToastSink(Gtk::Widget& context, VelkiraAliveToken alive)
       : context_(&context), alive_(std::move(alive)), log_(createLogToastSink()) {}
   void show(const std::string& message, ToastType type) override {
     log_->show(message, type);
-    if (!alive_.expired()) VelkiraToast::show(*context_, message, type);
+    if (!alive_.expired()) VelkiraToast::show(*context_, message, frameType(type));
   }
 
  private:
