@@ -62,6 +62,7 @@ CallCard::CallCard(platform::state::Container& container, const CallItem& item)
       break;
   }
   refreshTexts();
+  refreshControls();
   show_all();
   if (item.kind == CallItemKind::active) keypadArea_.hide();
 }

@@ -37,6 +37,12 @@ std::string sheet(double s) {
          " background: transparent; }\n";
   css += ".tavrin-dialer .velkira-chip, .tavrin-dialer-chip { font-size: " + px(13 * s) + "; }\n";
   css += ".tavrin-dialer-hint { font-size: " + px(13 * s) + "; }\n";
+  css +=
+      "button.tavrin-chip { background-image: none; box-shadow: none; text-shadow: none;"
+      " border-radius: 8px; border: 1px solid @velkira_outline_variant;"
+      " background-color: @velkira_surface; padding: " +
+      px(4 * s) + " " + px(10 * s) + "; }\n";
+  css += "button.tavrin-chip:hover { background-color: alpha(@velkira_primary, 0.08); }\n";
   css += ".tavrin-round { border-radius: 999px; padding: 0; min-width: 0; min-height: 0; }\n";
   css +=
       ".tavrin-tonal { background-image: none; box-shadow: none; border: none;"

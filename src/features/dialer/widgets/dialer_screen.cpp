@@ -36,7 +36,7 @@ void iconButton(Gtk::Button& button, VelkiraIconView& icon, VelkiraIcon glyph, d
 void smallChip(Gtk::Button& chip, const std::string& text) {
   chip.set_label(text);
   chip.set_focus_on_click(false);
-  chip.get_style_context()->add_class("velkira-chip");
+  chip.get_style_context()->add_class("tavrin-chip");
   VelkiraAccessible::setName(chip, text);
 }
 
@@ -67,7 +67,7 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   chip_.add(chipBox_);
   chip_.set_focus_on_click(false);
   chip_.set_halign(Gtk::ALIGN_CENTER);
-  chip_.get_style_context()->add_class("velkira-chip");
+  chip_.get_style_context()->add_class("tavrin-chip");
   chip_.get_style_context()->add_class("tavrin-dialer-chip");
   chip_.signal_clicked().connect([this] {
     if (view_.chipPicks) platform::detach(pickLine(scope_.token()));
