@@ -30,6 +30,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/workspace/velkira_overflow_container.h"
 
 namespace tavrin {
 namespace {
@@ -345,6 +346,40 @@ TEST_F(CallDeskTest, Pictures1280) {
 }
 TEST_F(CallDeskTest, Pictures1920) {
   pictures(1920, 1080);
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+// The dialer alone at its design size and scaled into a narrow, tall pane.
+TEST(DialerScaling, TheDialerScalesItsSizesToFitAPane) {
+  ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+  platform::ManualClock clock;
+  StorageTestEnv env;
+  platform::state::Container container;
+  useEngine(container, std::make_shared<FakeSipEngine>());
+  for (const auto& [w, h] : {std::pair{360, 680}, std::pair{300, 900}}) {
+    UiWindow window(w, h);
+    DialerScreen dialer(container);
+    VelkiraOverflowContainer pane(dialer, VelkiraOverflowBehavior::scaleToFit,
+                                  VelkiraDesignSize{360, 680});
+    window.show(pane);
+    settleApp();
+    window.settle();
+    EXPECT_LE(dialer.get_allocated_width(), w);
+    Gtk::Widget* one = findByName(dialer.dialpad(), "1");
+    ASSERT_NE(one, nullptr);
+    EXPECT_NEAR(one->get_allocated_height(), 68.0 * w / 360, 3) << w << "x" << h;
+    writePng(window.window(), "desk-dialer-pane-" + std::to_string(w) + "x" + std::to_string(h));
+  }
+  settleApp();
+  container.dispose();
+  platform::drainMicrotasks();
 }
 
 }  // namespace

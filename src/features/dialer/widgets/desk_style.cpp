@@ -35,7 +35,7 @@ std::string sheet(double s) {
   css += ".tavrin-dialer-number { font-size: " + px(28 * s) +
          "; font-weight: 600; letter-spacing: 1.5px; border: none; box-shadow: none;"
          " background: transparent; }\n";
-  css += ".tavrin-dialer .velkira-chip, .tavrin-dialer-chip { font-size: " + px(13 * s) + "; }\n";
+  css += ".tavrin-dialer button.tavrin-chip { font-size: " + px(13 * s) + "; }\n";
   css += ".tavrin-dialer-hint { font-size: " + px(13 * s) + "; }\n";
   css +=
       "button.tavrin-chip { background-image: none; box-shadow: none; text-shadow: none;"

@@ -204,6 +204,8 @@ void DialerScreen::layout(double s) {
   column_.set_spacing(r(14));
   column_.set_margin_top(r(16));
   column_.set_margin_bottom(r(16));
+  column_.set_margin_start(r(16));
+  column_.set_margin_end(r(16));
   pad_.set_row_spacing(r(8));
   pad_.set_column_spacing(r(8));
   pad_.setKeySize(r(68));
