@@ -30,6 +30,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
 #include "velkira/src/ui/workspace/velkira_overflow_container.h"
 
 namespace tavrin {
@@ -202,6 +203,67 @@ TEST_F(CallDeskTest, TheKeypadSendsDigitsAsDtmfAndIgnoresPlus) {
       engine->commandsOf("sendDtmf"),
       (std::vector<std::string>{"sendDtmf(" + call.id + ", #)", "sendDtmf(" + call.id + ", 5)"}));
   EXPECT_EQ(panel->cardOf(call.id)->digits(), "#5");
+}
+
+TEST_F(CallDeskTest, TransferTakesATargetAndShowsARefusalInAToast) {
+  showShell(1280, 720);
+  const SipCall call = engine->incomingCall("a", "sip:301@pbx");
+  settle();
+  ASSERT_TRUE(clickNamed("Atender"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Transferir") && named("Transferir")->is_sensitive();
+  }));
+  auto openDialog = [&]() -> VelkiraModalLayer* {
+    if (!clickNamed("Transferir")) return nullptr;
+    VelkiraModalLayer* layer = nullptr;
+    runUntil([&] {
+      settle();
+      layer = findFirst<VelkiraModalLayer>(root(), true);
+      return layer && findFirst<Gtk::Entry>(*layer, true);
+    });
+    return layer;
+  };
+  // A blank target transfers nothing.
+  VelkiraModalLayer* layer = openDialog();
+  ASSERT_NE(layer, nullptr);
+  auto buttonIn = [](Gtk::Widget& layer, const std::string& name) -> Gtk::Button* {
+    for (auto* b : findAll<Gtk::Button>(layer, true)) {
+      if (accessibleName(*b) == name) return b;
+    }
+    return nullptr;
+  };
+  Gtk::Widget* confirm = buttonIn(*layer, "Transferir");
+  ASSERT_NE(confirm, nullptr);
+  click(*confirm);
+  settle();
+  clock.advance(1000);  // the dialog's closing animation
+  runFor(300);
+  settle();
+  EXPECT_TRUE(engine->commandsOf("blindTransfer").empty());
+
+  // A refusal shows the engine's message.
+  engine->failNext("blindTransfer", "No se pudo transferir a 300");
+  layer = openDialog();
+  ASSERT_NE(layer, nullptr);
+  auto* entry = findFirst<Gtk::Entry>(*layer, true);
+  typeText(*entry, "3a00");
+  EXPECT_EQ(entry->get_text(), "300") << "only what can be dialled";
+  ASSERT_NE(buttonIn(*layer, "Transferir"), nullptr);
+  click(*buttonIn(*layer, "Transferir"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return !engine->commandsOf("blindTransfer").empty();
+  }));
+  EXPECT_EQ(engine->commandsOf("blindTransfer"),
+            (std::vector<std::string>{"blindTransfer(" + call.id + ", 300)"}));
+  EXPECT_TRUE(runUntil([&] {
+    settle();
+    for (auto* label : findAll<Gtk::Label>(root(), true)) {
+      if (label->get_text().find("No se pudo transferir a 300") != Glib::ustring::npos) return true;
+    }
+    return false;
+  })) << "the refusal shows in a toast";
 }
 
 TEST_F(CallDeskTest, TheOperatorPicksALineDialsANumberAndCalls) {
