@@ -1,5 +1,9 @@
 #include "src/features/shell/widgets/shell_screens.h"
 
+#include "src/features/calls_panel/widgets/calls_bar.h"
+#include "src/features/calls_panel/widgets/calls_overlay.h"
+#include "src/features/calls_panel/widgets/calls_panel.h"
+#include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/shell/widgets/section_placeholder.h"
 
 namespace tavrin {
@@ -15,10 +19,13 @@ ShellScreens::Screen placeholder(const char* title) {
 ShellScreens defaultShellScreens() {
   ShellScreens s;
   s.lines = placeholder("Líneas");
-  s.dialer = placeholder("Teclado");
+  s.dialer = [](platform::state::Container& c) { return std::make_shared<DialerScreen>(c); };
   s.contacts = placeholder("Agenda");
   s.history = placeholder("Llamadas");
   s.settings = placeholder("Ajustes");
+  s.callsPanel = [](platform::state::Container& c) { return std::make_shared<CallsPanel>(c); };
+  s.callsOverlay = [](platform::state::Container& c) { return std::make_shared<CallsOverlay>(c); };
+  s.callsBar = [](platform::state::Container& c) { return std::make_shared<CallsBar>(c); };
   return s;
 }
 

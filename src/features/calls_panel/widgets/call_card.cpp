@@ -1,0 +1,348 @@
+#include "src/features/calls_panel/widgets/call_card.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/entry.h>
+
+#include "src/features/call/presentation/sip_controller.h"
+#include "src/features/call/presentation/toast_sink.h"
+#include "src/features/dialer/presentation/dialpad.h"
+#include "src/features/dialer/presentation/number_input.h"
+#include "src/features/dialer/widgets/desk_icons.h"
+#include "src/features/lines/presentation/line_modes_service.h"
+#include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+
+namespace tavrin {
+namespace {
+
+VelkiraIcon iconOf(CallControlKind kind, bool selected) {
+  switch (kind) {
+    case CallControlKind::mute:
+      return selected ? DeskIcons::micOff : DeskIcons::mic;
+    case CallControlKind::speaker:
+      return selected ? DeskIcons::speakerOff : DeskIcons::speaker;
+    case CallControlKind::hold:
+      return DeskIcons::pause;
+    case CallControlKind::keypad:
+      return DeskIcons::dialpad;
+    case CallControlKind::transfer:
+      return DeskIcons::forward;
+    case CallControlKind::hangup:
+      break;
+  }
+  return DeskIcons::callEnd;
+}
+
+Gtk::Button* textButton(const std::string& text, const char* styleClass) {
+  auto* b = Gtk::make_managed<Gtk::Button>(text);
+  b->set_focus_on_click(false);
+  if (styleClass) b->get_style_context()->add_class(styleClass);
+  VelkiraAccessible::setName(*b, text);
+  return b;
+}
+
+}  // namespace
+
+CallCard::CallCard(platform::state::Container& container, const CallItem& item)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6), item_(item), scope_(container) {
+  get_style_context()->add_class("tavrin-call-card");
+  title_.set_ellipsize(Pango::ELLIPSIZE_END);
+  detail_.set_ellipsize(Pango::ELLIPSIZE_END);
+  detail_.get_style_context()->add_class("tavrin-call-detail");
+  switch (item.kind) {
+    case CallItemKind::incoming:
+      buildIncoming();
+      break;
+    case CallItemKind::silent:
+    case CallItemKind::held:
+      buildTile();
+      break;
+    case CallItemKind::active:
+      buildActive();
+      break;
+  }
+  refreshTexts();
+  refreshControls();
+  show_all();
+  if (item.kind == CallItemKind::active) keypadArea_.hide();
+}
+
+CallCard::~CallCard() = default;
+
+void CallCard::buildIncoming() {
+  get_style_context()->add_class("tavrin-ringing");
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  top->pack_start(*Gtk::make_managed<VelkiraIconView>(DeskIcons::ringing, 26), false, false);
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  title_.set_halign(Gtk::ALIGN_START);
+  title_.get_style_context()->add_class("tavrin-call-title");
+  detail_.set_halign(Gtk::ALIGN_START);
+  texts->pack_start(title_, false, false);
+  texts->pack_start(detail_, false, false);
+  top->pack_start(*texts, true, true);
+  pack_start(*top, false, false);
+
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  micToggle_ = Gtk::make_managed<Gtk::ToggleButton>();
+  speakerToggle_ = Gtk::make_managed<Gtk::ToggleButton>();
+  for (auto* t : {micToggle_, speakerToggle_}) {
+    t->set_focus_on_click(false);
+    t->get_style_context()->add_class("tavrin-control");
+    t->add(*Gtk::make_managed<VelkiraIconView>(DeskIcons::mic, 20));
+    row->pack_start(*t, false, false);
+  }
+  micToggle_->signal_toggled().connect([this] {
+    if (syncing_) return;
+    report(scope_.container().notifier(sipControllerProvider).toggleMute(item_.call));
+    refreshControls();
+  });
+  speakerToggle_->signal_toggled().connect([this] {
+    if (syncing_) return;
+    report(scope_.container().notifier(sipControllerProvider).toggleSpeaker(item_.call.id));
+    refreshControls();
+  });
+  auto* decline = textButton("Rechazar", "tavrin-hangup");
+  auto* answer = textButton("Atender", "tavrin-answer");
+  decline->signal_clicked().connect(
+      [this] { report(scope_.container().notifier(sipControllerProvider).hangup(item_.call.id)); });
+  answer->signal_clicked().connect(
+      [this] { report(scope_.container().notifier(sipControllerProvider).answer(item_.call.id)); });
+  row->pack_end(*answer, false, false);
+  row->pack_end(*decline, false, false);
+  pack_start(*row, false, false);
+}
+
+void CallCard::buildTile() {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  row->pack_start(
+      *Gtk::make_managed<VelkiraIconView>(
+          item_.kind == CallItemKind::held ? DeskIcons::pause : DeskIcons::speakerOff, 22),
+      false, false);
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  title_.set_halign(Gtk::ALIGN_START);
+  title_.get_style_context()->add_class("tavrin-call-title");
+  detail_.set_halign(Gtk::ALIGN_START);
+  texts->pack_start(title_, false, false);
+  texts->pack_start(detail_, false, false);
+  row->pack_start(*texts, true, true);
+  auto* hangup = textButton("Colgar", "tavrin-hangup");
+  hangup->signal_clicked().connect(
+      [this] { report(scope_.container().notifier(sipControllerProvider).hangup(item_.call.id)); });
+  Gtk::Button* take = nullptr;
+  if (item_.kind == CallItemKind::held) {
+    take = textButton("Retomar", "tavrin-answer");
+    take->signal_clicked().connect([this] {
+      report(scope_.container().notifier(sipControllerProvider).resume(item_.call.id));
+    });
+  } else {
+    take = textButton("Atender", "tavrin-answer");
+    take->signal_clicked().connect([this] {
+      report(scope_.container().read(lineModesServiceProvider)->takeSilent(item_.call.id));
+    });
+  }
+  for (auto* b : {hangup, take}) b->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_end(*take, false, false);
+  row->pack_end(*hangup, false, false);
+  pack_start(*row, false, false);
+}
+
+void CallCard::buildActive() {
+  title_.set_halign(Gtk::ALIGN_CENTER);
+  title_.get_style_context()->add_class("tavrin-call-title-large");
+  detail_.set_halign(Gtk::ALIGN_CENTER);
+  detail_.set_justify(Gtk::JUSTIFY_CENTER);
+  pack_start(title_, false, false);
+  pack_start(detail_, false, false);
+
+  // The in-call keypad, hidden at first.
+  digitsLabel_.get_style_context()->add_class("tavrin-call-title");
+  pad_ = std::make_unique<Dialpad>([this](const std::string& key) { sendKey(key); }, 48, false);
+  keypadBox_.pack_start(digitsLabel_, false, false);
+  keypadBox_.pack_start(*pad_, false, false);
+  auto* codes = textButton("Códigos en llamada", nullptr);
+  codes->set_relief(Gtk::RELIEF_NONE);
+  codes->set_halign(Gtk::ALIGN_CENTER);
+  keypadBox_.pack_start(*codes, false, false);
+  keypadArea_.add(keypadBox_);
+  keypadArea_.set_can_focus(true);
+  VelkiraAccessible::setName(keypadArea_, "DTMF");
+  keypadArea_.signal_key_press_event().connect(sigc::mem_fun(*this, &CallCard::onKeypadKey), false);
+  pack_start(keypadArea_, false, false);
+
+  controls_.set_homogeneous(true);
+  for (const CallControl& c : activeControls(item_, keypadShown_)) {
+    auto* cell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    auto* button = Gtk::make_managed<Gtk::ToggleButton>();
+    button->set_focus_on_click(false);
+    button->set_halign(Gtk::ALIGN_CENTER);
+    button->get_style_context()->add_class("tavrin-control");
+    if (c.kind == CallControlKind::hangup) button->get_style_context()->add_class("tavrin-hangup");
+    auto* icon = Gtk::make_managed<VelkiraIconView>(iconOf(c.kind, c.selected), 20);
+    button->add(*icon);
+    auto* label = Gtk::make_managed<Gtk::Label>();
+    label->get_style_context()->add_class("tavrin-control-label");
+    cell->pack_start(*button, false, false);
+    cell->pack_start(*label, false, false);
+    controls_.pack_start(*cell, true, true);
+    activeControls_.push_back({c.kind, button, icon, label});
+    const CallControlKind kind = c.kind;
+    button->signal_toggled().connect([this, kind] {
+      if (syncing_) return;
+      auto& sip = scope_.container().notifier(sipControllerProvider);
+      switch (kind) {
+        case CallControlKind::mute:
+          report(sip.toggleMute(item_.call));
+          break;
+        case CallControlKind::speaker:
+          report(sip.toggleSpeaker(item_.call.id));
+          break;
+        case CallControlKind::hold:
+          report(sip.toggleHold(item_.call));
+          break;
+        case CallControlKind::keypad:
+          keypadShown_ = !keypadShown_;
+          keypadArea_.set_visible(keypadShown_);
+          if (keypadShown_) scope_.defer([this] { keypadArea_.grab_focus(); });
+          break;
+        case CallControlKind::transfer:
+          platform::detach(transfer(scope_.token()));
+          break;
+        case CallControlKind::hangup:
+          report(sip.hangup(item_.call.id));
+          break;
+      }
+      refreshControls();
+    });
+  }
+  pack_start(controls_, false, false);
+  refreshControls();
+  // The talk time, every second while the card is on screen.
+  tick_ = platform::Timer::periodic(1000, [this] { refreshTexts(); });
+}
+
+void CallCard::update(const CallItem& item) {
+  item_ = item;
+  refreshTexts();
+  refreshControls();
+}
+
+void CallCard::refreshTexts() {
+  title_.set_text(item_.title);
+  switch (item_.kind) {
+    case CallItemKind::incoming:
+      detail_.set_text(incomingDetail(item_));
+      break;
+    case CallItemKind::silent:
+    case CallItemKind::held:
+      detail_.set_text(tileDetail(item_));
+      break;
+    case CallItemKind::active:
+      detail_.set_text(activeDetail(item_));
+      break;
+  }
+}
+
+void CallCard::refreshControls() {
+  syncing_ = true;
+  if (micToggle_) {
+    micToggle_->set_active(item_.call.muted);
+    VelkiraAccessible::setTooltipAndName(*micToggle_, item_.call.muted
+                                                          ? "Activar micrófono"
+                                                          : "Atender con el micrófono silenciado");
+    static_cast<VelkiraIconView*>(micToggle_->get_child())
+        ->setIcon(item_.call.muted ? DeskIcons::micOff : DeskIcons::mic);
+  }
+  if (speakerToggle_) {
+    speakerToggle_->set_active(item_.speakerMuted);
+    VelkiraAccessible::setTooltipAndName(
+        *speakerToggle_, item_.speakerMuted
+                             ? "Activar parlante"
+                             : "Silenciar el timbre y atender con el parlante silenciado");
+    static_cast<VelkiraIconView*>(speakerToggle_->get_child())
+        ->setIcon(item_.speakerMuted ? DeskIcons::speakerOff : DeskIcons::speaker);
+  }
+  const auto controls = activeControls(item_, keypadShown_);
+  for (std::size_t i = 0; i < controls.size() && i < activeControls_.size(); ++i) {
+    const CallControl& c = controls[i];
+    Control& w = activeControls_[i];
+    w.button->set_active(c.selected);
+    w.button->set_sensitive(c.enabled);
+    w.icon->setIcon(iconOf(c.kind, c.selected));
+    w.label->set_text(c.label);
+    VelkiraAccessible::setTooltipAndName(*w.button, c.label);
+  }
+  digitsLabel_.set_text(digits_);
+  syncing_ = false;
+}
+
+void CallCard::flashKey(const std::string& key) {
+  if (!pad_) return;
+  flash_.cancel();
+  pad_->setHighlighted(key == "+" ? std::string("0") : key);
+  flash_ = platform::Timer::once(150, [this] { pad_->setHighlighted(std::nullopt); });
+}
+
+void CallCard::sendKey(const std::string& key) {
+  digits_ += key;
+  digitsLabel_.set_text(digits_);
+  report(scope_.container().notifier(sipControllerProvider).sendDtmf(item_.call.id, key));
+}
+
+bool CallCard::onKeypadKey(GdkEventKey* event) {
+  if (event->type != GDK_KEY_PRESS) return false;
+  const bool control = event->state & GDK_CONTROL_MASK;
+  const bool meta = event->state & (GDK_META_MASK | GDK_SUPER_MASK);
+  auto key = dialKeyFor(event->keyval, control, meta);
+  if (!key || *key == "+") return false;
+  flashKey(*key);
+  sendKey(*key);
+  return true;
+}
+
+void CallCard::report(platform::Task<Result<void>> operation) {
+  platform::detach(reportTask(std::move(operation), scope_.token()));
+}
+
+platform::Task<void> CallCard::reportTask(platform::Task<Result<void>> operation,
+                                          VelkiraAliveToken alive) {
+  platform::state::Container& c = scope_.container();
+  Result<void> result = co_await operation;
+  if (result.isError() && !alive.expired()) {
+    c.read(toastSinkProvider)->show(result.failure()->message(), ToastType::error);
+  }
+}
+
+platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
+  auto target = std::make_shared<std::string>();
+  std::vector<VelkiraDialogAction<bool>> actions;
+  actions.push_back({"Cancelar", false, VelkiraButtonStyle::text});
+  actions.push_back({"Transferir", true, VelkiraButtonStyle::filled});
+  auto chosen = co_await VelkiraModal::showDialog<bool>(
+      *this, "Transferir", DeskIcons::forward,
+      [target](const VelkiraModalRoute<bool>&) -> Gtk::Widget* {
+        auto* entry = Gtk::make_managed<Gtk::Entry>();
+        entry->set_placeholder_text("Interno o número");
+        entry->set_input_purpose(Gtk::INPUT_PURPOSE_PHONE);
+        VelkiraAccessible::setName(*entry, "Interno o número");
+        entry->signal_insert_text().connect(
+            [entry](const Glib::ustring& text, int*) {
+              if (dialInputFormatters.insertion(entry->get_text().raw(), text.raw()) !=
+                  text.raw()) {
+                g_signal_stop_emission_by_name(entry->gobj(), "insert-text");
+              }
+            },
+            false);
+        entry->signal_changed().connect([entry, target] { *target = entry->get_text(); });
+        entry->signal_map().connect([entry] { entry->grab_focus(); });
+        return entry;
+      },
+      std::move(actions));
+  if (alive.expired() || chosen != true) co_return;
+  std::string t = *target;
+  t.erase(0, t.find_first_not_of(" \t"));
+  t.erase(t.find_last_not_of(" \t") + 1);
+  if (t.empty()) co_return;
+  report(scope_.container().notifier(sipControllerProvider).blindTransfer(item_.call.id, t));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,448 @@
+// The call desk where the operator sees it: the real navigation shell on a
+// fake engine, two registered lines. A ringing call is answered, muted, held
+// and hung up from its card; a number is dialled and called on a picked line.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+
+#include <memory>
+
+#include "platform/async/main_context.h"
+#include "platform/async/manual_clock.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/call/presentation/calls_panel_state.h"
+#include "src/features/call/presentation/sip_controller.h"
+#include "src/features/calls_panel/widgets/calls_bar.h"
+#include "src/features/calls_panel/widgets/calls_panel.h"
+#include "src/features/dialer/presentation/dialer_view.h"
+#include "src/features/dialer/widgets/dialer_screen.h"
+#include "src/features/outgoing/presentation/line_picker.h"
+#include "src/features/outgoing/widgets/line_picker_content.h"
+#include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
+#include "velkira/src/ui/workspace/velkira_overflow_container.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+class CallDeskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    container = std::make_unique<platform::state::Container>();
+    engine = std::make_shared<FakeSipEngine>();
+    useEngine(*container, engine);
+    useKeyringOnly(*container, keyring);
+    auto imported =
+        container->notifier(accountsProvider)
+            .import({lineModel("a", {.label = "Alfa"}), lineModel("b", {.label = "Beta"})}, {},
+                    false);
+    ASSERT_TRUE(awaitTask(imported).isSuccess());
+    settleApp();
+    container->read(sipControllerProvider);
+    for (const char* id : {"a", "b"}) engine->setRegistration(id, RegistrationState::registered());
+    settleApp();
+  }
+  void TearDown() override {
+    shell.reset();
+    window.reset();
+    settleApp();
+    if (container) container->dispose();
+    platform::drainMicrotasks();
+  }
+
+  void showShell(int w, int h) {
+    window = std::make_unique<UiWindow>(w, h);
+    shell = std::make_unique<MainNavigationShell>(*container);
+    window->show(*shell);
+    settle();
+  }
+  void settle() {
+    settleApp();
+    window->settle();
+    settleApp();
+    window->settle();
+  }
+  Gtk::Widget& root() { return window->window(); }
+  // In the calls panel, else in the open dialog, else anywhere.
+  Gtk::Widget* named(const std::string& name) {
+    if (auto* picker = findFirst<LinePickerContent>(root(), true)) {
+      if (auto* w = findByName(*picker, name)) return w;
+    }
+    if (Gtk::Widget* panel = shell ? shell->callsPanel() : nullptr) {
+      if (auto* w = findByName(*panel, name)) return w;
+    }
+    if (auto* dialer = findFirst<DialerScreen>(root(), true)) {
+      if (auto* w = findByName(*dialer, name)) return w;
+    }
+    return findByName(root(), name);
+  }
+  bool clickNamed(const std::string& name) {
+    Gtk::Widget* w = named(name);
+    if (!w) return false;
+    click(*w);
+    settle();
+    return true;
+  }
+  bool shownText(const std::string& text) { return findLabel(root(), text) != nullptr; }
+  void pictures(int w, int h);
+
+  platform::ManualClock clock;
+  StorageTestEnv env;
+  std::shared_ptr<MemorySecretStore> keyring = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<FakeSipEngine> engine;
+  std::unique_ptr<platform::state::Container> container;
+  std::unique_ptr<UiWindow> window;
+  std::unique_ptr<MainNavigationShell> shell;
+};
+
+TEST_F(CallDeskTest, ARingingCallIsAnsweredMutedHeldAndHungUpFromItsCard) {
+  showShell(1280, 720);
+  EXPECT_EQ(named("Atender"), nullptr);
+  const SipCall ringing = engine->incomingCall("a", "sip:301@pbx", std::string("Ana"));
+  settle();
+  ASSERT_NE(shell->callsPanel(), nullptr) << "a wide window shows the panel as a column";
+  EXPECT_TRUE(shownText("SONANDO (1)"));
+  EXPECT_TRUE(shownText("Ana · a Alfa"));
+  ASSERT_NE(named("Rechazar"), nullptr);
+  engine->clearCommands();
+  ASSERT_TRUE(clickNamed("Atender"));
+  EXPECT_EQ(engine->commandsOf("answer").size(), 1u)
+      << testing::PrintToString(engine->commandTexts());
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return shownText("ENTRANTES (1)");
+  }));
+  EXPECT_EQ(named("Atender"), nullptr) << "the incoming card went";
+
+  // The talk time ticks on the card's one-second timer.
+  clock.advance(5000);
+  settle();
+  EXPECT_TRUE(shownText("Alfa · 00:05")) << "the timer reads five seconds";
+
+  engine->clearCommands();
+  ASSERT_TRUE(clickNamed("Silenciar"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Activar mic.") != nullptr;
+  }));
+  EXPECT_EQ(engine->commandsOf("setMute"),
+            (std::vector<std::string>{"setMute(" + ringing.id + ", true)"}));
+
+  ASSERT_TRUE(clickNamed("Espera"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return shownText("EN ESPERA (1)");
+  }));
+  EXPECT_EQ(engine->commandsOf("setHold").size(), 1u);
+  ASSERT_NE(named("Retomar"), nullptr);
+
+  ASSERT_TRUE(clickNamed("Colgar"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return shownText("No hay llamadas") || shell->callsPanel() == nullptr ||
+           !isShown(*shell->callsPanel());
+  }));
+  EXPECT_EQ(engine->commandsOf("hangup").size(), 1u);
+}
+
+TEST_F(CallDeskTest, AnOutgoingCallStillRingingKeepsHoldKeypadAndTransferDisabled) {
+  showShell(1280, 720);
+  auto placed = container->notifier(sipControllerProvider).call("202", "b");
+  ASSERT_TRUE(awaitTask(placed).isSuccess());
+  settle();
+  ASSERT_TRUE(shownText("SALIENTES (1)"));
+  for (const char* name : {"Espera", "Teclado", "Transferir"}) {
+    Gtk::Widget* w = named(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_FALSE(w->is_sensitive()) << name;
+  }
+  for (const char* name : {"Silenciar", "Parlante", "Colgar"}) {
+    Gtk::Widget* w = named(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(w->is_sensitive()) << name;
+  }
+}
+
+TEST_F(CallDeskTest, TheKeypadSendsDigitsAsDtmfAndIgnoresPlus) {
+  showShell(1280, 720);
+  const SipCall call = engine->incomingCall("a", "sip:301@pbx");
+  settle();
+  ASSERT_TRUE(clickNamed("Atender"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Teclado") && named("Teclado")->is_sensitive();
+  }));
+  ASSERT_TRUE(clickNamed("Teclado"));
+  auto* panel = dynamic_cast<CallsPanel*>(shell->callsPanel());
+  ASSERT_NE(panel, nullptr);
+  Gtk::Widget* pad = findByName(*panel, "DTMF");
+  ASSERT_NE(pad, nullptr);
+  pad->grab_focus();
+  engine->clearCommands();
+  pressKey(*pad, GDK_KEY_numbersign);
+  pressKey(*pad, GDK_KEY_plus);
+  Gtk::Widget* five = findByName(*panel, "5");
+  ASSERT_NE(five, nullptr);
+  click(*five);
+  settle();
+  EXPECT_EQ(
+      engine->commandsOf("sendDtmf"),
+      (std::vector<std::string>{"sendDtmf(" + call.id + ", #)", "sendDtmf(" + call.id + ", 5)"}));
+  EXPECT_EQ(panel->cardOf(call.id)->digits(), "#5");
+}
+
+TEST_F(CallDeskTest, TransferTakesATargetAndShowsARefusalInAToast) {
+  showShell(1280, 720);
+  const SipCall call = engine->incomingCall("a", "sip:301@pbx");
+  settle();
+  ASSERT_TRUE(clickNamed("Atender"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Transferir") && named("Transferir")->is_sensitive();
+  }));
+  auto openDialog = [&]() -> VelkiraModalLayer* {
+    if (!clickNamed("Transferir")) return nullptr;
+    VelkiraModalLayer* layer = nullptr;
+    runUntil([&] {
+      settle();
+      layer = findFirst<VelkiraModalLayer>(root(), true);
+      return layer && findFirst<Gtk::Entry>(*layer, true);
+    });
+    return layer;
+  };
+  // A blank target transfers nothing.
+  VelkiraModalLayer* layer = openDialog();
+  ASSERT_NE(layer, nullptr);
+  auto buttonIn = [](Gtk::Widget& layer, const std::string& name) -> Gtk::Button* {
+    for (auto* b : findAll<Gtk::Button>(layer, true)) {
+      if (accessibleName(*b) == name) return b;
+    }
+    return nullptr;
+  };
+  Gtk::Widget* confirm = buttonIn(*layer, "Transferir");
+  ASSERT_NE(confirm, nullptr);
+  click(*confirm);
+  settle();
+  clock.advance(1000);  // the dialog's closing animation
+  runFor(300);
+  settle();
+  EXPECT_TRUE(engine->commandsOf("blindTransfer").empty());
+
+  // A refusal shows the engine's message.
+  engine->failNext("blindTransfer", "No se pudo transferir a 300");
+  layer = openDialog();
+  ASSERT_NE(layer, nullptr);
+  auto* entry = findFirst<Gtk::Entry>(*layer, true);
+  typeText(*entry, "3a00");
+  EXPECT_EQ(entry->get_text(), "300") << "only what can be dialled";
+  ASSERT_NE(buttonIn(*layer, "Transferir"), nullptr);
+  click(*buttonIn(*layer, "Transferir"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return !engine->commandsOf("blindTransfer").empty();
+  }));
+  EXPECT_EQ(engine->commandsOf("blindTransfer"),
+            (std::vector<std::string>{"blindTransfer(" + call.id + ", 300)"}));
+  EXPECT_TRUE(runUntil([&] {
+    settle();
+    for (auto* label : findAll<Gtk::Label>(root(), true)) {
+      if (label->get_text().find("No se pudo transferir a 300") != Glib::ustring::npos) return true;
+    }
+    return false;
+  })) << "the refusal shows in a toast";
+}
+
+TEST_F(CallDeskTest, TheOperatorPicksALineDialsANumberAndCalls) {
+  showShell(1280, 720);
+  auto* dialer = findFirst<DialerScreen>(root());
+  ASSERT_NE(dialer, nullptr);
+  Gtk::Entry& field = dialer->numberField();
+
+  // Digits typed while the field is not focused are appended to it.
+  Gtk::Widget* erase = named("Borrar");
+  ASSERT_NE(erase, nullptr);
+  erase->set_can_focus(true);
+  erase->grab_focus();
+  pressKey(root(), GDK_KEY_5);
+  settle();
+  EXPECT_EQ(field.get_text(), "5");
+  EXPECT_TRUE(field.has_focus());
+  pressKey(root(), GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(field.get_text(), "");
+  EXPECT_EQ(container->read(dialNumberProvider), "");
+  pressKey(root(), GDK_KEY_Escape);  // empty: nothing else happens
+  settle();
+  EXPECT_EQ(field.get_text(), "");
+
+  // A paste keeps only what can be dialled.
+  field.set_text("");
+  int at = 0;
+  field.insert_text("20-1 a", 6, at);
+  EXPECT_EQ(field.get_text(), "201");
+  field.set_text("");
+
+  // Two lines: the chip opens the picker, the pick becomes the dialer's line.
+  ASSERT_TRUE(clickNamed("Llamar con Alfa (por defecto)"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Beta") != nullptr;
+  }));
+  EXPECT_TRUE(shownText("POR DEFECTO"));
+  ASSERT_TRUE(clickNamed("Beta"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Llamar con Beta") != nullptr;
+  }));
+  EXPECT_EQ(container->read(dialLineIdProvider), std::optional<std::string>("b"));
+
+  for (const char* key : {"2", "0", "1"}) {
+    Gtk::Widget* k = findByName(dialer->dialpad(), key);
+    ASSERT_NE(k, nullptr) << key;
+    click(*k);
+  }
+  settle();
+  EXPECT_EQ(field.get_text(), "201");
+  EXPECT_EQ(dialer->dialpad().highlighted(), std::optional<std::string>("1")) << "the key flashes";
+  clock.advance(150);
+  settle();
+  EXPECT_EQ(dialer->dialpad().highlighted(), std::nullopt);
+
+  engine->clearCommands();
+  ASSERT_TRUE(clickNamed("Llamar"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return field.get_text().empty();
+  })) << "the field clears once the call is placed";
+  EXPECT_EQ(engine->commandsOf("call"), (std::vector<std::string>{"call(201, b)"}));
+  EXPECT_TRUE(shownText("SALIENTES (1)"));
+  EXPECT_NE(named("Llamar con Beta · llamando"), nullptr);
+}
+
+TEST_F(CallDeskTest, ADiallingLineIsDisabledInThePicker) {
+  showShell(1280, 720);
+  auto placed = container->notifier(sipControllerProvider).call("202", "b");
+  ASSERT_TRUE(awaitTask(placed).isSuccess());
+  settle();
+  auto picked = showLinePicker(*container, std::nullopt);
+  settle();
+  Gtk::Widget* beta = named("Beta");
+  ASSERT_NE(beta, nullptr);
+  EXPECT_FALSE(beta->is_sensitive());
+  EXPECT_TRUE(shownText("u-b@pbx · llamando"));
+  Gtk::Widget* alfa = named("Alfa");
+  ASSERT_NE(alfa, nullptr);
+  click(*alfa);
+  settle();
+  ASSERT_TRUE(runUntil([&] { return picked.isDone(); }));
+  EXPECT_EQ(picked.result(), std::optional<std::string>("a"));
+}
+
+TEST_F(CallDeskTest, TheCallsBarCountsAndOpensTheOverlayOnNarrowWindows) {
+  showShell(800, 720);
+  engine->incomingCall("a", "sip:301@pbx");
+  for (const char* n : {"202", "203"}) {
+    auto placed = container->notifier(sipControllerProvider).call(n, "b");
+    ASSERT_TRUE(awaitTask(placed).isSuccess());
+    settle();
+    engine->connect(placed.result().valueOrNull()->id);
+    settle();
+  }
+  container->notifier(callsPanelOpenProvider).set(false);
+  settle();
+  auto* bar = findFirst<CallsBar>(root(), true);
+  ASSERT_NE(bar, nullptr);
+  // Placing the second call held the first one.
+  EXPECT_EQ(bar->text().get_text(), "1 sonando · 1 saliente · 1 en curso");
+  click(*bar);
+  settle();
+  EXPECT_TRUE(container->read(callsPanelOpenProvider));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Minimizar") != nullptr;
+  }));
+  ASSERT_TRUE(clickNamed("Minimizar"));
+  EXPECT_FALSE(container->read(callsPanelOpenProvider));
+}
+
+void CallDeskTest::pictures(int w, int h) {
+  showShell(w, h);
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  writePng(root(), "desk-dialer-" + size);
+  auto& sip = container->notifier(sipControllerProvider);
+  const SipCall held = engine->incomingCall("a", "sip:205@pbx");
+  settle();
+  awaitTask(sip.answer(held.id));
+  settle();
+  awaitTask(sip.toggleHold(container->read(sipControllerProvider).calls.at(held.id)));
+  settle();
+  auto placed = sip.call("202", "b");
+  awaitTask(placed);
+  settle();
+  engine->connect(placed.result().valueOrNull()->id);
+  settle();
+  engine->incomingCall("a", "sip:301@pbx", std::string("Ana Gómez"));
+  settle();
+  clock.advance(3000);
+  settle();
+  runFor(300);
+  writePng(root(), "desk-calls-" + size);
+}
+
+TEST_F(CallDeskTest, Pictures1280) {
+  pictures(1280, 720);
+}
+TEST_F(CallDeskTest, Pictures1920) {
+  pictures(1920, 1080);
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+// The dialer alone at its design size and scaled into a narrow, tall pane.
+TEST(DialerScaling, TheDialerScalesItsSizesToFitAPane) {
+  ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+  platform::ManualClock clock;
+  StorageTestEnv env;
+  platform::state::Container container;
+  useEngine(container, std::make_shared<FakeSipEngine>());
+  for (const auto& [w, h] : {std::pair{360, 680}, std::pair{300, 900}}) {
+    UiWindow window(w, h);
+    DialerScreen dialer(container);
+    VelkiraOverflowContainer pane(dialer, VelkiraOverflowBehavior::scaleToFit,
+                                  VelkiraDesignSize{360, 680});
+    window.show(pane);
+    settleApp();
+    window.settle();
+    EXPECT_LE(dialer.get_allocated_width(), w);
+    Gtk::Widget* one = findByName(dialer.dialpad(), "1");
+    ASSERT_NE(one, nullptr);
+    EXPECT_NEAR(one->get_allocated_height(), 68.0 * w / 360, 3) << w << "x" << h;
+    writePng(window.window(), "desk-dialer-pane-" + std::to_string(w) + "x" + std::to_string(h));
+  }
+  settleApp();
+  container.dispose();
+  platform::drainMicrotasks();
+}
+
+}  // namespace
+}  // namespace tavrin
