@@ -110,7 +110,7 @@ struct LineRowContext {
   bool details = false;
   bool selectionMode = false;
   bool selected = false;
-  std::string centralTitle;  // the line's central as shown, or "" without one
+  std::string centralTitle{};  // the line's central as shown, or "" without one
 };
 
 LineRowView presentLineRow(const LineStatus& status, LineMode mode, const LineActionSet& visible,
@@ -129,9 +129,9 @@ class LinesScreenModel : public std::enable_shared_from_this<LinesScreenModel> {
 
   // What a command asks the screen to open.
   struct Links {
-    std::function<void(const std::string& lineId)> autoAnswer;  // the line's answering machine
-    std::function<void(const std::string& lineId)> edit;        // the line's editor
-    std::function<void(const std::string& lineId)> audioProfile;
+    std::function<void(const std::string& lineId)> autoAnswer{};  // the line's answering machine
+    std::function<void(const std::string& lineId)> edit{};      // the line's editor
+    std::function<void(const std::string& lineId)> audioProfile{};
   };
 
   explicit LinesScreenModel(platform::state::Container& container);
