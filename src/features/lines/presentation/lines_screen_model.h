@@ -130,7 +130,7 @@ class LinesScreenModel : public std::enable_shared_from_this<LinesScreenModel> {
   // What a command asks the screen to open.
   struct Links {
     std::function<void(const std::string& lineId)> autoAnswer{};  // the line's answering machine
-    std::function<void(const std::string& lineId)> edit{};      // the line's editor
+    std::function<void(const std::string& lineId)> edit{};        // the line's editor
     std::function<void(const std::string& lineId)> audioProfile{};
   };
 

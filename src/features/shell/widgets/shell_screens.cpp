@@ -1,5 +1,6 @@
 #include "src/features/shell/widgets/shell_screens.h"
 
+#include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/shell/widgets/section_placeholder.h"
 
 namespace tavrin {
@@ -14,7 +15,7 @@ ShellScreens::Screen placeholder(const char* title) {
 
 ShellScreens defaultShellScreens() {
   ShellScreens s;
-  s.lines = placeholder("Líneas");
+  s.lines = [](platform::state::Container& c) { return std::make_shared<LinesScreen>(c); };
   s.dialer = placeholder("Teclado");
   s.contacts = placeholder("Agenda");
   s.history = placeholder("Llamadas");
