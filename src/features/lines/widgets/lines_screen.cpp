@@ -156,13 +156,12 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   iconButton(centrals_, line_icons::kCentrals, "Centrales");
   labelledButton(addLine_, line_icons::kAdd, "Línea");
   applyButtonStyle(addLine_, VelkiraButtonStyle::filled);
-  // The account editor and the centrals screen are not part of this screen;
-  // without them the two buttons have nowhere to go.
-  centrals_.set_sensitive(false);
-  addLine_.set_sensitive(false);
+  // The account editor and the centrals screen are not part of this version;
+  // until they are, the two buttons stay out of the head rather than lead
+  // nowhere.
 
-  head_ = std::make_unique<CollapsibleFilters>(
-      searchBox_, &chips_, std::vector<Gtk::Widget*>{&details_, &sort_, &centrals_, &addLine_});
+  head_ = std::make_unique<CollapsibleFilters>(searchBox_, &chips_,
+                                               std::vector<Gtk::Widget*>{&details_, &sort_});
   pack_start(*head_, false, false);
 
   // The selection bar.
@@ -187,8 +186,8 @@ LinesScreen::LinesScreen(platform::state::Container& container)
       [this] { runBulk(model_->bulk(LinesScreenModel::Bulk::registerLines)); });
   bulkUnregister_.signal_clicked().connect(
       [this] { runBulk(model_->bulk(LinesScreenModel::Bulk::unregisterLines)); });
-  // The tag screen is not part of this screen yet.
-  bulkTag_.set_sensitive(false);
+  // The tag screen is not part of this version yet: hidden until it is.
+  bulkTag_.set_no_show_all(true);
   selectionBar_.pack_start(cancelSelection_, false, false);
   selectionBar_.pack_start(selectionText_, false, false);
   selectionBar_.pack_start(selectAll_, false, false);
@@ -196,7 +195,9 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   selectionBar_.pack_end(bulkUnregister_, false, false);
   selectionBar_.pack_end(bulkRegister_, false, false);
   selectionBar_.set_no_show_all(true);
-  for (Gtk::Widget* w : selectionBar_.get_children()) w->show_all();
+  for (Gtk::Widget* w : selectionBar_.get_children()) {
+    if (w != &bulkTag_) w->show_all();
+  }
   pack_start(selectionBar_, false, false);
 
   // The body.
