@@ -7,7 +7,7 @@
 #include "src/features/call/presentation/toast_sink.h"
 #include "src/features/dialer/presentation/dialpad.h"
 #include "src/features/dialer/presentation/number_input.h"
-#include "src/features/dialer/widgets/desk_icons.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/lines/presentation/line_modes_service.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"

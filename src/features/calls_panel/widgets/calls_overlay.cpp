@@ -1,7 +1,7 @@
 #include "src/features/calls_panel/widgets/calls_overlay.h"
 
 #include "src/features/call/presentation/calls_panel_state.h"
-#include "src/features/dialer/widgets/desk_icons.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/dialer/widgets/desk_style.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 

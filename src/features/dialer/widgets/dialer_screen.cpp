@@ -13,7 +13,7 @@
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/dialer/presentation/dialpad.h"
 #include "src/features/dialer/presentation/number_input.h"
-#include "src/features/dialer/widgets/desk_icons.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/dialer/widgets/desk_style.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/outgoing/presentation/call_actions.h"

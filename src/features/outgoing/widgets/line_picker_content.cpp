@@ -5,7 +5,7 @@
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
 #include "src/features/call/presentation/sip_controller.h"
-#include "src/features/dialer/widgets/desk_icons.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/outgoing/presentation/line_picker_view.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"

@@ -4,6 +4,7 @@
 #include "src/features/calls_panel/widgets/calls_overlay.h"
 #include "src/features/calls_panel/widgets/calls_panel.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
+#include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/shell/widgets/section_placeholder.h"
 
 namespace tavrin {
@@ -18,7 +19,7 @@ ShellScreens::Screen placeholder(const char* title) {
 
 ShellScreens defaultShellScreens() {
   ShellScreens s;
-  s.lines = placeholder("Líneas");
+  s.lines = [](platform::state::Container& c) { return std::make_shared<LinesScreen>(c); };
   s.dialer = [](platform::state::Container& c) { return std::make_shared<DialerScreen>(c); };
   s.contacts = placeholder("Agenda");
   s.history = placeholder("Llamadas");

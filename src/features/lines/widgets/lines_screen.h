@@ -1,0 +1,95 @@
+#pragma once
+// LinesScreen: the root of the "Líneas" section. The head (search, filter and
+// tag chips, details, sort, centrals, new line) in a collapsible block, the
+// selection bar while lines are selected, and the list of the visible lines.
+// What shows comes whole from LinesScreenModel; rows are kept by line id and
+// only those whose view changed are updated, so a registration or call update
+// on one of fifty lines touches one row.
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/togglebutton.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/state/container.h"
+#include "src/features/lines/presentation/lines_screen_model.h"
+#include "src/features/lines/widgets/line_row.h"
+#include "velkira/src/ui/navigation/collapsible_filters.h"
+#include "velkira/src/ui/navigation/velkira_stackable.h"
+#include "velkira/src/ui/widgets/velkira_element_scope.h"
+
+namespace tavrin {
+
+class LinesScreen : public Gtk::Box, public VelkiraStackable {
+ public:
+  explicit LinesScreen(platform::state::Container& container);
+  ~LinesScreen() override;
+
+  std::string stackTitle() const override { return "Líneas"; }
+  Gtk::Widget* stackContent() override { return this; }
+
+  const LinesScreenView& view() const { return view_; }
+  LinesScreenModel& model() { return *model_; }
+  // How many row widgets were made since the screen was built.
+  int rowsMade() const { return rowsMade_; }
+  // How many row updates were applied since the screen was built.
+  int rowsUpdated() const { return rowsUpdated_; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void refresh();
+  void queueRefresh();
+  void apply(const LinesScreenView& view);
+  void applyChips(const LinesScreenView& view);
+  void applyRows(const LinesScreenView& view);
+  void showToast(const LineToast& toast);
+  void runRow(platform::Task<std::optional<LineToast>> task);
+  void runBulk(platform::Task<LineToast> task);
+  void openAutoAnswer(const std::string& lineId);
+
+  std::shared_ptr<LinesScreenModel> model_;
+  LinesScreenView view_;
+  bool applying_ = false;
+  bool refreshQueued_ = false;
+  int rowsMade_ = 0;
+  int rowsUpdated_ = 0;
+
+  // The head.
+  Gtk::Box searchBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
+  Gtk::Entry search_;
+  Gtk::Button clearSearch_;
+  Gtk::FlowBox chips_;
+  std::vector<std::unique_ptr<Gtk::ToggleButton>> filterChips_;
+  std::vector<std::unique_ptr<Gtk::ToggleButton>> tagChips_;
+  Gtk::ToggleButton details_;
+  Gtk::MenuButton sort_;
+  Gtk::Menu sortMenu_;
+  Gtk::Button centrals_;
+  Gtk::Button addLine_;
+  std::unique_ptr<CollapsibleFilters> head_;
+  // The selection bar.
+  Gtk::Box selectionBar_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  Gtk::Button cancelSelection_, selectAll_, bulkRegister_, bulkUnregister_, bulkTag_;
+  Gtk::Label selectionText_;
+  // The body.
+  Gtk::ScrolledWindow scroller_;
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 2};
+  Gtk::Label empty_;
+  std::map<std::string, std::unique_ptr<LineRow>> rows_;
+  std::vector<std::string> order_;
+  VelkiraElementScope scope_;  // last
+};
+
+}  // namespace tavrin
