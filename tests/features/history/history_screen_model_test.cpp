@@ -38,6 +38,14 @@ SipAccountModel account(std::string id, std::string label) {
   return SipAccountModel(a, false, std::nullopt);
 }
 
+VoiceMessage voice(std::string callId, std::string line, std::string user) {
+  VoiceMessage m;
+  m.id = std::move(callId);
+  m.accountId = std::move(line);
+  m.remoteUser = std::move(user);
+  return m;
+}
+
 std::vector<std::string> users(const HistoryScreenState& s) {
   std::vector<std::string> out;
   for (const HistoryRow& r : s.rows) out.push_back(r.title);
@@ -159,7 +167,7 @@ TEST_F(HistoryScreenCompute, EmptyTextsAndMarkAllFollowTheWholeHistory) {
   EXPECT_EQ(compute().noMatchText, "Ninguna llamada coincide con el filtro");
 
   // An unheard message without an entry keeps nothing unseen in the list.
-  messages.push_back(VoiceMessage{.id = "other", .accountId = "l1", .remoteUser = "209"});
+  messages.push_back(voice("other", "l1", "209"));
   filter.views.clear();
   EXPECT_FALSE(compute().canMarkAllRead);
   read = {};
@@ -172,7 +180,7 @@ TEST_F(HistoryScreenCompute, EmptyTextsAndMarkAllFollowTheWholeHistory) {
 }
 
 TEST_F(HistoryScreenCompute, AMessageMarksTheRowUntilItIsHeard) {
-  VoiceMessage m{.id = "c2", .accountId = "l2", .remoteUser = "202"};
+  VoiceMessage m = voice("c2", "l2", "202");
   m.duration = std::chrono::seconds(12);
   m.path = "/tmp/m.wav";
   messages.push_back(m);

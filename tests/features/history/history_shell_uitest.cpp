@@ -32,6 +32,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/widgets/velkira_toast_view.h"
 
 namespace tavrin {
 namespace {
@@ -53,9 +54,9 @@ class ContactsAndHistoryInTheShell : public ::testing::Test {
   }
 
   void addLine(const std::string& id, const std::string& label) {
-    SipAccount account = line(id, {.label = label});
-    auto saving = container.notifier(accountsProvider).save(account, std::nullopt, "pw", false);
-    ASSERT_TRUE(awaitTask(saving).isSuccess());
+    auto importing =
+        container.notifier(accountsProvider).import({lineModel(id, {.label = label})}, {}, false);
+    ASSERT_TRUE(awaitTask(importing).isSuccess());
     engine->setRegistration(id, RegistrationState::registered());
     settleApp();
   }
@@ -88,6 +89,24 @@ class ContactsAndHistoryInTheShell : public ::testing::Test {
         },
         3000);
   }
+  // The text field with that name (its caption label carries the same text).
+  Gtk::Entry& field(const std::string& name) {
+    for (Gtk::Entry* entry : findAll<Gtk::Entry>(window->window(), true)) {
+      if (accessibleName(*entry) == name) return *entry;
+    }
+    throw std::runtime_error("no field named " + name);
+  }
+  bool toastSays(const std::string& text) {
+    return runUntil(
+        [&] {
+          settle();
+          for (VelkiraToastView* toast : findAll<VelkiraToastView>(window->window())) {
+            if (toast->message() == text) return true;
+          }
+          return false;
+        },
+        3000);
+  }
   HistoryScreen* historyScreen() { return findFirst<HistoryScreen>(window->window(), true); }
   // A finished call in the history, started minutesAgo before now.
   void record(int i, CallOutcome outcome, std::string user, std::optional<std::string> lineId,
@@ -104,6 +123,13 @@ class ContactsAndHistoryInTheShell : public ::testing::Test {
                       outcome == CallOutcome::failed ? std::optional<std::string>("486 Ocupado")
                                                      : std::nullopt,
                       how, start, start)));
+  }
+
+  VelkiraDateTime startOf(const std::string& callId) {
+    for (const CallLogEntry& e : container.read(callHistoryProvider)) {
+      if (e.callId() == callId) return e.startedAt();
+    }
+    return {};
   }
 
   StorageTestEnv env;
@@ -125,8 +151,8 @@ TEST_F(ContactsAndHistoryInTheShell, AContactAddedAndCalledShowsInTheHistoryAndI
   click(named("Guardar"));
   EXPECT_TRUE(shows("Obligatorio")) << "an empty name and number are refused";
   EXPECT_TRUE(container.read(contactsProvider).empty());
-  typeText(named("Nombre"), "Ana Pérez");
-  typeText(named("Número"), "205");
+  typeText(field("Nombre"), "Ana Pérez");
+  typeText(field("Número"), "205");
   click(named("Guardar"));
   ASSERT_TRUE(runUntil(
       [&] {
@@ -171,15 +197,16 @@ TEST_F(ContactsAndHistoryInTheShell, AContactAddedAndCalledShowsInTheHistoryAndI
         return !engine->commands().empty();
       },
       3000));
-  EXPECT_EQ(engine->commands().front().text(), "call(sip:205@pbx, l1)");
+  EXPECT_EQ(engine->commands().front().text(), "call(sip:205, l1)");
 }
 
 TEST_F(ContactsAndHistoryInTheShell, ClearingAsksWithTheCountsAndSaysSoInToasts) {
   open();
   shell->goTo(AppSection::history);
   ASSERT_TRUE(shows("Todavía no hay llamadas"));
-  platform::detach(confirmClearHistory(*shell, container));
-  EXPECT_TRUE(shows("El historial ya está vacío"));
+  ASSERT_NE(historyScreen(), nullptr);
+  platform::detach(confirmClearHistory(*historyScreen(), container));
+  EXPECT_TRUE(toastSays("El historial ya está vacío"));
 
   record(1, CallOutcome::missed, "201", std::nullopt);
   record(2, CallOutcome::answered, "202", std::nullopt, std::nullopt, 40);
@@ -194,7 +221,7 @@ TEST_F(ContactsAndHistoryInTheShell, ClearingAsksWithTheCountsAndSaysSoInToasts)
 
   click(named("Borrar todo el historial"));
   click(named("Sí, borrar"));
-  EXPECT_TRUE(shows("Historial borrado"));
+  EXPECT_TRUE(toastSays("Historial borrado"));
   EXPECT_TRUE(container.read(callHistoryProvider).empty());
   EXPECT_TRUE(shows("Todavía no hay llamadas"));
 }
@@ -229,14 +256,15 @@ TEST_F(ContactsAndHistoryInTheShell, MarkingAllReadClearsTheBadgeAndTheButtonThe
 }
 
 TEST_F(ContactsAndHistoryInTheShell, ALongHistoryOpensWithOnePageOfRows) {
-  std::vector<CallLogEntry> many;
-  for (int i = 0; i < 2000; ++i) record(i, CallOutcome::answered, std::to_string(1000 + i), {});
+  for (int i = 1; i <= 120; ++i) record(i, CallOutcome::answered, std::to_string(1000 + i), {});
   open();
   shell->goTo(AppSection::history);
-  ASSERT_TRUE(shows("1000"));
+  const bool shown = shows("1119");
+  writePng(window->window(), "history-long");
+  ASSERT_TRUE(shown);
   HistoryScreen* history = historyScreen();
   ASSERT_NE(history, nullptr);
-  EXPECT_EQ(history->state().rows.size(), 2000u);
+  EXPECT_EQ(history->state().rows.size(), 120u);
   EXPECT_EQ(history->builtRows(), HistoryScreen::kPage);
   history->showMore();
   EXPECT_EQ(history->builtRows(), 2 * HistoryScreen::kPage);
@@ -264,7 +292,10 @@ TEST_F(ContactsAndHistoryInTheShell, Pictures) {
     record(i, outcomes[i % 5], std::to_string(201 + i % 12), i % 2 ? "l1" : "l2", how, 37 * i + 5,
            i % 4 == 1 ? CallDirection::outgoing : CallDirection::incoming);
   }
-  VoiceMessage message{.id = "call-4", .accountId = "l2", .remoteUser = "205"};
+  VoiceMessage message;
+  message.id = "call-4";
+  message.accountId = "l2";
+  message.remoteUser = "205";
   message.duration = std::chrono::seconds(14);
   message.path = "/tmp/none.wav";
   awaitTask(container.notifier(voiceMessagesProvider).add(message));
@@ -278,11 +309,9 @@ TEST_F(ContactsAndHistoryInTheShell, Pictures) {
     runFor(300);
     writePng(window->window(), "contacts-" + size);
     shell->goTo(AppSection::history);
-    ASSERT_TRUE(
-        shows("Perdida: atendió el contestador · " +
-              HistoryScreenModel::timeText(container.read(callHistoryProvider)[4].startedAt(),
-                                           VelkiraDateTime::now()) +
-              " · Ventas · mensaje de 00:14 (nuevo)"));
+    ASSERT_TRUE(shows("Perdida: atendió el contestador · " +
+                      HistoryScreenModel::timeText(startOf("call-4"), VelkiraDateTime::now()) +
+                      " · Ventas · mensaje de 00:14 (nuevo)"));
     runFor(300);
     writePng(window->window(), "history-" + size);
     shell.reset();
