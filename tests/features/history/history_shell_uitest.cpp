@@ -260,7 +260,6 @@ TEST_F(ContactsAndHistoryInTheShell, ALongHistoryOpensWithOnePageOfRows) {
   open();
   shell->goTo(AppSection::history);
   const bool shown = shows("1119");
-  writePng(window->window(), "history-long");
   ASSERT_TRUE(shown);
   HistoryScreen* history = historyScreen();
   ASSERT_NE(history, nullptr);
@@ -285,7 +284,7 @@ TEST_F(ContactsAndHistoryInTheShell, Pictures) {
   }
   const CallOutcome outcomes[] = {CallOutcome::missed, CallOutcome::answered, CallOutcome::rejected,
                                   CallOutcome::failed, CallOutcome::answered};
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 29; i >= 0; --i) {  // oldest first, as calls end
     std::optional<AutoHandled> how;
     if (i % 11 == 4) how = AutoHandled::answeringMachine;
     if (i % 13 == 6) how = AutoHandled::doNotDisturb;

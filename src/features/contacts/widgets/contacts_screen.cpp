@@ -1,7 +1,9 @@
 #include "src/features/contacts/widgets/contacts_screen.h"
 
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/listboxrow.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/stylecontext.h>
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
@@ -14,6 +16,19 @@ namespace {
 
 constexpr VelkiraIcon kPersonAdd{0xE7FE};
 constexpr VelkiraIcon kDialpad{0xE0BC};
+
+// The round avatar with the name's initial.
+void installStyle() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(
+      "label.tavrin-avatar { border-radius: 20px; background-color: @velkira_primary_container;"
+      " color: @velkira_on_primary_container; font-weight: 600; }");
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+}
 
 }  // namespace
 
@@ -39,6 +54,7 @@ struct ContactsScreen::RowView {
 
 ContactsScreen::ContactsScreen(platform::state::Container& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), addIcon_(kPersonAdd, 20), scope_(container) {
+  installStyle();
   search_.set_placeholder_text(ContactsScreenModel::kSearchHint);
   VelkiraAccessible::setName(search_, ContactsScreenModel::kSearchHint);
   search_.set_hexpand(true);
@@ -114,6 +130,7 @@ void ContactsScreen::refresh() {
       view = std::make_unique<RowView>();
       RowView& v = *view;
       v.avatar.set_size_request(40, 40);
+      v.avatar.set_valign(Gtk::ALIGN_CENTER);
       v.avatar.get_style_context()->add_class("tavrin-avatar");
       v.name.set_xalign(0);
       v.name.set_ellipsize(Pango::ELLIPSIZE_END);
