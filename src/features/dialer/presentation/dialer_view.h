@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include "src/features/dialer/presentation/dial_number.h"
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
@@ -57,14 +58,5 @@ inline const platform::state::Provider<DialerFeatureCodePicker> dialerFeatureCod
 inline const platform::state::Provider<DialerAddContact> dialerAddContactProvider{
     "dialerAddContactProvider",
     [](platform::state::Ref&) -> DialerAddContact { return [](std::string) {}; }};
-
-}  // namespace tavrin
-
-namespace tavrin {
-
-// The dialer's number; it outlives the dialer screen, and other screens put
-// a number here for the operator to call.
-inline const platform::state::StateProvider<std::string> dialNumberProvider =
-    platform::state::makeStateProvider<std::string>("dialNumberProvider", std::string());
 
 }  // namespace tavrin

@@ -3,7 +3,9 @@
 #include "src/features/calls_panel/widgets/calls_bar.h"
 #include "src/features/calls_panel/widgets/calls_overlay.h"
 #include "src/features/calls_panel/widgets/calls_panel.h"
+#include "src/features/contacts/widgets/contacts_screen.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
+#include "src/features/history/widgets/history_screen.h"
 #include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/shell/widgets/section_placeholder.h"
 
@@ -21,8 +23,8 @@ ShellScreens defaultShellScreens() {
   ShellScreens s;
   s.lines = [](platform::state::Container& c) { return std::make_shared<LinesScreen>(c); };
   s.dialer = [](platform::state::Container& c) { return std::make_shared<DialerScreen>(c); };
-  s.contacts = placeholder("Agenda");
-  s.history = placeholder("Llamadas");
+  s.contacts = [](platform::state::Container& c) { return std::make_shared<ContactsScreen>(c); };
+  s.history = [](platform::state::Container& c) { return std::make_shared<HistoryScreen>(c); };
   s.settings = placeholder("Ajustes");
   s.callsPanel = [](platform::state::Container& c) { return std::make_shared<CallsPanel>(c); };
   s.callsOverlay = [](platform::state::Container& c) { return std::make_shared<CallsOverlay>(c); };

@@ -1,0 +1,62 @@
+#pragma once
+// ContactEditScreen: the form of one contact (a new one, optionally with a
+// number to add): name, number, the line to call it with, its ringtone and a
+// note; "Guardar", and "Borrar contacto" for an existing contact.
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/textview.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/async/task.h"
+#include "platform/state/container.h"
+#include "src/features/contacts/presentation/contacts_screen_model.h"
+#include "velkira/src/ui/navigation/velkira_stackable.h"
+#include "velkira/src/ui/widgets/velkira_element_scope.h"
+
+namespace tavrin {
+
+class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
+ public:
+  ContactEditScreen(platform::state::Container& container, std::optional<Contact> contact,
+                    std::optional<std::string> number = std::nullopt);
+  ~ContactEditScreen() override;
+
+  std::string stackTitle() const override {
+    return contact_ ? ContactEditModel::kEditTitle : ContactEditModel::kNewTitle;
+  }
+  Gtk::Widget* stackContent() override { return this; }
+
+  platform::Task<void> save();
+  platform::Task<void> remove();
+
+ private:
+  void addField(const char* label, Gtk::Widget& field, Gtk::Label* error = nullptr,
+                const char* help = nullptr);
+  std::optional<std::string> chosenLine() const;
+  std::optional<std::string> chosenRingtone() const;
+
+  std::optional<Contact> contact_;
+  std::vector<ContactLineChoice> lines_;
+  // The stored line kept while the drop-down shows the first entry for a
+  // line that no longer exists, until the operator picks another.
+  std::optional<std::string> keptLine_;
+  bool lineTouched_ = false;
+  std::vector<std::optional<std::string>> ringtones_;
+  Gtk::Box form_{Gtk::ORIENTATION_VERTICAL, 6};
+  Gtk::Entry name_, number_;
+  Gtk::Label nameError_, numberError_;
+  Gtk::ComboBoxText line_, ringtone_;
+  Gtk::TextView note_;
+  Gtk::Button save_{"Guardar"};
+  Gtk::Button delete_{"Borrar contacto"};
+  std::vector<std::unique_ptr<Gtk::Label>> labels_;
+  VelkiraElementScope scope_;  // last
+};
+
+}  // namespace tavrin

@@ -1,0 +1,75 @@
+#include "src/features/feature_codes/presentation/feature_code_picker_model.h"
+
+#include <glib.h>
+
+#include "tavrin_sip/src/sip_text.h"
+#include "velkira/src/config/config_json.h"
+
+namespace tavrin {
+namespace {
+
+std::string lowered(const std::string& text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    return velkira_config::lowerCase(text);
+  }
+  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
+  std::string out(down);
+  g_free(down);
+  return out;
+}
+
+}  // namespace
+
+const char* FeatureCodePickerModel::title(FeatureCodeKind kind) {
+  return kind == FeatureCodeKind::dial ? "Códigos de la central" : "Códigos en llamada";
+}
+
+std::string FeatureCodePickerModel::intro(const std::optional<std::string>& centralTitle,
+                                          FeatureCodeKind kind) {
+  const std::string what = kind == FeatureCodeKind::dial
+                               ? "Se marcan como un número"
+                               : "Se mandan como tonos a la llamada en curso";
+  return centralTitle ? *centralTitle + " · " + what : what;
+}
+
+FeatureCodeGroups FeatureCodePickerModel::listed(const std::vector<FeatureCode>& all,
+                                                 const std::optional<std::string>& centralId,
+                                                 FeatureCodeKind kind, const std::string& search) {
+  const std::string query = lowered(std::string(sip_text::trimBlanks(search)));
+  std::vector<FeatureCode> codes;
+  for (FeatureCode& code : featureCodesFor(all, centralId)) {
+    if (code.kind != kind) continue;
+    if (!query.empty()) {
+      const bool hit = lowered(code.label).find(query) != std::string::npos ||
+                       lowered(code.code).find(query) != std::string::npos ||
+                       lowered(code.group).find(query) != std::string::npos ||
+                       lowered(code.description.value_or("")).find(query) != std::string::npos;
+      if (!hit) continue;
+    }
+    codes.push_back(std::move(code));
+  }
+  return groupFeatureCodes(codes);
+}
+
+std::string FeatureCodePickerModel::shownCode(const std::string& code) {
+  std::string out;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code.compare(i, 2, "{}") == 0) {
+      out += "…";
+      ++i;
+    } else {
+      out += code[i];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> FeatureCodePickerModel::argumentResult(const FeatureCode& code,
+                                                                  bool confirmed,
+                                                                  const std::string& typed) {
+  const std::string value(sip_text::trimBlanks(typed));
+  if (!confirmed || value.empty()) return std::nullopt;
+  return code.resolve(value);
+}
+
+}  // namespace tavrin
