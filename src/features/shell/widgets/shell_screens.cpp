@@ -1,5 +1,6 @@
 #include "src/features/shell/widgets/shell_screens.h"
 
+#include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/section_placeholder.h"
 
 namespace tavrin {
@@ -18,7 +19,7 @@ ShellScreens defaultShellScreens() {
   s.dialer = placeholder("Teclado");
   s.contacts = placeholder("Agenda");
   s.history = placeholder("Llamadas");
-  s.settings = placeholder("Ajustes");
+  s.settings = [](platform::state::Container& c) { return std::make_shared<SettingsScreen>(c); };
   return s;
 }
 
