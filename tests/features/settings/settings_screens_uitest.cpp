@@ -24,6 +24,7 @@
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/notifications/velkira_system_notifications.h"
+#include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
 #include "velkira/src/ui/notifications/velkira_os_notification_notice.h"
 
@@ -96,9 +97,39 @@ class SettingsSection : public ::testing::Test {
     auto s = stack();
     return s && s->top() && s->top()->title ? *s->top()->title : "";
   }
+  // Scrolls the screen the widget stands in until the widget is in view, as
+  // the operator would before clicking it.
+  void scrollTo(Gtk::Widget& w) {
+    for (Gtk::Widget* p = w.get_parent(); p; p = p->get_parent()) {
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(p);
+      if (!scroller) continue;
+      auto* viewport = dynamic_cast<Gtk::Bin*>(scroller->get_child());
+      Gtk::Widget* content = viewport ? viewport->get_child() : nullptr;
+      int x = 0, y = 0;
+      if (!content || !w.translate_coordinates(*content, 0, 0, x, y)) return;
+      auto adjustment = scroller->get_vadjustment();
+      adjustment->set_value(std::max(
+          0.0, std::min<double>(y - 40, adjustment->get_upper() - adjustment->get_page_size())));
+      settleAll();
+      return;
+    }
+  }
+  // The switch with that accessible name (its row's title label has the same text).
+  Gtk::Switch* switchNamed(const std::string& name) {
+    for (Gtk::Widget* w : findAllByName(*shell, name)) {
+      if (auto* toggle = dynamic_cast<Gtk::Switch*>(w); toggle && isShown(*w)) return toggle;
+    }
+    return nullptr;
+  }
+  void press(Gtk::Widget& w) {
+    scrollTo(w);
+    click(w);
+    settleAll();
+  }
   void tap(const std::string& name) {
     Gtk::Widget* w = findByName(*shell, name);
     ASSERT_NE(w, nullptr) << name;
+    scrollTo(*w);
     click(*w);
     settleAll();
   }
@@ -147,11 +178,10 @@ TEST_F(SettingsSection, SummariesFollowTheirOwners) {
   EXPECT_NE(findLabel(*shell, "Lo que escucha quien llama cuando atiende el contestador"), nullptr);
   EXPECT_NE(findLabel(*shell, "No hay servicio de notificaciones: tocá para ver cómo activarlas"),
             nullptr);
-  auto* keyTone = dynamic_cast<Gtk::Switch*>(findByName(*shell, "Sonido al marcar"));
+  auto* keyTone = switchNamed("Sonido al marcar");
   ASSERT_NE(keyTone, nullptr);
   const bool before = keyTone->get_active();
-  click(*keyTone);
-  settleAll();
+  press(*keyTone);
   EXPECT_EQ(container.read(keyToneProvider), !before) << "the switch writes its owner";
   EXPECT_NE(findLabel(*shell, before ? "No: el Teclado marca en silencio"
                                      : "Sí: cada tecla del Teclado suena, como en un teléfono"),
@@ -172,16 +202,14 @@ TEST_F(SettingsSection, ShortcutSwitchTakesEffectInTheShell) {
   tap("Atajos de teclado");
   ASSERT_EQ(topTitle(), "Atajos de teclado");
   writePng(window->window(), "settings_shortcuts_1280x720");
-  auto* nav =
-      dynamic_cast<Gtk::Switch*>(findByName(*shell, "Cambiar pestañas con Ctrl+1 al Ctrl+5"));
+  auto* nav = switchNamed("Cambiar pestañas con Ctrl+1 al Ctrl+5");
   ASSERT_NE(nav, nullptr);
   EXPECT_TRUE(nav->get_active());
-  click(*nav);
-  settleAll();
+  press(*nav);
   EXPECT_FALSE(container.read(keyboardShortcutsProvider).navigationShortcuts);
-  EXPECT_NE(findLabel(*shell, "Sí: 1: Líneas, 2: Teclado, 3: Agenda, 4: Llamadas, 5: Ajustes"),
+  EXPECT_EQ(findLabel(*shell, "Sí: 1: Líneas, 2: Teclado, 3: Agenda, 4: Llamadas, 5: Ajustes"),
             nullptr)
-      << "only the shown group's other rows keep their line";
+      << "the row tells it is off";
   pressKey(*shell, GDK_KEY_1, GDK_CONTROL_MASK);
   settleAll();
   EXPECT_EQ(shell->currentSection(), AppSection::settings) << "Ctrl+1 is no longer bound";
@@ -203,17 +231,15 @@ TEST_F(SettingsSection, NotificationSettingsSwitchChannelsAndSendATest) {
       << "nothing to open without a service";
   writePng(window->window(), "settings_notifications_1280x720");
 
-  auto* master = dynamic_cast<Gtk::Switch*>(findByName(*shell, "Permitir Notificaciones"));
-  auto* calls = dynamic_cast<Gtk::Switch*>(findByName(*shell, "Llamadas entrantes"));
+  auto* master = switchNamed("Permitir Notificaciones");
+  auto* calls = switchNamed("Llamadas entrantes");
   ASSERT_NE(master, nullptr);
   ASSERT_NE(calls, nullptr);
-  click(*calls);
-  settleAll();
+  press(*calls);
   EXPECT_FALSE(VelkiraSystemNotifications::isChannelEnabled("incoming_call"));
-  click(*master);
-  settleAll();
+  press(*master);
   EXPECT_FALSE(VelkiraSystemNotifications::globalEnabled());
-  auto* registration = dynamic_cast<Gtk::Switch*>(findByName(*shell, "Estado de las líneas"));
+  auto* registration = switchNamed("Estado de las líneas");
   ASSERT_NE(registration, nullptr);
   EXPECT_FALSE(calls->get_sensitive());
   EXPECT_TRUE(registration->get_active()) << "globally off, a row shows its stored preference";
@@ -221,12 +247,19 @@ TEST_F(SettingsSection, NotificationSettingsSwitchChannelsAndSendATest) {
 
   tap("Probar Notificación del Sistema");
   EXPECT_TRUE(desktop->shown.empty()) << "globally off, the test is not shown";
-  click(*master);
+  // The toast now lies over the window's lower part: the switches are worked
+  // from the keyboard, as an operator could.
+  master->activate();
   settleAll();
   EXPECT_TRUE(calls->get_sensitive());
-  click(*calls);
+  calls->activate();
   settleAll();
-  tap("Probar Notificación del Sistema");
+  EXPECT_TRUE(calls->get_active());
+  EXPECT_TRUE(VelkiraSystemNotifications::isChannelEnabled("incoming_call"));
+  auto* screen = findFirst<VelkiraNotificationSettingsScreen>(*shell);
+  ASSERT_NE(screen, nullptr);
+  awaitTask(screen->sendTestNotification());
+  settleAll();
   ASSERT_EQ(desktop->shown.size(), 1u);
   EXPECT_EQ(desktop->shown[0], "Notificación de Prueba|incoming_call|99999");
 

@@ -49,17 +49,24 @@ TEST(SettingsSummaries, LineActionsFollowTheDeclarationOrder) {
             "En la fila: Llamar desde esta línea, No molestar, Editar");
 }
 
+AudioProfile profile(const char* id, const char* name) {
+  AudioProfile p;
+  p.id = id;
+  p.name = name;
+  return p;
+}
+
 TEST(SettingsSummaries, AudioNamesTheGlobalProfileTheCountAndTheRingtone) {
   AudioSettings none;
   EXPECT_EQ(s::audio(none, {}), "General: Automático · Timbre: Notas optimistas");
 
   AudioSettings two;
-  two.profiles = {AudioProfile{"ap-1", "Auriculares"}, AudioProfile{"ap-2", "Parlantes"}};
+  two.profiles = {profile("ap-1", "Auriculares"), profile("ap-2", "Parlantes")};
   two.assignment = Cascade<std::string>(std::string("ap-2"), {}, {});
   EXPECT_EQ(s::audio(two, {}), "General: Parlantes · 2 perfiles · Timbre: Notas optimistas");
 
   AudioSettings one;
-  one.profiles = {AudioProfile{"ap-1", "Auriculares"}};
+  one.profiles = {profile("ap-1", "Auriculares")};
   one.assignment = Cascade<std::string>(std::string("ap-gone"), {}, {});
   const RingtoneCascade ring(std::string("/home/op/timbres/campana.wav"), {}, {});
   EXPECT_EQ(s::audio(one, ring),

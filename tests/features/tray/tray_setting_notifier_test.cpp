@@ -26,7 +26,7 @@ TEST(TraySettingNotifier, StoredValueReplacesTheDefaultOnlyWhenItIsABool) {
       {kMinimizeToTrayKey, false, R"({"enabled":true})", true},
       {kCloseToTrayKey, true, R"({"enabled":"no"})", true},
       {kCloseToTrayKey, true, R"({"enabled":null})", true},
-      {kCloseToTrayKey, true, R"([false])", true},
+      {kCloseToTrayKey, true, R"({"on":false})", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.value_or("nothing"));

@@ -17,6 +17,7 @@ HostedScreen::HostedScreen(std::unique_ptr<Gtk::Widget> content, Title title, bo
   } else {
     pack_start(*content_, true, true);
   }
+  show_all();
 }
 
 HostedScreen::~HostedScreen() {

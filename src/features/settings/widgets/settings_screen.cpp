@@ -1,5 +1,7 @@
 #include "src/features/settings/widgets/settings_screen.h"
 
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filefilter.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
@@ -139,18 +141,23 @@ void openGreetingEditor(platform::state::Container& c, Gtk::Widget& from,
                           [editor] { return editor->heading().title; }, true));
 }
 
+// "Borrar grabación": true for "Sí, borrar"; false when the screen is gone.
+platform::Task<bool> askDeleteGreeting(std::shared_ptr<Gtk::Widget*> holder, std::string question) {
+  if (!*holder) co_return false;
+  auto asking =
+      VelkiraModal::showDialog<bool>(**holder, "Borrar grabación", VelkiraIcons::errorOutlined,
+                                     VelkiraModal::text<bool>(std::move(question)),
+                                     {{"Cancelar", false, VelkiraButtonStyle::text},
+                                      {"Sí, borrar", true, VelkiraButtonStyle::filled}});
+  const std::optional<bool> answer = co_await asking;
+  co_return answer == true;
+}
+
 void openGreetings(platform::state::Container& c, Gtk::Widget& from) {
   auto holder = std::make_shared<Gtk::Widget*>(nullptr);
   GreetingsScreen::Links links;
-  links.confirmDelete = [holder](std::string question) -> platform::Task<bool> {
-    if (!*holder) co_return false;
-    auto asking =
-        VelkiraModal::showDialog<bool>(**holder, "Borrar grabación", VelkiraIcons::errorOutlined,
-                                       VelkiraModal::text<bool>(std::move(question)),
-                                       {{"Cancelar", false, VelkiraButtonStyle::text},
-                                        {"Sí, borrar", true, VelkiraButtonStyle::filled}});
-    const std::optional<bool> answer = co_await asking;
-    co_return answer == true;
+  links.confirmDelete = [holder](std::string question) {
+    return askDeleteGreeting(holder, std::move(question));
   };
   links.edit = [&c, holder](std::optional<Greeting> greeting) {
     if (*holder) openGreetingEditor(c, **holder, std::move(greeting));
@@ -214,6 +221,7 @@ SettingsScreen::SettingsScreen(platform::state::Container& container)
   column_.set_margin_bottom(24);
   build();
   add(column_);
+  show_all();
 }
 
 SettingsScreen::~SettingsScreen() {

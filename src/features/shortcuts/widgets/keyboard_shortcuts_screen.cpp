@@ -27,13 +27,14 @@ KeyboardShortcutsScreen::KeyboardShortcutsScreen(platform::state::Container& con
   VelkiraAccessible::setName(reset_, KeyboardShortcutsScreenModel::kReset);
   column_.pack_start(reset_, false, false);
   add(column_);
+  show_all();
   reset_.signal_clicked().connect([this] {
     auto& notifier = scope_.container().notifier(keyboardShortcutsProvider);
     platform::detach(notifier.resetDefaults());
     VelkiraToast::show(*this, KeyboardShortcutsScreenModel::kResetToast, ToastType::info);
   });
   scope_.watch(keyboardShortcutsProvider, [this](const KeyboardShortcutsConfig& config) {
-    show(KeyboardShortcutsScreenModel::groups(config));
+    present(KeyboardShortcutsScreenModel::groups(config));
   });
 }
 
@@ -84,7 +85,7 @@ void KeyboardShortcutsScreen::build(const std::vector<ShortcutGroup>& groups) {
   }
 }
 
-void KeyboardShortcutsScreen::show(const std::vector<ShortcutGroup>& groups) {
+void KeyboardShortcutsScreen::present(const std::vector<ShortcutGroup>& groups) {
   for (const ShortcutGroup& group : groups) {
     for (const ShortcutSwitchRow& r : group.rows) {
       Row& row = *rows_.at(r.which);

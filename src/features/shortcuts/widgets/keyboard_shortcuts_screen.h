@@ -34,7 +34,7 @@ class KeyboardShortcutsScreen : public Gtk::ScrolledWindow, public VelkiraStacka
     bool updating = false;
   };
   void build(const std::vector<ShortcutGroup>& groups);
-  void show(const std::vector<ShortcutGroup>& groups);
+  void present(const std::vector<ShortcutGroup>& groups);
 
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::Label intro_;

@@ -120,6 +120,7 @@ VelkiraNotificationSettingsScreen::VelkiraNotificationSettingsScreen() {
   VelkiraAccessible::setName(test_, testLabel);
   column_.pack_start(test_, false, false);
   add(column_);
+  show_all();
 
   global_.property_active().signal_changed().connect([this] {
     if (updating_) return;

@@ -75,10 +75,10 @@ platform::Task<void> VelkiraOsNotificationNotice::runCheck(std::weak_ptr<int> al
   auto asking = VelkiraSystemNotifications::osStatus();
   const VelkiraOsNotificationStatus status = co_await asking;
   if (alive.expired()) co_return;
-  self->show(status);
+  self->present(status);
 }
 
-void VelkiraOsNotificationNotice::show(std::optional<VelkiraOsNotificationStatus> status) {
+void VelkiraOsNotificationNotice::present(std::optional<VelkiraOsNotificationStatus> status) {
   status_ = status;
   const auto content = VelkiraOsNotificationNoticeContent::of(status);
   if (!content) {

@@ -32,7 +32,7 @@ class VelkiraOsNotificationNotice : public Gtk::Box {
   static platform::Task<void> runCheck(std::weak_ptr<int> alive, VelkiraOsNotificationNotice* self);
   static platform::Task<void> openSettings(std::weak_ptr<int> alive,
                                            VelkiraOsNotificationNotice* self);
-  void show(std::optional<VelkiraOsNotificationStatus> status);
+  void present(std::optional<VelkiraOsNotificationStatus> status);
 
   std::optional<VelkiraOsNotificationStatus> status_;
   bool checkedOnce_ = false;
