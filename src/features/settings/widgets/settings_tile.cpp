@@ -30,8 +30,11 @@ SettingsTile::SettingsTile(VelkiraIcon icon, std::string title, Kind kind)
     toggle_.set_valign(Gtk::ALIGN_CENTER);
     VelkiraAccessible::setName(toggle_, title_);
     row_.pack_end(toggle_, false, false);
+    // Lines up with the tiles, whose button adds its own padding.
     row_.set_margin_top(6);
     row_.set_margin_bottom(6);
+    row_.set_margin_start(10);
+    row_.set_margin_end(4);
     pack_start(row_, false, false);
     toggle_.property_active().signal_changed().connect([this] {
       if (!updating_ && toggled_) toggled_(toggle_.get_active());
