@@ -3,12 +3,13 @@
 #include <optional>
 
 #include "src/features/account/presentation/accounts_notifier.h"
-#include "src/features/autoanswer/presentation/auto_answer_service.h"
 #include "src/features/audio/presentation/audio_routing_service.h"
+#include "src/features/autoanswer/presentation/auto_answer_service.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/diagnostics/data/startup_warnings_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/presentation/line_modes_service.h"
+#include "src/features/tray/presentation/tray_service.h"
 #include "velkira/src/storage/velkira_storage.h"
 
 namespace tavrin {
@@ -38,6 +39,7 @@ void wakeAppServices(platform::state::Container& container) {
   container.read(audioRoutingServiceProvider);
   container.read(lineModesServiceProvider);
   container.read(sipControllerProvider);
+  container.read(trayServiceProvider);
 }
 
 platform::Task<void> startStoredLines(platform::state::Container& container) {

@@ -7,6 +7,7 @@
 #include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/history/widgets/history_screen.h"
 #include "src/features/lines/widgets/lines_screen.h"
+#include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/section_placeholder.h"
 
 namespace tavrin {
@@ -25,7 +26,7 @@ ShellScreens defaultShellScreens() {
   s.dialer = [](platform::state::Container& c) { return std::make_shared<DialerScreen>(c); };
   s.contacts = [](platform::state::Container& c) { return std::make_shared<ContactsScreen>(c); };
   s.history = [](platform::state::Container& c) { return std::make_shared<HistoryScreen>(c); };
-  s.settings = placeholder("Ajustes");
+  s.settings = [](platform::state::Container& c) { return std::make_shared<SettingsScreen>(c); };
   s.callsPanel = [](platform::state::Container& c) { return std::make_shared<CallsPanel>(c); };
   s.callsOverlay = [](platform::state::Container& c) { return std::make_shared<CallsOverlay>(c); };
   s.callsBar = [](platform::state::Container& c) { return std::make_shared<CallsBar>(c); };

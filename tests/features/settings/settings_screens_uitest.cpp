@@ -1,0 +1,294 @@
+// The settings section as the operator reaches it: the real navigation shell
+// on the fake engine and a real settings store, its settings screen, the
+// screens its tiles open in the settings stack, the shortcuts screen (a
+// switch turned off takes effect) and the notification settings; pictures at
+// the two window sizes.
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/state/container.h"
+#include "src/features/audio/data/key_tone_notifier.h"
+#include "src/features/settings/widgets/settings_screen.h"
+#include "src/features/shell/widgets/main_navigation_shell.h"
+#include "src/features/shortcuts/data/keyboard_shortcuts_repository.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/notifications/velkira_system_notifications.h"
+#include "velkira/src/ui/navigation/velkira_stack_controller.h"
+#include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
+#include "velkira/src/ui/notifications/velkira_os_notification_notice.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+// The desktop as the notification settings see it: a status the test sets,
+// and the notifications it was handed.
+class StubDesktop : public VelkiraNotificationDriver {
+ public:
+  platform::Task<bool> initialize() override { return platform::Task<bool>::ready(true); }
+  platform::Task<bool> showNotification(std::string title, std::string,
+                                        std::optional<VelkiraNotificationChannel> channel,
+                                        std::int64_t id, std::optional<std::string>) override {
+    shown.push_back(title + "|" + (channel ? channel->id : "-") + "|" + std::to_string(id));
+    return platform::Task<bool>::ready(true);
+  }
+  platform::Task<bool> requestPermissions() override { return platform::Task<bool>::ready(true); }
+  platform::Task<bool> hasPermission() override { return platform::Task<bool>::ready(true); }
+  platform::Task<VelkiraOsNotificationStatus> osStatus() override {
+    return platform::Task<VelkiraOsNotificationStatus>::ready(status);
+  }
+  VelkiraOsNotificationStatus status = VelkiraOsNotificationStatus::noService;
+  std::vector<std::string> shown;
+};
+
+VelkiraNotificationChannel channel(const char* id, const char* title, const char* description) {
+  VelkiraNotificationChannel c;
+  c.id = id;
+  c.title = title;
+  c.description = description;
+  return c;
+}
+
+class SettingsSection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    VelkiraSystemNotifications::resetForTesting();
+    awaitTask(VelkiraSystemNotifications::initialize(
+        desktop, {channel("incoming_call", "Llamadas entrantes", "Cuando suena una línea"),
+                  channel("registration", "Estado de las líneas", "Cuando una línea se cae")}));
+    useEngine(container, engine);
+  }
+  void TearDown() override {
+    shell.reset();
+    window.reset();
+    container.dispose();
+    settleApp();
+    VelkiraSystemNotifications::resetForTesting();
+  }
+
+  void open(int width, int height) {
+    window = std::make_unique<UiWindow>(width, height);
+    shell = std::make_unique<MainNavigationShell>(container);
+    window->show(*shell);
+    shell->goTo(AppSection::settings);
+    settleAll();
+  }
+  void settleAll() {
+    settleApp();
+    settle(*shell);
+  }
+  std::shared_ptr<VelkiraStackController> stack() {
+    return shell->panelOf(AppSection::settings)->paneStack();
+  }
+  std::string topTitle() {
+    auto s = stack();
+    return s && s->top() && s->top()->title ? *s->top()->title : "";
+  }
+  // Scrolls the screen the widget stands in until the widget is in view, as
+  // the operator would before clicking it.
+  void scrollTo(Gtk::Widget& w) {
+    for (Gtk::Widget* p = w.get_parent(); p; p = p->get_parent()) {
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(p);
+      if (!scroller) continue;
+      auto* viewport = dynamic_cast<Gtk::Bin*>(scroller->get_child());
+      Gtk::Widget* content = viewport ? viewport->get_child() : nullptr;
+      int x = 0, y = 0;
+      if (!content || !w.translate_coordinates(*content, 0, 0, x, y)) return;
+      auto adjustment = scroller->get_vadjustment();
+      adjustment->set_value(std::max(
+          0.0, std::min<double>(y - 40, adjustment->get_upper() - adjustment->get_page_size())));
+      settleAll();
+      return;
+    }
+  }
+  // The switch with that accessible name (its row's title label has the same text).
+  Gtk::Switch* switchNamed(const std::string& name) {
+    for (Gtk::Widget* w : findAllByName(*shell, name)) {
+      if (auto* toggle = dynamic_cast<Gtk::Switch*>(w); toggle && isShown(*w)) return toggle;
+    }
+    return nullptr;
+  }
+  void press(Gtk::Widget& w) {
+    scrollTo(w);
+    click(w);
+    settleAll();
+  }
+  void tap(const std::string& name) {
+    Gtk::Widget* w = findByName(*shell, name);
+    ASSERT_NE(w, nullptr) << name;
+    scrollTo(*w);
+    click(*w);
+    settleAll();
+  }
+
+  StorageTestEnv env;
+  std::shared_ptr<StubDesktop> desktop = std::make_shared<StubDesktop>();
+  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
+  platform::state::Container container;
+  std::unique_ptr<UiWindow> window;
+  std::unique_ptr<MainNavigationShell> shell;
+};
+
+TEST_F(SettingsSection, EveryTileOpensItsScreenInTheSettingsStack) {
+  open(1280, 720);
+  EXPECT_EQ(topTitle(), "Ajustes");
+  EXPECT_EQ(findLabel(*shell, "VENTANA"), nullptr) << "no tray icon, no window group";
+  const struct {
+    const char* tile;
+    const char* opens;
+  } cases[] = {
+      {"Cuentas SIP", "Cuentas SIP"},
+      {"Centrales", "Centrales"},
+      {"Grabaciones del contestador", "Grabaciones del contestador"},
+      {"Acciones de las líneas", "Acciones de las líneas"},
+      {"Perfiles de audio y timbres", "Perfiles de audio"},
+      {"Códigos de la central", "Códigos de la central"},
+      {"Notificaciones del sistema", "Notificaciones del Sistema"},
+      {"Atajos de teclado", "Atajos de teclado"},
+      {"Borrar historial de llamadas", "Borrar historial de llamadas"},
+      {"Estado de la app", "Estado de la app"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tile);
+    tap(c.tile);
+    EXPECT_EQ(stack()->depth(), 2u);
+    EXPECT_EQ(topTitle(), c.opens);
+    stack()->popToRoot();
+    settleAll();
+    EXPECT_EQ(topTitle(), "Ajustes");
+  }
+}
+
+TEST_F(SettingsSection, SummariesFollowTheirOwners) {
+  open(1280, 720);
+  EXPECT_NE(findLabel(*shell, "Todavía no hay cuentas"), nullptr);
+  EXPECT_NE(findLabel(*shell, "Lo que escucha quien llama cuando atiende el contestador"), nullptr);
+  EXPECT_NE(findLabel(*shell, "No hay servicio de notificaciones: tocá para ver cómo activarlas"),
+            nullptr);
+  auto* keyTone = switchNamed("Sonido al marcar");
+  ASSERT_NE(keyTone, nullptr);
+  const bool before = keyTone->get_active();
+  press(*keyTone);
+  EXPECT_EQ(container.read(keyToneProvider), !before) << "the switch writes its owner";
+  EXPECT_NE(findLabel(*shell, before ? "No: el Teclado marca en silencio"
+                                     : "Sí: cada tecla del Teclado suena, como en un teléfono"),
+            nullptr);
+
+  // The desktop's answer changes while the operator is elsewhere: coming
+  // back to the window asks again.
+  desktop->status = VelkiraOsNotificationStatus::unknown;
+  auto* settings = findFirst<SettingsScreen>(*shell);
+  ASSERT_NE(settings, nullptr);
+  settings->checkNotifications();
+  settleAll();
+  EXPECT_NE(findLabel(*shell, "Llamadas entrantes y estado de la cuenta"), nullptr);
+}
+
+TEST_F(SettingsSection, ShortcutSwitchTakesEffectInTheShell) {
+  open(1280, 720);
+  tap("Atajos de teclado");
+  ASSERT_EQ(topTitle(), "Atajos de teclado");
+  writePng(window->window(), "settings_shortcuts_1280x720");
+  auto* nav = switchNamed("Cambiar pestañas con Ctrl+1 al Ctrl+5");
+  ASSERT_NE(nav, nullptr);
+  EXPECT_TRUE(nav->get_active());
+  press(*nav);
+  EXPECT_FALSE(container.read(keyboardShortcutsProvider).navigationShortcuts);
+  EXPECT_EQ(findLabel(*shell, "Sí: 1: Líneas, 2: Teclado, 3: Agenda, 4: Llamadas, 5: Ajustes"),
+            nullptr)
+      << "the row tells it is off";
+  pressKey(*shell, GDK_KEY_1, GDK_CONTROL_MASK);
+  settleAll();
+  EXPECT_EQ(shell->currentSection(), AppSection::settings) << "Ctrl+1 is no longer bound";
+
+  tap("Restablecer valores predeterminados");
+  EXPECT_TRUE(container.read(keyboardShortcutsProvider).navigationShortcuts);
+  EXPECT_TRUE(nav->get_active()) << "the switch follows the reset";
+  pressKey(*shell, GDK_KEY_1, GDK_CONTROL_MASK);
+  settleAll();
+  EXPECT_EQ(shell->currentSection(), AppSection::lines);
+}
+
+TEST_F(SettingsSection, NotificationSettingsSwitchChannelsAndSendATest) {
+  open(1280, 720);
+  tap("Notificaciones del sistema");
+  ASSERT_EQ(topTitle(), "Notificaciones del Sistema");
+  EXPECT_NE(findLabel(*shell, "No hay servicio de notificaciones"), nullptr);
+  EXPECT_EQ(findByName(*shell, "Abrir configuración del sistema"), nullptr)
+      << "nothing to open without a service";
+  writePng(window->window(), "settings_notifications_1280x720");
+
+  auto* master = switchNamed("Permitir Notificaciones");
+  auto* calls = switchNamed("Llamadas entrantes");
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(calls, nullptr);
+  press(*calls);
+  EXPECT_FALSE(VelkiraSystemNotifications::isChannelEnabled("incoming_call"));
+  press(*master);
+  EXPECT_FALSE(VelkiraSystemNotifications::globalEnabled());
+  auto* registration = switchNamed("Estado de las líneas");
+  ASSERT_NE(registration, nullptr);
+  EXPECT_FALSE(calls->get_sensitive());
+  EXPECT_TRUE(registration->get_active()) << "globally off, a row shows its stored preference";
+  EXPECT_FALSE(calls->get_active());
+
+  tap("Probar Notificación del Sistema");
+  EXPECT_TRUE(desktop->shown.empty()) << "globally off, the test is not shown";
+  // The toast now lies over the window's lower part: the switches are worked
+  // from the keyboard, as an operator could.
+  master->activate();
+  settleAll();
+  EXPECT_TRUE(calls->get_sensitive());
+  calls->activate();
+  settleAll();
+  EXPECT_TRUE(calls->get_active());
+  EXPECT_TRUE(VelkiraSystemNotifications::isChannelEnabled("incoming_call"));
+  auto* screen = findFirst<VelkiraNotificationSettingsScreen>(*shell);
+  ASSERT_NE(screen, nullptr);
+  awaitTask(screen->sendTestNotification());
+  settleAll();
+  ASSERT_EQ(desktop->shown.size(), 1u);
+  EXPECT_EQ(desktop->shown[0], "Notificación de Prueba|incoming_call|99999");
+
+  // The desktop starts answering: re-checking updates the notice.
+  desktop->status = VelkiraOsNotificationStatus::unknown;
+  auto* notice = findFirst<VelkiraOsNotificationNotice>(*shell);
+  ASSERT_NE(notice, nullptr);
+  notice->check();
+  settleAll();
+  EXPECT_NE(findLabel(*shell, "Si no ves los avisos"), nullptr);
+  EXPECT_NE(findByName(*shell, "Abrir configuración del sistema"), nullptr);
+}
+
+TEST_F(SettingsSection, Pictures) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(w);
+    open(w, h);
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    writePng(window->window(), "settings_" + size);
+    tap("Atajos de teclado");
+    writePng(window->window(), "settings_shortcuts_" + size);
+    stack()->popToRoot();
+    settleAll();
+    tap("Notificaciones del sistema");
+    writePng(window->window(), "settings_notifications_" + size);
+    shell.reset();
+    window.reset();
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
