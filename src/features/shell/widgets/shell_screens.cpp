@@ -8,17 +8,8 @@
 #include "src/features/history/widgets/history_screen.h"
 #include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/settings/widgets/settings_screen.h"
-#include "src/features/shell/widgets/section_placeholder.h"
 
 namespace tavrin {
-namespace {
-
-ShellScreens::Screen placeholder(const char* title) {
-  return
-      [title](platform::state::Container&) { return std::make_shared<SectionPlaceholder>(title); };
-}
-
-}  // namespace
 
 ShellScreens defaultShellScreens() {
   ShellScreens s;

@@ -1,9 +1,8 @@
 #pragma once
 // The screens the navigation shell puts in its places: each section's root
 // screen and the calls panel's three views. Each is made the first time the
-// shell needs it. A feature whose screen exists names it in
-// defaultShellScreens (shell_screens.cpp); until then its section shows a
-// placeholder, and a calls view that is absent leaves its place empty.
+// shell needs it; defaultShellScreens names the program's own, and a test may
+// put others in. A calls view that is absent leaves its place empty.
 #include <gtkmm/widget.h>
 
 #include <functional>
