@@ -55,6 +55,13 @@ FormField::FormField(const std::string& title, std::string hint, const InputForm
   refreshNote();
 }
 
+void FormField::styleNote(Gtk::Label& note, bool error) {
+  auto style = note.get_style_context();
+  style->add_provider(noteCss(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  style->remove_class(error ? "dim-label" : "tavrin-field-error");
+  style->add_class(error ? "tavrin-field-error" : "dim-label");
+}
+
 void FormField::setHint(std::string hint) {
   hint_ = std::move(hint);
   refreshNote();

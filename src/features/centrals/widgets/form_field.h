@@ -28,6 +28,9 @@ class FormField : public Gtk::Box {
   void setWarning(const std::optional<std::string>& warning);
   const std::string& shownMessage() const { return shown_; }
 
+  // Styles a note label like a field's: an error, or a dim hint.
+  static void styleNote(Gtk::Label& note, bool error);
+
  private:
   void refreshNote();
   Gtk::Label title_;
