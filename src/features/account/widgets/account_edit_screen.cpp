@@ -163,8 +163,7 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   eye_.signal_clicked().connect([this] { togglePassword(); });
   authUser_.entry().signal_changed().connect(
       [this] { authUser_.setWarning(authUsernameWarning(authUser_.text())); });
-  saveRegister_.signal_clicked().connect(
-      [this] { platform::detach(save(true, scope_.token())); });
+  saveRegister_.signal_clicked().connect([this] { platform::detach(save(true, scope_.token())); });
   saveOnly_.signal_clicked().connect([this] { platform::detach(save(false, scope_.token())); });
   delete_.signal_clicked().connect([this] { platform::detach(remove(scope_.token())); });
 
@@ -223,8 +222,8 @@ void AccountEditScreen::togglePassword() {
   passwordShown_ = !passwordShown_;
   password_.entry().set_visibility(passwordShown_);
   eyeIcon_.setIcon(passwordShown_ ? kHidden : kVisible);
-  VelkiraAccessible::setTooltipAndName(eye_,
-                                       passwordShown_ ? "Ocultar contraseña" : "Mostrar contraseña");
+  VelkiraAccessible::setTooltipAndName(
+      eye_, passwordShown_ ? "Ocultar contraseña" : "Mostrar contraseña");
 }
 
 platform::Task<void> AccountEditScreen::fillPassword(VelkiraAliveToken alive) {

@@ -17,8 +17,8 @@ VelkiraStackablePtr accountEditScreen(platform::state::Container& container,
                                       std::optional<SipAccount> account,
                                       std::optional<std::string> preselectedCentral) {
   const bool isNew = !account.has_value();
-  return std::make_shared<AccountEditScreen>(container, account ? *account : newSipAccount(),
-                                             isNew, std::move(preselectedCentral));
+  return std::make_shared<AccountEditScreen>(container, account ? *account : newSipAccount(), isNew,
+                                             std::move(preselectedCentral));
 }
 
 }  // namespace tavrin

@@ -53,7 +53,8 @@ const Glib::RefPtr<Gtk::CssProvider>& statusCss() {
 
 AccountsSettingsScreen::AccountsSettingsScreen(platform::state::Container& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      chip_(container, [&container] { return container.notifier(accountsProvider).countByCentral(); }),
+      chip_(container,
+            [&container] { return container.notifier(accountsProvider).countByCentral(); }),
       scope_(container) {
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_vexpand(true);
@@ -86,9 +87,8 @@ AccountsSettingsScreen::AccountsSettingsScreen(platform::state::Container& conta
   chip_.refresh();
 
   add_.signal_clicked().connect([this] {
-    openSubscreen(*this,
-                  accountEditScreen(scope_.container(), std::nullopt,
-                                    scope_.container().read(centralFilterProvider)));
+    openSubscreen(*this, accountEditScreen(scope_.container(), std::nullopt,
+                                           scope_.container().read(centralFilterProvider)));
   });
   centrals_.signal_clicked().connect(
       [this] { openSubscreen(*this, centralsScreen(scope_.container())); });
@@ -102,10 +102,10 @@ AccountsSettingsScreen::AccountsSettingsScreen(platform::state::Container& conta
 void AccountsSettingsScreen::refresh() {
   auto& container = scope_.container();
   const SipState& sip = container.read(sipControllerProvider);
-  AccountsListView next = presentAccounts(
-      container.read(accountsProvider), container.read(centralsProvider),
-      container.read(centralFilterProvider),
-      [&sip](const std::string& id) { return sip.registrationOf(id); });
+  AccountsListView next =
+      presentAccounts(container.read(accountsProvider), container.read(centralsProvider),
+                      container.read(centralFilterProvider),
+                      [&sip](const std::string& id) { return sip.registrationOf(id); });
   chip_.refresh();
   if (built_ && next == view_) return;
   built_ = true;
@@ -125,8 +125,8 @@ void AccountsSettingsScreen::refresh() {
     heading->get_style_context()->add_class("dim-label");
     box->pack_start(*heading, false, false);
     for (const AccountRowView& row : group.rows) {
-      auto* widget = Gtk::make_managed<CentralListRow>(row.title, row.subtitle,
-                                                       [this, id = row.id] { open(id); }, kStatus);
+      auto* widget = Gtk::make_managed<CentralListRow>(
+          row.title, row.subtitle, [this, id = row.id] { open(id); }, kStatus);
       auto style = widget->icon().get_style_context();
       style->add_provider(statusCss(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
       style->add_class(statusClass(row.status));
