@@ -50,7 +50,7 @@ struct AccountForm {
 };
 
 struct AccountFormErrors {
-  std::optional<std::string> central, user, password, authUser;
+  std::optional<std::string> central{}, user{}, password{}, authUser{};
   bool any() const { return central || user || password || authUser; }
   bool operator==(const AccountFormErrors&) const = default;
 };

@@ -81,7 +81,9 @@ AccountsSettingsScreen::AccountsSettingsScreen(platform::state::Container& conta
   empty_.set_no_show_all(true);
   body_.pack_start(empty_, false, false);
   body_.pack_start(groups_, false, false);
-  scroller_.add(body_);
+  width_.setMaxWidth(760);
+  width_.add(body_);
+  scroller_.add(width_);
   pack_start(scroller_, true, true);
   show_all();
   chip_.refresh();

@@ -25,7 +25,7 @@ struct CentralForm {
 };
 
 struct CentralFormErrors {
-  std::optional<std::string> host, port, wsUrl;
+  std::optional<std::string> host{}, port{}, wsUrl{};
   bool any() const { return host || port || wsUrl; }
   bool operator==(const CentralFormErrors&) const = default;
 };
