@@ -72,7 +72,13 @@ class AccountScreens : public ::testing::Test {
   void press(UiWindow& window, const std::string& name) {
     Gtk::Widget* w = findByName(*host, name);
     ASSERT_NE(w, nullptr) << name;
-    click(*w);
+    // A button is activated as assistive technology does it: the long form
+    // may have it scrolled out of the window.
+    if (auto* button = dynamic_cast<Gtk::Button*>(w)) {
+      button->clicked();
+    } else {
+      click(*w);
+    }
     settleAll(window);
   }
   static std::string note(Gtk::Widget& root, const std::string& text) {
@@ -142,6 +148,9 @@ TEST_F(AccountScreens, ACentralAndALineAreCreatedEditedAndDeletedFromTheWindow) 
   EXPECT_EQ(top(), "Nueva cuenta");
   ASSERT_EQ(container.read(centralsProvider).size(), 1u);
   EXPECT_NE(findLabel(*host, "pbx.example:5080 · UDP"), nullptr);
+  EXPECT_NE(findLabel(*host, "Guardada: pbx.example"), nullptr);
+  // The toast lies over the lower part of the window until it goes.
+  runUntil([&] { return !findLabel(*host, "Guardada: pbx.example"); }, 6000);
 
   entry("Nombre de la línea (opcional)").set_text("Recepción");
   entry("Etiquetas (opcional)").set_text(" Ventas, ,Turno noche, Ventas");
@@ -156,8 +165,7 @@ TEST_F(AccountScreens, ACentralAndALineAreCreatedEditedAndDeletedFromTheWindow) 
   EXPECT_NE(findLabel(*host, "PBX.EXAMPLE"), nullptr);
   EXPECT_NE(findLabel(*host, "Interno 101 · Registro al abrir: Sí · Ventas, Turno noche"), nullptr);
 
-  // Edit: the saved password fills the field; a new label is kept. (The
-  // success toast lies over the lower part of the window until it goes.)
+  // Edit: the saved password fills the field; a new label is kept.
   runUntil([&] { return !findLabel(*host, "Registrada: Recepción"); }, 6000);
   press(window, "Recepción · Registrada");
   EXPECT_EQ(top(), "Editar cuenta");
