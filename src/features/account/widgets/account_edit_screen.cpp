@@ -29,7 +29,9 @@ void iconButton(Gtk::Button& button, VelkiraIcon icon, const char* tooltip) {
   auto* view = Gtk::make_managed<VelkiraIconView>(icon, 20);
   button.add(*view);
   button.set_relief(Gtk::RELIEF_NONE);
-  button.set_valign(Gtk::ALIGN_CENTER);
+  // Level with the field, below its title.
+  button.set_valign(Gtk::ALIGN_START);
+  button.set_margin_top(22);
   VelkiraAccessible::setTooltipAndName(button, tooltip);
 }
 
@@ -88,7 +90,8 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   passwordRow_.pack_start(password_, true, true);
   eye_.add(eyeIcon_);
   eye_.set_relief(Gtk::RELIEF_NONE);
-  eye_.set_valign(Gtk::ALIGN_CENTER);
+  eye_.set_valign(Gtk::ALIGN_START);
+  eye_.set_margin_top(22);
   VelkiraAccessible::setTooltipAndName(eye_, "Mostrar contraseña");
   passwordRow_.pack_start(eye_, false, false);
   body_.pack_start(passwordRow_, false, false);
