@@ -1,0 +1,105 @@
+#pragma once
+// What the account edit screen decides, without widgets: the form's texts, its
+// checks, the account it builds, the central choices and hint, and the save
+// and delete flows as tasks that copy what they need (the screen may be gone
+// when they finish; the caller checks its own token before touching it).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/async/task.h"
+#include "platform/state/container.h"
+#include "src/features/centrals/domain/central.h"
+#include "tavrin_sip/src/sip_account.h"
+#include "velkira/src/core/result.h"
+
+namespace tavrin {
+
+inline constexpr const char* kRequiredMale = "Obligatorio";
+inline constexpr const char* kRequiredFemale = "Obligatoria";
+inline constexpr const char* kChooseCentral = "Elegí o creá una central";
+inline constexpr const char* kNoCentralsHint = "Todavía no hay centrales: creá una con +";
+inline constexpr const char* kAuthUserWarning =
+    "No parece un interno. Si es una contraseña, borrala: este campo se envía y se guarda sin "
+    "proteger.";
+inline constexpr const char* kAuthUserIsPassword =
+    "Es la contraseña: va en \"Contraseña SIP\", no acá";
+inline constexpr const char* kKeyringRefusedReason =
+    "No se pudo guardar la contraseña en el llavero del sistema.";
+
+// A warning when the trimmed text is not empty and not only digits.
+std::optional<std::string> authUsernameWarning(std::string_view text);
+// An error when the trimmed text is not empty and equals the password as typed.
+std::optional<std::string> authUsernameError(std::optional<std::string_view> text,
+                                             std::string_view password);
+// Split at commas, trimmed, empty and repeated pieces dropped, in typed order.
+std::vector<std::string> parseTags(std::string_view text);
+
+// "Oficina · pbx.example" when the title is not the domain, else the domain.
+std::string centralChoiceText(const Central& central);
+
+struct AccountForm {
+  std::string label;
+  std::string tags;
+  std::string user;
+  std::string authUser;
+  std::string displayName;
+  std::string password;  // as typed; never trimmed, never logged
+  std::optional<std::string> centralId;
+};
+
+struct AccountFormErrors {
+  std::optional<std::string> central{}, user{}, password{}, authUser{};
+  bool any() const { return central || user || password || authUser; }
+  bool operator==(const AccountFormErrors&) const = default;
+};
+
+enum class AccountSaveOutcome { saved, keyringRefused, storageFailed, registrationFailed };
+
+struct AccountSaveResult {
+  AccountSaveOutcome outcome = AccountSaveOutcome::saved;
+  std::string toast;  // the toast text; empty for keyringRefused
+};
+
+class AccountEditModel {
+ public:
+  static constexpr const char* kNewTitle = "Nueva cuenta";
+  static constexpr const char* kEditTitle = "Editar cuenta";
+
+  AccountEditModel(platform::state::Container& container, SipAccount account, bool isNew,
+                   std::optional<std::string> preselectedCentral = std::nullopt);
+
+  const SipAccount& account() const { return account_; }
+  bool isNew() const { return isNew_; }
+  std::string title() const { return isNew_ ? kNewTitle : kEditTitle; }
+  bool advancedOpenAtStart() const;
+
+  AccountForm form;
+
+  AccountFormErrors validate() const;
+  SipAccount build() const;
+
+  // Every central in list order, and the hint under the drop-down.
+  std::vector<Central> centrals() const;
+  std::string centralHint() const;
+  // Where the password goes, as the vault is kept right now.
+  std::string passwordNote() const;
+
+  // The saved password of an existing account (none for a new one).
+  platform::Task<std::optional<std::string>> savedPassword() const;
+
+  // Validation is the caller's (the screen shows the messages first).
+  platform::Task<AccountSaveResult> save(bool withRegistration) const;
+  std::string deleteQuestion() const;
+  // Unregisters and deletes the account, then forgets its answering machine,
+  // audio profile and ringtone.
+  platform::Task<Result<void>> remove() const;
+
+ private:
+  platform::state::Container& container_;
+  SipAccount account_;
+  bool isNew_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,70 @@
+#include "src/features/account/widgets/password_storage_tile.h"
+
+#include "src/features/account/presentation/password_storage.h"
+#include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_toast.h"
+
+namespace tavrin {
+
+namespace {
+constexpr VelkiraIcon kLock{0xE897};
+constexpr VelkiraIcon kOpenLock{0xE898};
+}  // namespace
+
+PasswordStorageTile::PasswordStorageTile(platform::state::Container& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), icon_(kLock, 22), scope_(container) {
+  title_.set_text(kTitle);
+  title_.set_xalign(0);
+  subtitle_.set_xalign(0);
+  subtitle_.set_line_wrap(true);
+  subtitle_.get_style_context()->add_class("dim-label");
+  texts_.pack_start(title_, false, false);
+  texts_.pack_start(subtitle_, false, false);
+  row_.pack_start(icon_, false, false);
+  row_.pack_start(texts_, true, true);
+  switch_.set_valign(Gtk::ALIGN_CENTER);
+  VelkiraAccessible::setName(switch_, kTitle);
+  row_.pack_end(switch_, false, false);
+  pack_start(row_, false, false);
+  warning_.set_no_show_all(true);
+  pack_start(warning_, false, false);
+
+  switch_.property_active().signal_changed().connect([this] {
+    if (applying_) return;
+    const bool toKeyring = switch_.get_active();
+    // The switch follows the mode in force, not the click.
+    show(scope_.container().read(plainPasswordStorageProvider));
+    platform::detach(change(toKeyring, scope_.token()));
+  });
+  scope_.watch(plainPasswordStorageProvider, [this](bool plain) { show(plain); });
+}
+
+void PasswordStorageTile::show(bool plain) {
+  applying_ = true;
+  switch_.set_active(!plain);
+  applying_ = false;
+  subtitle_.set_text(plain ? "No: se guardan sin cifrar en un archivo"
+                           : "Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, "
+                             "Windows)");
+  icon_.setIcon(plain ? kOpenLock : kLock);
+  warning_.set_visible(plain);
+  if (plain) warning_.show_all();
+}
+
+platform::Task<void> PasswordStorageTile::change(bool toKeyring, VelkiraAliveToken alive) {
+  auto& container = scope_.container();
+  if (!toKeyring) {
+    co_await offerPlainPasswordStorage(*this, container, alive);
+    co_return;
+  }
+  Result<void> result = co_await container.notifier(plainPasswordStorageProvider).set(false);
+  if (alive.expired()) co_return;
+  if (const Failure* failure = result.failure()) {
+    VelkiraToast::show(*this, "No se pudo usar el llavero: " + failure->message(),
+                       ToastType::error);
+  } else {
+    VelkiraToast::show(*this, "Contraseñas pasadas al llavero", ToastType::success);
+  }
+}
+
+}  // namespace tavrin

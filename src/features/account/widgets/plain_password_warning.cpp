@@ -1,0 +1,88 @@
+#include "src/features/account/widgets/plain_password_warning.h"
+
+#include <gtkmm/cssprovider.h>
+
+#include <utility>
+#include <vector>
+
+#include "src/features/account/presentation/password_storage.h"
+#include "velkira/src/ui/widgets/velkira_element_scope.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
+#include "velkira/src/ui/widgets/velkira_icons.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_toast.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr VelkiraIcon kOpenLock{0xE898};
+
+std::vector<VelkiraDialogAction<bool>> offerActions() {
+  std::vector<VelkiraDialogAction<bool>> actions;
+  actions.push_back({"Cancelar", false, VelkiraButtonStyle::text});
+  actions.push_back({"Guardar sin cifrar", true, VelkiraButtonStyle::filled});
+  return actions;
+}
+
+Gtk::Widget* offerBody(const std::optional<std::string>& reason) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  if (reason) {
+    auto* text = Gtk::make_managed<Gtk::Label>();
+    text->set_text(*reason);
+    text->set_xalign(0);
+    text->set_line_wrap(true);
+    text->set_max_width_chars(48);
+    box->pack_start(*text, false, false);
+  }
+  box->pack_start(*Gtk::make_managed<PlainPasswordWarning>(), false, false);
+  auto* back = Gtk::make_managed<Gtk::Label>();
+  back->set_text("Se puede volver al llavero desde Ajustes → Contraseñas SIP.");
+  back->set_xalign(0);
+  back->set_line_wrap(true);
+  box->pack_start(*back, false, false);
+  box->show_all();
+  return box;
+}
+
+}  // namespace
+
+PlainPasswordWarning::PlainPasswordWarning() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12) {
+  static const Glib::RefPtr<Gtk::CssProvider> css = [] {
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(
+        "box.tavrin-plain-warning { background-color: @velkira_error_container; border: 1px "
+        "solid @velkira_error; border-radius: 8px; padding: 12px; }"
+        "box.tavrin-plain-warning label { color: @velkira_on_error_container; font-weight: "
+        "bold; }");
+    return provider;
+  }();
+  get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  get_style_context()->add_class("tavrin-plain-warning");
+  auto* icon = Gtk::make_managed<VelkiraIconView>(VelkiraIcons::warningAmberRounded, 20);
+  icon->get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  pack_start(*icon, false, false);
+  text_.set_text(kText);
+  text_.set_xalign(0);
+  text_.set_line_wrap(true);
+  text_.set_max_width_chars(52);
+  pack_start(text_, true, true);
+}
+
+platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,
+                                               platform::state::Container& container,
+                                               VelkiraAliveToken alive,
+                                               std::optional<std::string> reason) {
+  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
+      context, std::string("Guardar contraseñas sin cifrar"), kOpenLock,
+      [reason](const VelkiraModalRoute<bool>&) { return offerBody(reason); }, offerActions());
+  if (answer != true || alive.expired()) co_return false;
+  Result<void> result = co_await container.notifier(plainPasswordStorageProvider).set(true);
+  if (const Failure* failure = result.failure()) {
+    if (!alive.expired()) VelkiraToast::show(context, failure->message(), ToastType::error);
+    co_return false;
+  }
+  co_return true;
+}
+
+}  // namespace tavrin

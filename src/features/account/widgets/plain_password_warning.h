@@ -1,0 +1,37 @@
+#pragma once
+// The warning box shown wherever the SIP passwords are, or would be, kept
+// unencrypted: error-container colours, an error-coloured border, a warning
+// icon and the sentence in bold.
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/async/task.h"
+#include "platform/state/container.h"
+#include "velkira/src/ui/widgets/velkira_element_scope.h"
+
+namespace tavrin {
+
+class PlainPasswordWarning : public Gtk::Box {
+ public:
+  static constexpr const char* kText =
+      "Las contraseñas SIP se guardan SIN CIFRAR en un archivo de esta computadora: cualquiera "
+      "con acceso a tu usuario puede leerlas.";
+  PlainPasswordWarning();
+
+ private:
+  Gtk::Label text_;
+};
+
+// Asks whether to keep the passwords unencrypted (reason first when given) and
+// switches the vault to the file when the operator accepts; true only when the
+// switch succeeded. A failed switch shows its message as a toast while the
+// caller (alive: its token) is still there.
+platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,
+                                               platform::state::Container& container,
+                                               VelkiraAliveToken alive,
+                                               std::optional<std::string> reason = std::nullopt);
+
+}  // namespace tavrin

@@ -1,0 +1,150 @@
+#include "src/features/centrals/widgets/central_edit_screen.h"
+
+#include <utility>
+
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "velkira/src/ui/navigation/velkira_nav.h"
+#include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_toast.h"
+
+namespace tavrin {
+
+namespace {
+constexpr VelkiraIcon kDeleteIcon{0xE872};
+const char* const kTransportNames[] = {"UDP", "TCP", "TLS", "WSS"};
+
+std::vector<VelkiraDialogAction<bool>> yesNoActions() {
+  std::vector<VelkiraDialogAction<bool>> actions;
+  actions.push_back({"No", false, VelkiraButtonStyle::text});
+  actions.push_back({"Sí, borrar", true, VelkiraButtonStyle::filled});
+  return actions;
+}
+}  // namespace
+
+CentralEditScreen::CentralEditScreen(platform::state::Container& container,
+                                     std::optional<Central> central, OnSaved onSaved)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      model_(std::move(central)),
+      onSaved_(std::move(onSaved)),
+      name_("Nombre (opcional)", "Por ejemplo \"Oficina central\""),
+      port_("Puerto", {}, &portInputFormatters),
+      scope_(container) {
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.set_vexpand(true);
+  body_.set_margin_start(24);
+  body_.set_margin_end(24);
+  body_.set_margin_top(16);
+  body_.set_margin_bottom(24);
+
+  name_.setText(model_.form.name);
+  host_.setText(model_.form.host);
+  port_.setText(model_.form.port);
+  ws_.setText(model_.form.wsUrl);
+  body_.pack_start(name_, false, false);
+  body_.pack_start(host_, false, false);
+
+  portRow_.pack_start(port_, true, true);
+  transportTitle_.set_text("Transporte");
+  transportTitle_.set_xalign(0);
+  transportBox_.pack_start(transportTitle_, false, false);
+  for (const char* name : kTransportNames) transport_.append(name);
+  transport_.set_active(static_cast<int>(model_.form.transport));
+  VelkiraAccessible::setName(transport_, "Transporte");
+  transportBox_.pack_start(transport_, false, false);
+  portRow_.pack_start(transportBox_, true, true);
+  body_.pack_start(portRow_, false, false);
+
+  ws_.set_no_show_all(true);
+  body_.pack_start(ws_, false, false);
+  if (model_.editing()) {
+    note_.set_text(
+        "Las cuentas de esta central toman los datos nuevos; las registradas se vuelven a "
+        "registrar.");
+    note_.set_xalign(0);
+    note_.set_line_wrap(true);
+    note_.get_style_context()->add_class("dim-label");
+    body_.pack_start(note_, false, false);
+  }
+  applyButtonStyle(save_, VelkiraButtonStyle::filled);
+  save_.set_halign(Gtk::ALIGN_START);
+  body_.pack_start(save_, false, false);
+  if (model_.editing()) {
+    applyButtonStyle(delete_, VelkiraButtonStyle::text);
+    delete_.set_halign(Gtk::ALIGN_START);
+    body_.pack_start(delete_, false, false);
+  }
+  width_.setMaxWidth(760);
+  width_.add(body_);
+  scroller_.add(width_);
+  pack_start(scroller_, true, true);
+  show_all();
+  showTransport();
+
+  transport_.signal_changed().connect([this] {
+    const int row = transport_.get_active_row_number();
+    if (row < 0) return;
+    model_.form.transport = kSipTransports[static_cast<std::size_t>(row)];
+    showTransport();
+  });
+  save_.signal_clicked().connect([this] { platform::detach(save(scope_.token())); });
+  delete_.signal_clicked().connect([this] { platform::detach(remove(scope_.token())); });
+}
+
+void CentralEditScreen::showTransport() {
+  const bool wss = model_.form.transport == SipTransport::wss;
+  ws_.set_visible(wss);
+  if (wss) ws_.show_all();
+}
+
+void CentralEditScreen::readForm() {
+  model_.form.name = name_.text();
+  model_.form.host = host_.text();
+  model_.form.port = port_.text();
+  model_.form.wsUrl = ws_.text();
+}
+
+void CentralEditScreen::showErrors(const CentralFormErrors& errors) {
+  host_.setError(errors.host);
+  port_.setError(errors.port);
+  ws_.setError(errors.wsUrl);
+}
+
+platform::Task<void> CentralEditScreen::save(VelkiraAliveToken alive) {
+  if (saving_) co_return;
+  readForm();
+  const CentralFormErrors errors = model_.validate();
+  showErrors(errors);
+  if (errors.any()) co_return;
+  saving_ = true;
+  save_.set_sensitive(false);
+  delete_.set_sensitive(false);
+  auto& container = scope_.container();
+  auto [central, toast] =
+      co_await CentralEditModel::save(container, model_.build(), model_.editing());
+  if (alive.expired()) co_return;
+  if (onSaved_) onSaved_(central);
+  VelkiraToast::show(*this, toast, ToastType::success);
+  scope_.defer([this] { VelkiraNav::pop(*this); });
+}
+
+platform::Task<void> CentralEditScreen::remove(VelkiraAliveToken alive) {
+  if (saving_) co_return;
+  auto& container = scope_.container();
+  const Central central = model_.base();
+  if (auto refusal = CentralEditModel::deleteRefusal(
+          central, container.notifier(accountsProvider).countByCentral())) {
+    VelkiraToast::show(*this, *refusal, ToastType::error);
+    co_return;
+  }
+  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
+      *this, std::string("Borrar central"), kDeleteIcon,
+      VelkiraModal::text<bool>(CentralEditModel::deleteQuestion(central)), yesNoActions());
+  if (alive.expired() || answer != true) co_return;
+  co_await CentralEditModel::remove(container, central.id);
+  if (alive.expired()) co_return;
+  scope_.defer([this] { VelkiraNav::pop(*this); });
+}
+
+}  // namespace tavrin

@@ -1,0 +1,62 @@
+#pragma once
+// CentralEditScreen: the form of one central (new or existing). Saving pushes
+// the new connection data to the central's accounts; deleting is refused
+// while accounts use the central. It closes itself after a save or a delete.
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <optional>
+
+#include "platform/async/task.h"
+#include "platform/state/container.h"
+#include "src/features/centrals/presentation/central_edit_model.h"
+#include "src/features/centrals/widgets/form_field.h"
+#include "velkira/src/ui/navigation/velkira_stackable.h"
+#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
+#include "velkira/src/ui/widgets/velkira_element_scope.h"
+
+namespace tavrin {
+
+class CentralEditScreen : public Gtk::Box, public VelkiraStackable {
+ public:
+  using OnSaved = std::function<void(const Central&)>;
+  CentralEditScreen(platform::state::Container& container, std::optional<Central> central,
+                    OnSaved onSaved = {});
+
+  std::string stackTitle() const override { return model_.title(); }
+  Gtk::Widget* stackContent() override { return this; }
+
+  const CentralEditModel& model() const { return model_; }
+
+ private:
+  void readForm();
+  void showTransport();
+  void showErrors(const CentralFormErrors& errors);
+  platform::Task<void> save(VelkiraAliveToken alive);
+  platform::Task<void> remove(VelkiraAliveToken alive);
+
+  CentralEditModel model_;
+  OnSaved onSaved_;
+  bool saving_ = false;
+  Gtk::ScrolledWindow scroller_;
+  VelkiraConstrainedBin width_;  // forms do not stretch across a wide window
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 16};
+  FormField name_;
+  FormField host_{"Host o IP"};
+  Gtk::Box portRow_{Gtk::ORIENTATION_HORIZONTAL, 16};
+  FormField port_;
+  Gtk::Box transportBox_{Gtk::ORIENTATION_VERTICAL, 4};
+  Gtk::Label transportTitle_;
+  Gtk::ComboBoxText transport_;
+  FormField ws_{"Gateway WebSocket (wss://...)"};
+  Gtk::Label note_;
+  Gtk::Button save_{"Guardar"};
+  Gtk::Button delete_{"Borrar central"};
+  VelkiraElementScope scope_;  // last
+};
+
+}  // namespace tavrin

@@ -1,0 +1,243 @@
+// The decisions of the account and central screens, without widgets, on a
+// real settings store, the fake engine and a test keyring: the form checks,
+// the account a form builds, the outcomes of a save (registered, keyring
+// refused, registration refused), the central form's port and gateway checks,
+// its save and delete texts, the accounts list's groups and the filter chip.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/features/account/presentation/account_edit_model.h"
+#include "src/features/account/presentation/accounts_list_view.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/centrals/presentation/central_edit_model.h"
+#include "tests/features/account/data/test_secret_store.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/velkira/storage/storage_test_env.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+Central central(std::string id, std::string domain, std::optional<std::string> name = {}) {
+  Central c;
+  c.id = std::move(id);
+  c.domain = std::move(domain);
+  c.name = std::move(name);
+  return c;
+}
+
+class AccountScreensModel : public ::testing::Test {
+ protected:
+  AccountScreensModel() {
+    useEngine(container, engine);
+    useKeyringOnly(container, keyring);
+  }
+  ~AccountScreensModel() override {
+    settleApp();
+    container.dispose();
+    platform::drainMicrotasks();
+  }
+  void addCentral(const Central& c) { awaitTask(container.notifier(centralsProvider).save(c)); }
+  AccountEditModel filledForm() {
+    AccountEditModel model(container, newSipAccount(), true);
+    model.form.user = " 1001 ";
+    model.form.password = " s3cr3t";
+    return model;
+  }
+
+  StorageTestEnv env;
+  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
+  std::shared_ptr<TestSecretStore> keyring = std::make_shared<TestSecretStore>();
+  platform::state::Container container;
+};
+
+TEST_F(AccountScreensModel, TheFormChecksEachFieldAsTheOperatorTypedIt) {
+  addCentral(central("pbx-1", "pbx.example"));
+  struct Case {
+    const char* what;
+    std::string user, password, authUser;
+    AccountFormErrors expected;
+  };
+  const std::vector<Case> cases = {
+      {"all good", "1001", "pw", "", {}},
+      {"blank user", "   ", "pw", "", {.user = "Obligatorio"}},
+      {"empty password", "1001", "", "", {.password = "Obligatoria"}},
+      {"a blank password counts", "1001", " ", "", {}},
+      {"password in the auth user", "1001", "pw", " pw ", {.authUser = kAuthUserIsPassword}},
+      {"auth user near the password", "1001", "pw ", "pw", {}},
+  };
+  for (const Case& c : cases) {
+    AccountEditModel model(container, newSipAccount(), true);
+    EXPECT_EQ(model.form.centralId, "pbx-1") << "the only central is chosen";
+    model.form.user = c.user;
+    model.form.password = c.password;
+    model.form.authUser = c.authUser;
+    EXPECT_EQ(model.validate(), c.expected) << c.what;
+  }
+
+  addCentral(central("pbx-2", "other.example"));
+  AccountEditModel twoCentrals(container, newSipAccount(), true);
+  EXPECT_EQ(twoCentrals.form.centralId, std::nullopt);
+  EXPECT_EQ(twoCentrals.validate().central, kChooseCentral);
+  EXPECT_EQ(twoCentrals.centralHint(), "");
+  AccountEditModel preselected(container, newSipAccount(), true, "pbx-2");
+  EXPECT_EQ(preselected.centralHint(), "other.example:5060 · UDP");
+}
+
+TEST_F(AccountScreensModel, TheAuthUserWarningAndTheTagsText) {
+  EXPECT_EQ(authUsernameWarning(" 1001 "), std::nullopt);
+  EXPECT_EQ(authUsernameWarning(""), std::nullopt);
+  EXPECT_EQ(authUsernameWarning("10a1"), std::string(kAuthUserWarning));
+  EXPECT_EQ(authUsernameError(std::nullopt, ""), std::nullopt);
+  EXPECT_EQ(parseTags(" Ventas , ,Turno noche,Ventas, "),
+            (std::vector<std::string>{"Ventas", "Turno noche"}));
+  EXPECT_EQ(centralChoiceText(central("a", "pbx.example", "Oficina")), "Oficina · pbx.example");
+  EXPECT_EQ(centralChoiceText(central("a", "pbx.example", "  ")), "pbx.example");
+}
+
+TEST_F(AccountScreensModel, SavingRegistersOnceAndNamesTheLineByItsCentral) {
+  addCentral(central("pbx-1", "pbx.example"));
+  AccountEditModel model = filledForm();
+  model.form.tags = "A, B";
+  const AccountSaveResult result = awaitTask(model.save(true));
+  EXPECT_EQ(result.outcome, AccountSaveOutcome::saved);
+  EXPECT_EQ(result.toast, "Registrada: 1001@pbx.example");
+  int registrations = 0;
+  for (const auto& c : engine->commandTexts()) registrations += c.rfind("registerAccount", 0) == 0;
+  EXPECT_EQ(registrations, 1);
+  const auto saved = container.notifier(accountsProvider).byId(model.account().id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->account().username, "1001");
+  EXPECT_EQ(saved->account().tags, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(awaitTask(container.notifier(accountsProvider).savedPassword(model.account().id)),
+            " s3cr3t")
+      << "the password is kept as typed";
+}
+
+TEST_F(AccountScreensModel, ARefusedRegistrationAndARefusedKeyringAreTold) {
+  addCentral(central("pbx-1", "pbx.example"));
+  engine->failNext("registerAccount", "Forbidden");
+  const AccountSaveResult refused = awaitTask(filledForm().save(true));
+  EXPECT_EQ(refused.outcome, AccountSaveOutcome::registrationFailed);
+  EXPECT_EQ(refused.toast.rfind("Guardada, pero no se pudo registrar: ", 0), 0u) << refused.toast;
+  EXPECT_NE(refused.toast.find("Forbidden"), std::string::npos) << refused.toast;
+
+  keyring->refuseWrites = true;
+  const AccountSaveResult keyringRefused = awaitTask(filledForm().save(false));
+  EXPECT_EQ(keyringRefused.outcome, AccountSaveOutcome::keyringRefused);
+  EXPECT_TRUE(keyringRefused.toast.empty());
+}
+
+TEST_F(AccountScreensModel, TheCentralFormChecksPortAndGateway) {
+  struct Case {
+    std::string port;
+    bool valid;
+  };
+  for (const Case& c : std::vector<Case>{{"0", false},
+                                         {"1", true},
+                                         {"65535", true},
+                                         {"65536", false},
+                                         {"abc", false},
+                                         {"", false},
+                                         {" 5060 ", true}}) {
+    CentralEditModel model(std::nullopt);
+    model.form.host = "pbx";
+    model.form.port = c.port;
+    EXPECT_EQ(model.validate().port.has_value(), !c.valid) << "port \"" << c.port << "\"";
+  }
+  CentralEditModel model(std::nullopt);
+  EXPECT_EQ(model.validate().host, "Obligatorio");
+  model.form.host = " pbx ";
+  model.form.name = "   ";
+  model.form.transport = SipTransport::wss;
+  EXPECT_EQ(model.validate().wsUrl, "Obligatorio");
+  model.form.wsUrl = " wss://gw/ws ";
+  EXPECT_FALSE(model.validate().any());
+  EXPECT_EQ(model.build().wsUrl, "wss://gw/ws");
+  model.form.transport = SipTransport::tcp;
+  const Central built = model.build();
+  EXPECT_EQ(built.wsUrl, std::nullopt) << "a gateway typed before leaving WSS is dropped";
+  EXPECT_EQ(built.name, std::nullopt);
+  EXPECT_EQ(built.title(), "pbx");
+  EXPECT_EQ(built.id.rfind("pbx-", 0), 0u);
+}
+
+TEST_F(AccountScreensModel, SavingACentralCountsItsAccountsAndDeletingWaitsForThem) {
+  Central c = central("pbx-1", "pbx.example", "Oficina");
+  addCentral(c);
+  EXPECT_EQ(awaitTask(CentralEditModel::save(container, c, false)).second, "Guardada: Oficina");
+  for (const char* user : {"1001", "1002"}) {
+    AccountEditModel model = filledForm();
+    model.form.user = user;
+    ASSERT_EQ(awaitTask(model.save(false)).outcome, AccountSaveOutcome::saved);
+  }
+  c.port = 5070;
+  EXPECT_EQ(awaitTask(CentralEditModel::save(container, c, true)).second,
+            "Guardada: Oficina (2 cuentas actualizadas)");
+  for (const auto& m : container.read(accountsProvider)) EXPECT_EQ(m.account().port, 5070);
+  const auto counts = container.notifier(accountsProvider).countByCentral();
+  EXPECT_EQ(CentralEditModel::deleteRefusal(c, counts),
+            "Oficina tiene 2 cuentas: pasalas a otra central o borralas primero");
+  EXPECT_EQ(CentralEditModel::deleteRefusal(c, {{"pbx-1", 1}}),
+            "Oficina tiene 1 cuenta: pasalas a otra central o borralas primero");
+  EXPECT_EQ(CentralEditModel::deleteRefusal(c, {}), std::nullopt);
+  awaitTask(CentralEditModel::remove(container, c.id));
+  EXPECT_TRUE(container.read(centralsProvider).empty());
+}
+
+TEST_F(AccountScreensModel, TheAccountsListGroupsByCentralAndTheChipAppearsWithTwo) {
+  SipAccount a = newSipAccount();
+  a.id = "acc-a";
+  a.username = "1001";
+  a.domain = "pbx.example";
+  a.tags = {"Ventas"};
+  SipAccount b = a;
+  b.id = "acc-b";
+  b.username = "2001";
+  b.tags = {};
+  SipAccount orphan = a;
+  orphan.id = "acc-c";
+  orphan.username = "3001";
+  const std::vector<SipAccountModel> accounts = {SipAccountModel(a, true, "pbx-2"),
+                                                 SipAccountModel(b, false, "pbx-1"),
+                                                 SipAccountModel(orphan, true, "pbx-gone")};
+  const std::vector<Central> centrals = {central("pbx-1", "uno.example", "Sede"),
+                                         central("pbx-2", "dos.example")};
+  auto states = [](const std::string& id) {
+    return id == "acc-a" ? RegistrationState::failed("Forbidden") : RegistrationState{};
+  };
+  const AccountsListView all = presentAccounts(accounts, centrals, std::nullopt, states);
+  ASSERT_EQ(all.groups.size(), 3u);
+  EXPECT_EQ(all.groups[0].heading, "SEDE");
+  EXPECT_EQ(all.groups[1].heading, "DOS.EXAMPLE");
+  EXPECT_EQ(all.groups[2].heading, "SIN CENTRAL");
+  EXPECT_EQ(all.groups[1].rows[0].subtitle, "Interno 1001 · Registro al abrir: Sí · Ventas");
+  EXPECT_EQ(all.groups[1].rows[0].statusText, "Error: Forbidden");
+  EXPECT_EQ(all.groups[0].rows[0].subtitle, "Interno 2001 · Registro al abrir: No");
+  EXPECT_EQ(all.groups[0].rows[0].statusText, "Sin registrar");
+  EXPECT_EQ(presentAccounts(accounts, centrals, "pbx-none", states).emptyText,
+            "No hay cuentas en esta central.");
+
+  const std::map<std::string, int> counts = {{"pbx-1", 1}};
+  EXPECT_FALSE(centralFilterView({centrals[0]}, std::nullopt, counts).visible);
+  const CentralFilterView chip = centralFilterView(centrals, "pbx-2", counts);
+  EXPECT_EQ(chip.label, "Central: dos.example");
+  EXPECT_TRUE(chip.clearable);
+  ASSERT_EQ(chip.entries.size(), 3u);
+  EXPECT_EQ(chip.entries[1].text, "Sede (1)");
+  EXPECT_EQ(chip.entries[2].text, "dos.example (0)");
+  EXPECT_TRUE(chip.entries[2].current);
+  EXPECT_EQ(centralFilterView(centrals, "pbx-deleted", counts).label, "Central: todas");
+}
+
+}  // namespace
+}  // namespace tavrin
