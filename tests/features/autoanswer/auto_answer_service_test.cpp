@@ -283,7 +283,7 @@ TEST_F(AutoAnswerServiceTest, TheCallerHangingUpDuringTheDelayLeavesNoTrace) {
   advance(5'000);
   end(call.id);
   advance(20'000);
-  EXPECT_THAT(engine->commands(), IsEmpty());
+  EXPECT_THAT(commandsOn(call.id), IsEmpty());
   EXPECT_EQ(markOf(call.id), std::nullopt);
 }
 

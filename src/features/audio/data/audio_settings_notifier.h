@@ -17,7 +17,6 @@
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
-#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/audio/data/async_value_notifier.h"
 #include "src/features/audio/domain/audio_settings.h"
 #include "src/features/call/data/sip_engine_provider.h"
@@ -67,21 +66,5 @@ inline const platform::state::NotifierProvider<AudioDevicesNotifier> audioDevice
         co_return co_await e->audioDevices(true);
       });
     }};
-
-// The profile of a line (by account id) with where it came from; an id that
-// is no account's resolves without a central.
-inline const platform::state::Family<platform::state::Provider<Resolved<AudioProfile>>, std::string>
-    lineAudioProfileProvider{
-        "lineAudioProfileProvider", [](platform::state::Ref& ref, const std::string& accountId) {
-          const auto& accounts = ref.watch(accountsProvider);
-          std::optional<std::string> centralId;
-          for (const SipAccountModel& a : accounts) {
-            if (a.account().id == accountId) {
-              centralId = a.centralId();
-              break;
-            }
-          }
-          return ref.watch(audioSettingsProvider).forLine(accountId, centralId);
-        }};
 
 }  // namespace tavrin

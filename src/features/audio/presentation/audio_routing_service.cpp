@@ -5,6 +5,7 @@
 
 #include "platform/core/debug.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
+#include "src/features/audio/presentation/line_audio_profile.h"
 #include "src/features/audio/data/call_audio_settings_notifier.h"
 #include "src/features/audio/domain/device_label.h"
 #include "src/features/audio/presentation/audio_routes.h"

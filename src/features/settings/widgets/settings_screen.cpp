@@ -1,4 +1,7 @@
 #include "src/features/settings/widgets/settings_screen.h"
+#include "src/features/account/widgets/account_screens.h"
+#include "src/features/centrals/widgets/central_screens.h"
+#include "src/features/history/widgets/history_screen.h"
 
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/filefilter.h>
@@ -201,7 +204,7 @@ void openHealth(platform::state::Container& c, Gtk::Widget& from) {
                 std::unique_ptr<Gtk::Widget>(log), [log] { return log->stackTitle(); }, false));
   };
   links.openNotificationSettings = [](Gtk::Widget& at) { openNotificationSettings(at); };
-  links.openAccounts = [](Gtk::Widget& at) { openSubscreen(at, notYet("Cuentas SIP")); };
+  links.openAccounts = [&c](Gtk::Widget& at) { openSubscreen(at, accountsSettingsScreen(c)); };
   links.openAudio = [&c](Gtk::Widget& at) { openAudioProfiles(c, at); };
   auto* screen = new HealthScreen(c, links);
   openSubscreen(from, std::make_shared<HostedScreen>(
@@ -276,12 +279,12 @@ void SettingsScreen::build() {
     Gtk::Box& k = card(g);
     SettingsTile& accounts = tile(k, kAccountsIcon, "Cuentas SIP", Kind::opens);
     accounts_ = &accounts;
-    accounts.onClicked([this] { openSubscreen(*this, notYet("Cuentas SIP")); });
+    accounts.onClicked([this, &c] { openSubscreen(*this, accountsSettingsScreen(c)); });
     scope_.watch(accountsProvider, [this](const auto&) { showAccounts(); });
     scope_.watch(centralsProvider, [this](const auto&) { showAccounts(); });
     SettingsTile& centrals = tile(k, kCentralsIcon, "Centrales", Kind::opens);
     centrals.setSubtitle("Dónde se registran las cuentas: host, puerto y transporte");
-    centrals.onClicked([this] { openSubscreen(*this, notYet("Centrales")); });
+    centrals.onClicked([this, &c] { openSubscreen(*this, centralsScreen(c)); });
     SettingsTile& greetings = tile(k, kGreetingsIcon, "Grabaciones del contestador", Kind::opens);
     greetings.onClicked([this, &c] { openGreetings(c, *this); });
     scope_.watch(greetingsProvider, [&greetings](const GreetingLibrary& library) {
@@ -417,7 +420,7 @@ void SettingsScreen::build() {
     Gtk::Box& g = group("DATOS");
     Gtk::Box& k = card(g);
     SettingsTile& clear = tile(k, kClearIcon, "Borrar historial de llamadas", Kind::action);
-    clear.onClicked([this] { openSubscreen(*this, notYet("Borrar historial de llamadas")); });
+    clear.onClicked([this, &c] { platform::detach(confirmClearHistory(*this, c)); });
   }
   // ESTADO Y DIAGNÓSTICO
   {
