@@ -1,5 +1,8 @@
 #include "tavrin_sip/src/sip_text.h"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <cctype>
 
 namespace tavrin::sip_text {
@@ -98,6 +101,19 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     }
   }
   return true;
+}
+
+std::string lowerForSearch(std::string_view text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+  }
+  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
+  std::string out(down);
+  g_free(down);
+  return out;
 }
 
 }  // namespace tavrin::sip_text

@@ -19,4 +19,8 @@ std::string_view trimBlanks(std::string_view text);
 // Whether text starts with prefix, letters compared without regard to ASCII case.
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
+// Lower case for searching and sorting names: every letter of valid UTF-8
+// text ("ÁREA" finds "área"), ASCII letters alone in anything else.
+std::string lowerForSearch(std::string_view text);
+
 }  // namespace tavrin::sip_text

@@ -280,7 +280,9 @@ TEST_F(CallDeskTest, TheOperatorPicksALineDialsANumberAndCalls) {
   pressKey(root(), GDK_KEY_5);
   settle();
   EXPECT_EQ(field.get_text(), "5");
-  EXPECT_TRUE(field.has_focus());
+  // The window's own focus (the ui tests share one display, so whether the
+  // window is the active one is not theirs to decide).
+  EXPECT_TRUE(field.is_focus());
   pressKey(root(), GDK_KEY_Escape);
   settle();
   EXPECT_EQ(field.get_text(), "");

@@ -158,7 +158,6 @@ TEST_F(SettingsSection, EveryTileOpensItsScreenInTheSettingsStack) {
       {"Códigos de la central", "Códigos de la central"},
       {"Notificaciones del sistema", "Notificaciones del Sistema"},
       {"Atajos de teclado", "Atajos de teclado"},
-      {"Borrar historial de llamadas", "Borrar historial de llamadas"},
       {"Estado de la app", "Estado de la app"},
   };
   for (const auto& c : cases) {
@@ -170,6 +169,11 @@ TEST_F(SettingsSection, EveryTileOpensItsScreenInTheSettingsStack) {
     settleAll();
     EXPECT_EQ(topTitle(), "Ajustes");
   }
+  // Clearing the history is a question, not a screen (with nothing to clear,
+  // a toast says so).
+  tap("Borrar historial de llamadas");
+  EXPECT_EQ(stack()->depth(), 1u);
+  EXPECT_EQ(topTitle(), "Ajustes");
 }
 
 TEST_F(SettingsSection, SummariesFollowTheirOwners) {

@@ -9,13 +9,7 @@ namespace tavrin {
 namespace {
 
 std::string lowered(const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return velkira_config::lowerCase(text);
-  }
-  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-  std::string out(down);
-  g_free(down);
-  return out;
+  return sip_text::lowerForSearch(text);
 }
 
 }  // namespace

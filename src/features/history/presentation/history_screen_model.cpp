@@ -16,13 +16,7 @@ namespace {
 
 // Lower case of every letter of valid UTF-8 ("RECEPCIÓN" finds "recepción").
 std::string lowered(const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return velkira_config::lowerCase(text);
-  }
-  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-  std::string out(down);
-  g_free(down);
-  return out;
+  return sip_text::lowerForSearch(text);
 }
 
 std::tm localParts(const VelkiraDateTime& t) {

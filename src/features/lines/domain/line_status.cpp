@@ -13,16 +13,8 @@
 namespace tavrin {
 namespace {
 
-// Lower case for searching and sorting: every letter of valid UTF-8 text
-// ("ÁREA" finds "área"), bytes alone otherwise.
 std::string lowered(const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return velkira_config::lowerCase(text);
-  }
-  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-  std::string out(down);
-  g_free(down);
-  return out;
+  return sip_text::lowerForSearch(text);
 }
 
 VelkiraDateTime timeOf(platform::TimePoint time) {
