@@ -371,8 +371,9 @@ platform::Task<std::optional<LineToast>> LinesScreenModel::setActive(std::string
   if (!status) co_return std::nullopt;
   const std::string title = status->account().title();
   AccountsNotifier& accounts = container_.notifier(accountsProvider);
-  const Result<void> result =
-      co_await (on ? accounts.connect(lineId) : accounts.disconnect(lineId));
+  // A named task: GCC 12 destroys a temporary built inside co_await twice.
+  platform::Task<Result<void>> change = on ? accounts.connect(lineId) : accounts.disconnect(lineId);
+  const Result<void> result = co_await change;
   if (result.isSuccess()) co_return std::nullopt;
   co_return LineToast{title + ": " + failureText(result), ToastType::error};
 }
