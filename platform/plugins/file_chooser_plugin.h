@@ -18,13 +18,14 @@
 #include "platform/channel/method_channel.h"
 #include "platform/channel/plugin.h"
 #include "platform/channel/plugin_registrar.h"
+#include "platform/plugins/file_chooser_client.h"
 
 namespace platform {
 
 class FileChooserPlugin final : public Plugin {
  public:
   static constexpr const char* kPluginName = "FileChooserPlugin";
-  static constexpr const char* kChannelName = "tavrin/file_chooser";
+  static constexpr const char* kChannelName = kFileChooserChannel;
 
   static void registerWithRegistrar(PluginRegistrar& registrar);
 

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "platform/channel/binary_messenger.h"
+#include "platform/plugins/file_chooser_client.h"
 #include "src/features/backup/data/backup_file_chooser.h"
 
 namespace tavrin {
 
 class ChannelBackupFileChooser : public BackupFileChooser {
  public:
-  static constexpr const char* kChannelName = "tavrin/file_chooser";
+  static constexpr const char* kChannelName = platform::kFileChooserChannel;
   // Where the plug-in listens, asked at every call (nullptr: nowhere).
   using MessengerSource = std::function<std::shared_ptr<platform::BinaryMessenger>()>;
 
