@@ -295,7 +295,9 @@ void MainNavigationShell::refresh() {
 void MainNavigationShell::placeCalls() {
   const CallsPlacement next =
       tavrin::callsPlacement(width_, view_.callsExist, container_.read(callsPanelOpenProvider));
-  if (next == placement_ && (callsPanel_ || !screens_.callsPanel)) return;
+  // Every refresh asks; only a new placement moves widgets.
+  if (callsPlaced_ && next == placement_) return;
+  callsPlaced_ = true;
   placement_ = next;
   auto ensure = [this](std::shared_ptr<Gtk::Widget>& slot, const ShellScreens::Screen& make) {
     if (!slot && make) slot = make(container_);

@@ -82,6 +82,7 @@ class MainNavigationShell : public Gtk::Box {
   ShellCallWatch callWatch_;
   ShellHeaderView view_;
   CallsPlacement placement_;
+  bool callsPlaced_ = false;
   double width_ = 0;
   bool headerSet_ = false;
 
