@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tests/support/e2e/accessibility_session.h"
+#include "tests/support/e2e/seeded_program.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/ui/ui_env.h"
@@ -29,13 +30,6 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(ensureUi());
   }
 };
-
-// Every node under node as "role: name" lines, for a failure's message.
-std::string tree(const AccessibleNode& node, int depth = 0) {
-  std::string out = std::string(depth * 2, ' ') + node.roleName() + ": " + node.name() + "\n";
-  for (const AccessibleNode& child : node.children()) out += tree(child, depth + 1);
-  return out;
-}
 
 // The program's own directories in dir, and the accessibility bus.
 std::vector<std::string> programEnvironment(const TempDir& dir) {
@@ -63,7 +57,7 @@ TEST_F(MainWindowTest, TheSplashThenTheDialerAndTheSectionsThroughTheFooter) {
       << program.output();
   // Then the dialer section: its pane, and the sections in the footer.
   ASSERT_TRUE(app.waitFor("Fijar panel en el espacio de trabajo (Cmd+\\)", "push button", 10000))
-      << program.output() << tree(app);
+      << program.output() << accessibleTree(app);
   ASSERT_TRUE(app.waitFor("Teclado", "label", 5000));
   EXPECT_TRUE(waitUntil(
       [&] { return !app.findFresh("Softphone multilínea para operadores", "label"); }, 5000, 50))
@@ -72,9 +66,9 @@ TEST_F(MainWindowTest, TheSplashThenTheDialerAndTheSectionsThroughTheFooter) {
   EXPECT_TRUE(screenshotWindowOf(program.pid(), artifactPath("program_1280x720.png")));
 
   auto lines = app.find("Líneas", "push button");
-  ASSERT_TRUE(lines) << tree(app);
+  ASSERT_TRUE(lines) << accessibleTree(app);
   ASSERT_TRUE(lines->activate());
-  EXPECT_TRUE(app.waitFor("Líneas", "label", 5000)) << tree(app);
+  EXPECT_TRUE(app.waitFor("Líneas", "label", 5000)) << accessibleTree(app);
 
   ASSERT_TRUE(resizeWindowOf(program.pid(), 1920, 1080));
   runFor(800);

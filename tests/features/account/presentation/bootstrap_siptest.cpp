@@ -27,6 +27,7 @@
 #include "tavrin_linphone/src/linphone_sip_engine.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/stored_lines.h"
 #include "tests/support/ui/x11_windows.h"
 #include "tests/tavrin_linphone/kamailio_bindings.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -36,38 +37,12 @@ using engine_test::bindingsOf;
 using testing_support::awaitTask;
 using testing_support::Kamailio;
 using testing_support::StorageTestEnv;
+using testing_support::storeLines;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What an earlier run left: a central at the kamailio and the lines of the
-// users given, registering at start, their passwords in the plain file.
-void storeLines(const StorageTestEnv& env, const Kamailio& kamailio,
-                const std::vector<std::string>& users) {
-  Central c;
-  c.id = "pbx-1";
-  c.domain = "127.0.0.1";
-  c.port = kamailio.port();
-  auto centrals = CentralsNotifier::create();
-  awaitTask(centrals->firstLoad());
-  awaitTask(centrals->save(c));
-  auto repo = AccountRepository::create(
-      std::make_shared<MemorySecretStore>(),
-      std::make_shared<FileSecretStore>((env.dataDir / FileSecretStore::kFileName).string()),
-      [] { return platform::Task<bool>::ready(true); }, writePasswordStorageMode);
-  ASSERT_TRUE(awaitTask(repo->setPlainStorage(true)).isSuccess());
-  awaitTask(writePasswordStorageMode(true));
-  for (const auto& user : users) {
-    SipAccount a;
-    a.id = "acc-" + user;
-    a.username = user;
-    a.domain = c.domain;
-    a.port = c.port;
-    ASSERT_TRUE(awaitTask(repo->save(SipAccountModel(a, true, "pbx-1"), "secreto")).isSuccess());
-  }
-  StorageTestEnv::settle();
-}
 
 unsigned modeOf(const fs::path& p) {
   struct stat info {};
@@ -214,11 +189,7 @@ TEST(ProgramExit, EveryWayOutUnregistersEveryLineFirst) {
     ASSERT_TRUE(kamailio.waitReady());
     StorageTestEnv env;
     storeLines(env, kamailio, users);
-    auto bindings = [&] {
-      int n = 0;
-      for (const auto& u : users) n += bindingsOf(kamailio, "acc-" + u);
-      return n;
-    };
+    auto bindings = [&] { return testing_support::boundLines(kamailio, users); };
     testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
                                          env.home.root().string(), "program.log");
     ASSERT_TRUE(testing_support::waitUntil([&] { return !program.running() || bindings() == 3; },
