@@ -14,6 +14,9 @@
 #include "src/features/account/presentation/account_edit_model.h"
 #include "src/features/account/presentation/accounts_list_view.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/audio/data/audio_settings_notifier.h"
+#include "src/features/audio/data/ringtone_settings_notifier.h"
+#include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/presentation/central_edit_model.h"
 #include "tests/features/account/data/test_secret_store.h"
@@ -237,6 +240,41 @@ TEST_F(AccountScreensModel, TheAccountsListGroupsByCentralAndTheChipAppearsWithT
   EXPECT_EQ(chip.entries[2].text, "dos.example (0)");
   EXPECT_TRUE(chip.entries[2].current);
   EXPECT_EQ(centralFilterView(centrals, "pbx-deleted", counts).label, "Central: todas");
+}
+
+// Deleting a line takes its own answering machine, audio profile and ringtone
+// with it; another line's stay, so that a later line given the same id does
+// not inherit a stranger's settings.
+TEST_F(AccountScreensModel, DeletingALineForgetsItsOwnMachineProfileAndRingtone) {
+  addCentral(central("pbx-1", "pbx.example"));
+  AccountEditModel first = filledForm();
+  ASSERT_EQ(awaitTask(first.save(false)).outcome, AccountSaveOutcome::saved);
+  AccountEditModel second = filledForm();
+  second.form.user = "1002";
+  ASSERT_EQ(awaitTask(second.save(false)).outcome, AccountSaveOutcome::saved);
+  const std::string gone = first.account().id;
+  const std::string kept = second.account().id;
+  for (const std::string& id : {gone, kept}) {
+    AutoAnswerConfig machine;
+    machine.enabled = true;
+    awaitTask(container.notifier(autoAnswerProvider).save(id, machine));
+    awaitTask(container.notifier(audioSettingsProvider).assign(CascadeLevel::line, id, "auto"));
+    awaitTask(container.notifier(ringtoneSettingsProvider)
+                  .assign(CascadeLevel::line, id, "builtin:bell.wav"));
+  }
+
+  AccountEditModel editing(container, first.account(), false);
+  ASSERT_FALSE(awaitTask(editing.remove()).isError());
+
+  auto& machines = container.notifier(autoAnswerProvider);
+  EXPECT_FALSE(machines.of(gone).enabled);
+  EXPECT_TRUE(machines.of(kept).enabled);
+  const auto& profiles = container.notifier(audioSettingsProvider).state().assignment.byLine();
+  const auto& ringtones = container.notifier(ringtoneSettingsProvider).state().byLine();
+  EXPECT_FALSE(profiles.count(gone) > 0);
+  EXPECT_TRUE(profiles.count(kept) > 0);
+  EXPECT_FALSE(ringtones.count(gone) > 0);
+  EXPECT_TRUE(ringtones.count(kept) > 0);
 }
 
 }  // namespace
