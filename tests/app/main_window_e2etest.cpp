@@ -62,6 +62,8 @@ TEST_F(MainWindowTest, TheSplashThenTheDialerAndTheSectionsThroughTheFooter) {
   EXPECT_TRUE(waitUntil(
       [&] { return !app.findFresh("Softphone multilínea para operadores", "label"); }, 5000, 50))
       << "the splash is gone once the shell shows";
+  // It leaves the tree as its fade-out starts; the picture waits for the fade.
+  runFor(600);
 
   EXPECT_TRUE(screenshotWindowOf(program.pid(), artifactPath("program_1280x720.png")));
 

@@ -12,6 +12,7 @@ namespace tavrin {
 TavrinConnectApp::TavrinConnectApp(VelkiraSplashScreen::NextBuilder shellBuilder)
     : splash_(std::move(shellBuilder), kSplashMinMs) {
   get_style_context()->add_class("tavrin-connect-app");
+  get_style_context()->add_class("velkira-scaffold");
   add(splash_);
   splash_.show();
   subscriptions_.add(

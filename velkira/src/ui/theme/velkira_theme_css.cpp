@@ -204,11 +204,13 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
     css.define("pane_header_background", *header);
   }
 
-  // The window carries the default text style (body medium) and the scaffold.
+  // The window carries the default text style (body medium) and the scaffold;
+  // so does a root view placed in a host that paints its own background
+  // (otherwise the host's colour shows between the frame's parts).
   {
     VelkiraTextStyle base = t.textTheme.bodyMedium;
     base.letterSpacing.reset();
-    css.rule("window",
+    css.rule("window, .velkira-scaffold",
              colorLine("background-color", t.effectiveScaffoldBackground()) + css.font(base));
   }
   for (const auto& [name, style] : t.textTheme.styles()) {
