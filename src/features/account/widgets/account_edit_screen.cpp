@@ -55,6 +55,14 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
             "Separadas por coma, para filtrar en Líneas. Por ejemplo \"Ventas, Turno noche\""),
       authUser_("Usuario de autenticación",
                 "Dejar vacío: en Asterisk es el mismo interno. No es la contraseña."),
+      profile_(container, CascadeLevel::line, model_.account().id, model_.form.centralId,
+               isNew ? AudioProfileField::Write::deferred : AudioProfileField::Write::immediate),
+      ringtone_(
+          container, CascadeLevel::line, model_.account().id, model_.form.centralId,
+          isNew ? CascadeRingtoneField::Write::deferred : CascadeRingtoneField::Write::immediate),
+      muteDefaults_(
+          container, model_.account().id,
+          isNew ? CallMuteDefaultsField::Write::deferred : CallMuteDefaultsField::Write::immediate),
       saveRegisterIcon_(kSync, 18),
       scope_(container) {
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -110,6 +118,14 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   advanced_.set_expanded(model_.advancedOpenAtStart());
   body_.pack_start(advanced_, false, false);
 
+  // A new line's audio is part of what the buttons save, so it comes before
+  // them; an existing line's is kept at every change, below them.
+  lineAudio_.pack_start(profile_, false, false);
+  lineAudio_.pack_start(ringtone_, false, false);
+  lineAudio_.pack_start(muteDefaults_, false, false);
+  lineAudio_.set_margin_top(8);
+  if (model_.isNew()) body_.pack_start(lineAudio_, false, false);
+
   saveRegisterLabel_.set_text("Guardar y registrar");
   saveRegisterBox_.pack_start(saveRegisterIcon_, false, false);
   saveRegisterBox_.pack_start(spinner_, false, false);
@@ -125,6 +141,7 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   body_.pack_start(buttons_, false, false);
 
   if (!model_.isNew()) {
+    body_.pack_start(lineAudio_, false, false);
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     box->pack_start(*Gtk::make_managed<VelkiraIconView>(kDelete, 18), false, false);
     box->pack_start(*Gtk::make_managed<Gtk::Label>("Borrar cuenta"), false, false);
@@ -187,6 +204,8 @@ void AccountEditScreen::refreshCentrals() {
   const bool chosen =
       scope_.container().notifier(centralsProvider).byId(model_.form.centralId).has_value();
   editCentral_.set_visible(chosen);
+  profile_.setCentral(model_.form.centralId);
+  ringtone_.setCentral(model_.form.centralId);
   centralHint_.set_text(centralError_.value_or(model_.centralHint()));
   FormField::styleNote(centralHint_, centralError_.has_value());
 }
@@ -246,6 +265,11 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
   setSaving(true);
   const AccountSaveResult result = co_await model_.save(withRegistration);
   if (alive.expired()) co_return;
+  if (model_.isNew() && (result.outcome == AccountSaveOutcome::saved ||
+                         result.outcome == AccountSaveOutcome::registrationFailed)) {
+    co_await commitLineSettings();
+    if (alive.expired()) co_return;
+  }
   setSaving(false);
   switch (result.outcome) {
     case AccountSaveOutcome::saved:
@@ -253,9 +277,15 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
       scope_.defer([this] { VelkiraNav::pop(*this); });
       break;
     case AccountSaveOutcome::keyringRefused: {
-      const bool switched = co_await offerPlainPasswordStorage(*this, scope_.container(), alive,
-                                                               std::string(kKeyringRefusedReason));
-      if (switched && !alive.expired()) co_await save(withRegistration, alive);
+      // Named tasks, no temporaries in the awaited expressions: GCC 12
+      // destroyed such a temporary twice here.
+      std::optional<std::string> reason(kKeyringRefusedReason);
+      auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason));
+      const bool switched = co_await offer;
+      if (switched && !alive.expired()) {
+        auto again = save(withRegistration, alive);
+        co_await again;
+      }
       break;
     }
     case AccountSaveOutcome::storageFailed:
@@ -263,6 +293,20 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
       VelkiraToast::show(*this, result.toast, ToastType::error);
       break;
   }
+}
+
+platform::Task<void> AccountEditScreen::commitLineSettings() {
+  // All three start now (each changes its state before its first wait), so
+  // the screen going away during the writes leaves none of them undone.
+  auto profile = profile_.commit();
+  auto ringtone = ringtone_.commit();
+  auto mute = muteDefaults_.commit();
+  return [](platform::Task<void> a, platform::Task<void> b,
+            platform::Task<void> c) -> platform::Task<void> {
+    co_await a;
+    co_await b;
+    co_await c;
+  }(std::move(profile), std::move(ringtone), std::move(mute));
 }
 
 platform::Task<void> AccountEditScreen::remove(VelkiraAliveToken alive) {

@@ -71,6 +71,14 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
   save_.set_halign(Gtk::ALIGN_START);
   body_.pack_start(save_, false, false);
   if (model_.editing()) {
+    const std::string id = model_.base().id;
+    profile_ = std::make_unique<AudioProfileField>(container, CascadeLevel::central, id);
+    ringtone_ = std::make_unique<CascadeRingtoneField>(container, CascadeLevel::central, id);
+    profile_->set_margin_top(8);
+    body_.pack_start(*profile_, false, false);
+    body_.pack_start(*ringtone_, false, false);
+  }
+  if (model_.editing()) {
     applyButtonStyle(delete_, VelkiraButtonStyle::text);
     delete_.set_halign(Gtk::ALIGN_START);
     body_.pack_start(delete_, false, false);
