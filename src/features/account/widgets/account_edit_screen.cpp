@@ -119,12 +119,16 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   body_.pack_start(advanced_, false, false);
 
   // A new line's audio is part of what the buttons save, so it comes before
-  // them; an existing line's is kept at every change, below them.
+  // them, folded so that the buttons stay in sight; an existing line's is
+  // kept at every change, below them.
   lineAudio_.pack_start(profile_, false, false);
   lineAudio_.pack_start(ringtone_, false, false);
   lineAudio_.pack_start(muteDefaults_, false, false);
   lineAudio_.set_margin_top(8);
-  if (model_.isNew()) body_.pack_start(lineAudio_, false, false);
+  if (model_.isNew()) {
+    newLineAudio_.add(lineAudio_);
+    body_.pack_start(newLineAudio_, false, false);
+  }
 
   saveRegisterLabel_.set_text("Guardar y registrar");
   saveRegisterBox_.pack_start(saveRegisterIcon_, false, false);

@@ -79,6 +79,7 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
   FormField display_{"Nombre visible para quien recibe (opcional)"};
   Gtk::Expander advanced_{"Avanzado"};
   FormField authUser_;
+  Gtk::Expander newLineAudio_{"Audio de la línea"};
   Gtk::Box lineAudio_{Gtk::ORIENTATION_VERTICAL, 14};
   AudioProfileField profile_;
   CascadeRingtoneField ringtone_;

@@ -44,6 +44,9 @@ RingtoneField::RingtoneField(platform::state::Container& container, std::string 
   pack_start(title_, false, false);
   VelkiraAccessible::setName(dropdown_, label);
   dropdown_.set_hexpand(true);
+  // As tall as the other drop-downs, beside a button that is taller.
+  dropdown_.set_valign(Gtk::ALIGN_CENTER);
+  icon_.set_valign(Gtk::ALIGN_CENTER);
   row_.pack_start(icon_, false, false);
   row_.pack_start(dropdown_, true, true);
   applyButtonStyle(preview_, VelkiraButtonStyle::outlined);

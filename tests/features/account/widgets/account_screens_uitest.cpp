@@ -402,6 +402,14 @@ TEST_F(LineAudioFields, ANewLineStoresWhatItsFieldsShowOnlyOnceSaved) {
   settleAll(window);
   press(window, "Agregar cuenta");
   ASSERT_EQ(top(), "Nueva cuenta");
+  Gtk::Expander* audio = nullptr;
+  for (auto* e : findAll<Gtk::Expander>(*host)) {
+    if (e->get_label() == "Audio de la línea") audio = e;
+  }
+  ASSERT_NE(audio, nullptr);
+  EXPECT_FALSE(audio->get_expanded()) << "folded, so the save buttons stay in sight";
+  audio->set_expanded(true);
+  settleAll(window);
   EXPECT_EQ(
       entries("Perfil de audio"),
       (std::vector<std::string>{"Heredar: Automático (por defecto)", "Automático", "Auriculares"}));
