@@ -5,6 +5,7 @@
 
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/account/widgets/plain_password_warning.h"
+#include "src/features/audio/widgets/field_title.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/widgets/central_screens.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
@@ -27,6 +28,9 @@ constexpr VelkiraIcon kSync{0xE627};
 
 void iconButton(Gtk::Button& button, VelkiraIcon icon, const char* tooltip) {
   auto* view = Gtk::make_managed<VelkiraIconView>(icon, 20);
+  // Shown on its own: a button that starts hidden is left out of show_all,
+  // and would show up empty.
+  view->show();
   button.add(*view);
   button.set_relief(Gtk::RELIEF_NONE);
   // Level with the field, below its title.
@@ -74,7 +78,7 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
 
   // The central.
   centralTitle_.set_text("Central");
-  centralTitle_.set_xalign(0);
+  styleFieldTitle(centralTitle_);
   centralBox_.pack_start(centralTitle_, false, false);
   VelkiraAccessible::setName(central_, "Central");
   central_.set_hexpand(true);

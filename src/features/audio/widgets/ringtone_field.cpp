@@ -13,7 +13,6 @@
 #include "src/features/audio/widgets/field_title.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
-#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace tavrin {
@@ -49,7 +48,8 @@ RingtoneField::RingtoneField(platform::state::Container& container, std::string 
   icon_.set_valign(Gtk::ALIGN_CENTER);
   row_.pack_start(icon_, false, false);
   row_.pack_start(dropdown_, true, true);
-  applyButtonStyle(preview_, VelkiraButtonStyle::outlined);
+  // A flat icon button, as the form's other buttons beside a field.
+  preview_.set_relief(Gtk::RELIEF_NONE);
   preview_.add(previewIcon_);
   preview_.set_valign(Gtk::ALIGN_CENTER);
   row_.pack_start(preview_, false, false);
