@@ -503,5 +503,33 @@ TEST_F(LineAudioFields, AContactChoosesItsRingtoneFromTheRingtoneList) {
   EXPECT_EQ(container.read(contactsProvider).front().ringtone, "builtin:its_a_game.mkv");
 }
 
+TEST_F(LineAudioFields, ARefusedRegistrationIsToldOnceTheLineStaysOpenAndItsAudioIsKept) {
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+  press(window, "Agregar cuenta");
+  ASSERT_EQ(top(), "Nueva cuenta");
+  choose(window, "Timbre", "Es un juego");
+  entry("Interno").set_text("401");
+  entry("Contraseña SIP").set_text("clave");
+  engine->failNext("registerAccount", "Forbidden");
+  press(window, "Guardar y registrar");
+  runUntil([&] { return !engine->commandsOf("registerAccount").empty(); }, 3000);
+  EXPECT_EQ(engine->commandsOf("registerAccount").size(), 1u) << "registered once";
+  bool told = false;
+  for (auto* label : findAll<Gtk::Label>(*host)) {
+    const std::string text = label->get_text();
+    told = told || (text.rfind("Guardada, pero no se pudo registrar: ", 0) == 0 &&
+                    text.find("Forbidden") != std::string::npos);
+  }
+  EXPECT_TRUE(told) << "the refusal's toast";
+  EXPECT_EQ(top(), "Nueva cuenta") << "the form stays open";
+  EXPECT_EQ(entry("Interno").get_text(), "401");
+  ASSERT_EQ(container.read(accountsProvider).size(), 1u) << "the line itself was saved";
+  const std::string line = container.read(accountsProvider).front().account().id;
+  EXPECT_EQ(storedRingtoneOfLine(line), "builtin:its_a_game.mkv")
+      << "a saved line keeps what its form chose";
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -3,8 +3,9 @@
 // created from the line form, two lines with passwords on it register, and
 // after a restart both register again with nobody touching anything.
 //
-// The test's session bus has no keyring service: the program must then offer
-// to keep the passwords in the owner-only file, and the operator accepts.
+// The test's session bus has no keyring service (its configuration names no
+// service directory, so none can be started): the program must then offer to
+// keep the passwords in the owner-only file, and the operator accepts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
