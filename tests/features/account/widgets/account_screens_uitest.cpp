@@ -497,6 +497,7 @@ TEST_F(LineAudioFields, AContactChoosesItsRingtoneFromTheRingtoneList) {
                                    "Teléfono antiguo", "Es un juego", "Agregar un archivo WAV…"}));
   findFirst<Gtk::Entry>(*host)->set_text("Proveedor");
   choose(window, "Timbre", "Es un juego");
+  writePng(window.window(), "contact_edit_ringtone_1280x720");
   press(window, "Guardar");
   settleApp();
   ASSERT_EQ(container.read(contactsProvider).size(), 1u);

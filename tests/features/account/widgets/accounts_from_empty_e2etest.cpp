@@ -21,6 +21,9 @@
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/x11_windows.h"
 #include "tests/tavrin_linphone/kamailio_bindings.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
@@ -87,6 +90,11 @@ class AccountsFromEmpty : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+    // The accessibility bus first; this process only photographs the window
+    // and stays off that bus.
+    AccessibilitySession::shared();
+    setenv("NO_AT_BRIDGE", "1", 1);
+    ASSERT_TRUE(ensureUi());
     ASSERT_TRUE(kamailio.waitReady());
   }
   Kamailio kamailio{"secreto"};
@@ -156,6 +164,8 @@ TEST_F(AccountsFromEmpty, ACentralAndTwoLinesMadeInTheWindowRegisterAndRegisterA
         << kamailio.rpc("ul.dump") << program.process->output();
     EXPECT_TRUE(app.waitFor("201@127.0.0.1 · Registrada", "", kStepMs)) << accessibleTree(app);
     EXPECT_TRUE(app.waitFor("202@127.0.0.1 · Registrada", "", kStepMs)) << accessibleTree(app);
+    // The list as the program draws it, with its own theme.
+    EXPECT_TRUE(screenshotWindowOf(program.process->pid(), artifactPath("accounts_e2e.png")));
 
     const auto passwords = env.dataDir / "passwords.json";
     if (offered) {
