@@ -319,9 +319,10 @@ platform::Task<void> AccountEditScreen::commitLineSettings() {
 
 platform::Task<void> AccountEditScreen::remove(VelkiraAliveToken alive) {
   if (saving_) co_return;
-  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
-      *this, std::string("Borrar cuenta"), kDelete,
-      VelkiraModal::text<bool>(model_.deleteQuestion()), deleteActions());
+  auto asking = VelkiraModal::showDialog<bool>(*this, std::string("Borrar cuenta"), kDelete,
+                                               VelkiraModal::text<bool>(model_.deleteQuestion()),
+                                               deleteActions());
+  const std::optional<bool> answer = co_await asking;
   if (alive.expired() || answer != true) co_return;
   const Result<void> result = co_await model_.remove();
   if (alive.expired()) co_return;

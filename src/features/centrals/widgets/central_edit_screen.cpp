@@ -129,8 +129,10 @@ platform::Task<void> CentralEditScreen::save(VelkiraAliveToken alive) {
   save_.set_sensitive(false);
   delete_.set_sensitive(false);
   auto& container = scope_.container();
-  auto [central, toast] =
-      co_await CentralEditModel::save(container, model_.build(), model_.editing());
+  // Named tasks, no temporaries in the awaited expressions: GCC 12 destroys
+  // such a temporary twice.
+  auto saving = CentralEditModel::save(container, model_.build(), model_.editing());
+  auto [central, toast] = co_await saving;
   if (alive.expired()) co_return;
   if (onSaved_) onSaved_(central);
   VelkiraToast::show(*this, toast, ToastType::success);
@@ -146,11 +148,13 @@ platform::Task<void> CentralEditScreen::remove(VelkiraAliveToken alive) {
     VelkiraToast::show(*this, *refusal, ToastType::error);
     co_return;
   }
-  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
+  auto asking = VelkiraModal::showDialog<bool>(
       *this, std::string("Borrar central"), kDeleteIcon,
       VelkiraModal::text<bool>(CentralEditModel::deleteQuestion(central)), yesNoActions());
+  const std::optional<bool> answer = co_await asking;
   if (alive.expired() || answer != true) co_return;
-  co_await CentralEditModel::remove(container, central.id);
+  auto removing = CentralEditModel::remove(container, central.id);
+  co_await removing;
   if (alive.expired()) co_return;
   scope_.defer([this] { VelkiraNav::pop(*this); });
 }
