@@ -5,6 +5,7 @@
 
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/account/widgets/plain_password_warning.h"
+#include "src/features/audio/widgets/field_title.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/widgets/central_screens.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
@@ -27,6 +28,9 @@ constexpr VelkiraIcon kSync{0xE627};
 
 void iconButton(Gtk::Button& button, VelkiraIcon icon, const char* tooltip) {
   auto* view = Gtk::make_managed<VelkiraIconView>(icon, 20);
+  // Shown on its own: a button that starts hidden is left out of show_all,
+  // and would show up empty.
+  view->show();
   button.add(*view);
   button.set_relief(Gtk::RELIEF_NONE);
   // Level with the field, below its title.
@@ -55,6 +59,14 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
             "Separadas por coma, para filtrar en Líneas. Por ejemplo \"Ventas, Turno noche\""),
       authUser_("Usuario de autenticación",
                 "Dejar vacío: en Asterisk es el mismo interno. No es la contraseña."),
+      profile_(container, CascadeLevel::line, model_.account().id, model_.form.centralId,
+               isNew ? AudioProfileField::Write::deferred : AudioProfileField::Write::immediate),
+      ringtone_(
+          container, CascadeLevel::line, model_.account().id, model_.form.centralId,
+          isNew ? CascadeRingtoneField::Write::deferred : CascadeRingtoneField::Write::immediate),
+      muteDefaults_(
+          container, model_.account().id,
+          isNew ? CallMuteDefaultsField::Write::deferred : CallMuteDefaultsField::Write::immediate),
       saveRegisterIcon_(kSync, 18),
       scope_(container) {
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -66,7 +78,7 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
 
   // The central.
   centralTitle_.set_text("Central");
-  centralTitle_.set_xalign(0);
+  styleFieldTitle(centralTitle_);
   centralBox_.pack_start(centralTitle_, false, false);
   VelkiraAccessible::setName(central_, "Central");
   central_.set_hexpand(true);
@@ -110,6 +122,18 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   advanced_.set_expanded(model_.advancedOpenAtStart());
   body_.pack_start(advanced_, false, false);
 
+  // A new line's audio is part of what the buttons save, so it comes before
+  // them, folded so that the buttons stay in sight; an existing line's is
+  // kept at every change, below them.
+  lineAudio_.pack_start(profile_, false, false);
+  lineAudio_.pack_start(ringtone_, false, false);
+  lineAudio_.pack_start(muteDefaults_, false, false);
+  lineAudio_.set_margin_top(8);
+  if (model_.isNew()) {
+    newLineAudio_.add(lineAudio_);
+    body_.pack_start(newLineAudio_, false, false);
+  }
+
   saveRegisterLabel_.set_text("Guardar y registrar");
   saveRegisterBox_.pack_start(saveRegisterIcon_, false, false);
   saveRegisterBox_.pack_start(spinner_, false, false);
@@ -125,6 +149,7 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   body_.pack_start(buttons_, false, false);
 
   if (!model_.isNew()) {
+    body_.pack_start(lineAudio_, false, false);
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     box->pack_start(*Gtk::make_managed<VelkiraIconView>(kDelete, 18), false, false);
     box->pack_start(*Gtk::make_managed<Gtk::Label>("Borrar cuenta"), false, false);
@@ -187,6 +212,8 @@ void AccountEditScreen::refreshCentrals() {
   const bool chosen =
       scope_.container().notifier(centralsProvider).byId(model_.form.centralId).has_value();
   editCentral_.set_visible(chosen);
+  profile_.setCentral(model_.form.centralId);
+  ringtone_.setCentral(model_.form.centralId);
   centralHint_.set_text(centralError_.value_or(model_.centralHint()));
   FormField::styleNote(centralHint_, centralError_.has_value());
 }
@@ -246,6 +273,11 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
   setSaving(true);
   const AccountSaveResult result = co_await model_.save(withRegistration);
   if (alive.expired()) co_return;
+  if (model_.isNew() && (result.outcome == AccountSaveOutcome::saved ||
+                         result.outcome == AccountSaveOutcome::registrationFailed)) {
+    co_await commitLineSettings();
+    if (alive.expired()) co_return;
+  }
   setSaving(false);
   switch (result.outcome) {
     case AccountSaveOutcome::saved:
@@ -253,9 +285,15 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
       scope_.defer([this] { VelkiraNav::pop(*this); });
       break;
     case AccountSaveOutcome::keyringRefused: {
-      const bool switched = co_await offerPlainPasswordStorage(*this, scope_.container(), alive,
-                                                               std::string(kKeyringRefusedReason));
-      if (switched && !alive.expired()) co_await save(withRegistration, alive);
+      // Named tasks, no temporaries in the awaited expressions: GCC 12
+      // destroyed such a temporary twice here.
+      std::optional<std::string> reason(kKeyringRefusedReason);
+      auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason));
+      const bool switched = co_await offer;
+      if (switched && !alive.expired()) {
+        auto again = save(withRegistration, alive);
+        co_await again;
+      }
       break;
     }
     case AccountSaveOutcome::storageFailed:
@@ -265,11 +303,26 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
   }
 }
 
+platform::Task<void> AccountEditScreen::commitLineSettings() {
+  // All three start now (each changes its state before its first wait), so
+  // the screen going away during the writes leaves none of them undone.
+  auto profile = profile_.commit();
+  auto ringtone = ringtone_.commit();
+  auto mute = muteDefaults_.commit();
+  return [](platform::Task<void> a, platform::Task<void> b,
+            platform::Task<void> c) -> platform::Task<void> {
+    co_await a;
+    co_await b;
+    co_await c;
+  }(std::move(profile), std::move(ringtone), std::move(mute));
+}
+
 platform::Task<void> AccountEditScreen::remove(VelkiraAliveToken alive) {
   if (saving_) co_return;
-  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
-      *this, std::string("Borrar cuenta"), kDelete,
-      VelkiraModal::text<bool>(model_.deleteQuestion()), deleteActions());
+  auto asking = VelkiraModal::showDialog<bool>(*this, std::string("Borrar cuenta"), kDelete,
+                                               VelkiraModal::text<bool>(model_.deleteQuestion()),
+                                               deleteActions());
+  const std::optional<bool> answer = co_await asking;
   if (alive.expired() || answer != true) co_return;
   const Result<void> result = co_await model_.remove();
   if (alive.expired()) co_return;

@@ -4,7 +4,8 @@
 // accounts controller; a keyring that refuses the password leads to the offer
 // of the plain file, and the save runs again when the operator accepts. It
 // closes itself after a successful save or delete and keeps what was typed
-// otherwise.
+// otherwise. The line's audio profile, ringtone and mute defaults are kept
+// at once for an existing line, and with the first save for a new one.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
@@ -19,7 +20,10 @@
 #include "platform/async/task.h"
 #include "platform/state/container.h"
 #include "src/features/account/presentation/account_edit_model.h"
+#include "src/features/audio/widgets/audio_profile_field.h"
+#include "src/features/audio/widgets/cascade_ringtone_field.h"
 #include "src/features/centrals/widgets/form_field.h"
+#include "src/features/lines/widgets/call_mute_defaults_field.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
 #include "velkira/src/ui/widgets/velkira_constrained_bin.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
@@ -47,6 +51,9 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
   platform::Task<void> fillPassword(VelkiraAliveToken alive);
   platform::Task<void> save(bool withRegistration, VelkiraAliveToken alive);
   platform::Task<void> remove(VelkiraAliveToken alive);
+  // The line's profile, ringtone and mute defaults chosen on a new line's
+  // form, stored once the line exists.
+  platform::Task<void> commitLineSettings();
 
   AccountEditModel model_;
   bool saving_ = false;
@@ -72,6 +79,11 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
   FormField display_{"Nombre visible para quien recibe (opcional)"};
   Gtk::Expander advanced_{"Avanzado"};
   FormField authUser_;
+  Gtk::Expander newLineAudio_{"Audio de la línea"};
+  Gtk::Box lineAudio_{Gtk::ORIENTATION_VERTICAL, 14};
+  AudioProfileField profile_;
+  CascadeRingtoneField ringtone_;
+  CallMuteDefaultsField muteDefaults_;
   Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Button saveRegister_, saveOnly_{"Guardar sin registrar"};
   Gtk::Box saveRegisterBox_{Gtk::ORIENTATION_HORIZONTAL, 8};

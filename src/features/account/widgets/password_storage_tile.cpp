@@ -54,10 +54,14 @@ void PasswordStorageTile::show(bool plain) {
 platform::Task<void> PasswordStorageTile::change(bool toKeyring, VelkiraAliveToken alive) {
   auto& container = scope_.container();
   if (!toKeyring) {
-    co_await offerPlainPasswordStorage(*this, container, alive);
+    // Named tasks, no temporaries in the awaited expressions: GCC 12 destroys
+    // such a temporary twice.
+    auto offer = offerPlainPasswordStorage(*this, container, alive);
+    co_await offer;
     co_return;
   }
-  Result<void> result = co_await container.notifier(plainPasswordStorageProvider).set(false);
+  auto switching = container.notifier(plainPasswordStorageProvider).set(false);
+  Result<void> result = co_await switching;
   if (alive.expired()) co_return;
   if (const Failure* failure = result.failure()) {
     VelkiraToast::show(*this, "No se pudo usar el llavero: " + failure->message(),

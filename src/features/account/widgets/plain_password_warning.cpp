@@ -73,11 +73,15 @@ platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,
                                                platform::state::Container& container,
                                                VelkiraAliveToken alive,
                                                std::optional<std::string> reason) {
-  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
+  // A named task: GCC 12 destroyed the temporaries of an awaited expression
+  // twice (here the lambda's copy of the reason), a double free.
+  auto asking = VelkiraModal::showDialog<bool>(
       context, std::string("Guardar contraseñas sin cifrar"), kOpenLock,
       [reason](const VelkiraModalRoute<bool>&) { return offerBody(reason); }, offerActions());
+  const std::optional<bool> answer = co_await asking;
   if (answer != true || alive.expired()) co_return false;
-  Result<void> result = co_await container.notifier(plainPasswordStorageProvider).set(true);
+  auto switching = container.notifier(plainPasswordStorageProvider).set(true);
+  Result<void> result = co_await switching;
   if (const Failure* failure = result.failure()) {
     if (!alive.expired()) VelkiraToast::show(context, failure->message(), ToastType::error);
     co_return false;

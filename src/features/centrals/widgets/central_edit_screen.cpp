@@ -71,6 +71,14 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
   save_.set_halign(Gtk::ALIGN_START);
   body_.pack_start(save_, false, false);
   if (model_.editing()) {
+    const std::string id = model_.base().id;
+    profile_ = std::make_unique<AudioProfileField>(container, CascadeLevel::central, id);
+    ringtone_ = std::make_unique<CascadeRingtoneField>(container, CascadeLevel::central, id);
+    profile_->set_margin_top(8);
+    body_.pack_start(*profile_, false, false);
+    body_.pack_start(*ringtone_, false, false);
+  }
+  if (model_.editing()) {
     applyButtonStyle(delete_, VelkiraButtonStyle::text);
     delete_.set_halign(Gtk::ALIGN_START);
     body_.pack_start(delete_, false, false);
@@ -121,8 +129,10 @@ platform::Task<void> CentralEditScreen::save(VelkiraAliveToken alive) {
   save_.set_sensitive(false);
   delete_.set_sensitive(false);
   auto& container = scope_.container();
-  auto [central, toast] =
-      co_await CentralEditModel::save(container, model_.build(), model_.editing());
+  // Named tasks, no temporaries in the awaited expressions: GCC 12 destroys
+  // such a temporary twice.
+  auto saving = CentralEditModel::save(container, model_.build(), model_.editing());
+  auto [central, toast] = co_await saving;
   if (alive.expired()) co_return;
   if (onSaved_) onSaved_(central);
   VelkiraToast::show(*this, toast, ToastType::success);
@@ -138,11 +148,13 @@ platform::Task<void> CentralEditScreen::remove(VelkiraAliveToken alive) {
     VelkiraToast::show(*this, *refusal, ToastType::error);
     co_return;
   }
-  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
+  auto asking = VelkiraModal::showDialog<bool>(
       *this, std::string("Borrar central"), kDeleteIcon,
       VelkiraModal::text<bool>(CentralEditModel::deleteQuestion(central)), yesNoActions());
+  const std::optional<bool> answer = co_await asking;
   if (alive.expired() || answer != true) co_return;
-  co_await CentralEditModel::remove(container, central.id);
+  auto removing = CentralEditModel::remove(container, central.id);
+  co_await removing;
   if (alive.expired()) co_return;
   scope_.defer([this] { VelkiraNav::pop(*this); });
 }

@@ -9,10 +9,13 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
+#include "src/features/audio/widgets/audio_profile_field.h"
+#include "src/features/audio/widgets/cascade_ringtone_field.h"
 #include "src/features/centrals/presentation/central_edit_model.h"
 #include "src/features/centrals/widgets/form_field.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
@@ -55,6 +58,9 @@ class CentralEditScreen : public Gtk::Box, public VelkiraStackable {
   FormField ws_{"Gateway WebSocket (wss://...)"};
   Gtk::Label note_;
   Gtk::Button save_{"Guardar"};
+  // The central's own audio profile and ringtone (an existing central only).
+  std::unique_ptr<AudioProfileField> profile_;
+  std::unique_ptr<CascadeRingtoneField> ringtone_;
   Gtk::Button delete_{"Borrar central"};
   VelkiraElementScope scope_;  // last
 };

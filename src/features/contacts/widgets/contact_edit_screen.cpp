@@ -42,20 +42,13 @@ ContactEditScreen::ContactEditScreen(platform::state::Container& container,
   line_.signal_changed().connect([this] { lineTouched_ = true; });
   addField("Llamar con", line_);
 
-  // The contact's own ringtone, when it has one, stays choosable beside the
-  // line's.
-  ringtone_.append(ContactEditModel::kLineRingtone);
-  ringtones_.push_back(std::nullopt);
-  if (contact_ && contact_->ringtone) {
-    const std::string& value = *contact_->ringtone;
-    const auto slash = value.find_last_of("/:");
-    ringtone_.append(slash == std::string::npos ? value : value.substr(slash + 1));
-    ringtones_.push_back(value);
-    ringtone_.set_active(1);
-  } else {
-    ringtone_.set_active(0);
-  }
-  addField("Timbre", ringtone_);
+  // The contact's own ringtone from the same list as the lines' (stock files,
+  // imported WAVs, a file of its own); the first entry leaves the line's.
+  ringtone_ = std::make_unique<RingtoneField>(
+      container, "Timbre", contact_ ? contact_->ringtone : std::nullopt,
+      ContactEditModel::kLineRingtone, [](std::optional<std::string>) {});
+  ringtone_->hideTitle();
+  addField("Timbre", *ringtone_);
 
   note_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
   note_.set_size_request(-1, 48);
@@ -115,9 +108,7 @@ std::optional<std::string> ContactEditScreen::chosenLine() const {
 }
 
 std::optional<std::string> ContactEditScreen::chosenRingtone() const {
-  const int active = ringtone_.get_active_row_number();
-  if (active <= 0 || active >= static_cast<int>(ringtones_.size())) return std::nullopt;
-  return ringtones_[static_cast<std::size_t>(active)];
+  return ringtone_->value();
 }
 
 platform::Task<void> ContactEditScreen::save() {

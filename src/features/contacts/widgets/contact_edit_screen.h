@@ -9,12 +9,14 @@
 #include <gtkmm/label.h>
 #include <gtkmm/textview.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
+#include "src/features/audio/widgets/ringtone_field.h"
 #include "src/features/contacts/presentation/contacts_screen_model.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
@@ -47,11 +49,11 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
   // line that no longer exists, until the operator picks another.
   std::optional<std::string> keptLine_;
   bool lineTouched_ = false;
-  std::vector<std::optional<std::string>> ringtones_;
   Gtk::Box form_{Gtk::ORIENTATION_VERTICAL, 6};
   Gtk::Entry name_, number_;
   Gtk::Label nameError_, numberError_;
-  Gtk::ComboBoxText line_, ringtone_;
+  Gtk::ComboBoxText line_;
+  std::unique_ptr<RingtoneField> ringtone_;
   Gtk::TextView note_;
   Gtk::Button save_{"Guardar"};
   Gtk::Button delete_{"Borrar contacto"};

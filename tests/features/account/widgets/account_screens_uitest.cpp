@@ -1,19 +1,39 @@
 // The account and central screens in a real stack screen on the fake engine
 // and real settings files: an operator creates a central from the account
-// form, a line on it, edits the line and deletes it; the form's checks; and
-// pictures at the two window sizes.
+// form, a line on it, edits the line and deletes it; the form's checks; a
+// keyring that refuses the password; the line's, the central's and a
+// contact's audio fields; and pictures at the two window sizes.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/channel/method_channel.h"
 #include "platform/state/container.h"
+#include "src/features/account/data/account_repository.h"
+#include "src/features/account/data/file_secret_store.h"
 #include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/data/secure_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/password_storage.h"
 #include "src/features/account/widgets/account_screens.h"
+#include "src/features/audio/data/audio_settings_notifier.h"
+#include "src/features/audio/data/ringtone_settings_notifier.h"
+#include "src/features/audio/presentation/audio_routes.h"
+#include "src/features/audio/presentation/line_audio_profile.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/contacts/data/contacts_notifier.h"
+#include "src/features/contacts/widgets/contact_edit_screen.h"
+#include "src/features/lines/data/call_mute_defaults_notifier.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -23,6 +43,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/storage/velkira_storage.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/navigation/velkira_stack_screen.h"
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
@@ -48,8 +69,9 @@ class AccountScreens : public ::testing::Test {
     settleApp();
   }
 
-  void open(UiWindow& window) {
-    stack = VelkiraStackController::create(accountsSettingsScreen(container));
+  void open(UiWindow& window) { open(window, accountsSettingsScreen(container)); }
+  void open(UiWindow& window, std::shared_ptr<VelkiraStackable> first) {
+    stack = VelkiraStackController::create(std::move(first));
     screen = std::make_unique<VelkiraStackScreen>(stack);
     host = std::make_unique<VelkiraLayerHost>();
     host->setContent(*screen);
@@ -80,6 +102,39 @@ class AccountScreens : public ::testing::Test {
       click(*w);
     }
     settleAll(window);
+  }
+  // The drop-down of that name and the texts of its entries.
+  Gtk::ComboBoxText& dropdown(const std::string& name) {
+    for (auto* c : findAll<Gtk::ComboBoxText>(*host, true)) {
+      if (accessibleName(*c) == name) return *c;
+    }
+    throw std::runtime_error("no drop-down " + name);
+  }
+  std::vector<std::string> entries(const std::string& name) {
+    std::vector<std::string> out;
+    auto model = dropdown(name).get_model();
+    for (const auto& row : model->children()) {
+      Glib::ustring text;
+      row.get_value(0, text);
+      out.push_back(text);
+    }
+    return out;
+  }
+  void choose(UiWindow& window, const std::string& name, const std::string& entry) {
+    const auto all = entries(name);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == entry) {
+        dropdown(name).set_active(static_cast<int>(i));
+        settleAll(window);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no entry " << entry << " in " << name;
+  }
+  Gtk::Switch& toggle(const std::string& name) {
+    auto* w = dynamic_cast<Gtk::Switch*>(findByName(*host, name, true));
+    if (!w) throw std::runtime_error("no switch " + name);
+    return *w;
   }
   static std::string note(Gtk::Widget& root, const std::string& text) {
     return findLabel(root, text) ? text : std::string("(missing) ") + text;
@@ -201,6 +256,280 @@ TEST_F(AccountScreens, ACentralAndALineAreCreatedEditedAndDeletedFromTheWindow) 
   EXPECT_TRUE(container.read(accountsProvider).empty());
   EXPECT_FALSE(keyring->entries().count("sip_passwords") &&
                keyring->entries().at("sip_passwords").find("clave9") != std::string::npos);
+}
+
+// The keyring is the real store over the secret-storage channel, whose far
+// end refuses every operation as a missing keyring service does; the plain
+// store is the owner-only file in the data directory.
+class KeyringRefusing : public AccountScreens {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    useEngine(container, engine);
+    refusing.setMethodCallHandler(
+        [this](const platform::MethodCall& call, platform::MethodResult result) {
+          keyringCalls.push_back(call.method);
+          result.error("keyring-error", "no hay servicio de llavero");
+        });
+    auto keyringStore = std::make_shared<SecureSecretStore>(messenger);
+    auto plainStore = std::make_shared<FileSecretStore>(passwordsFile().string());
+    container.overrideWith(accountRepositoryProvider, [=](platform::state::Ref&) {
+      return AccountRepository::create(keyringStore, plainStore);
+    });
+    Central c;
+    c.id = "pbx-1";
+    c.name = "Oficina";
+    c.domain = "pbx.example";
+    awaitTask(container.notifier(centralsProvider).save(c));
+  }
+  std::filesystem::path passwordsFile() const { return env.dataDir / FileSecretStore::kFileName; }
+  std::string fileText() const {
+    std::ifstream in(passwordsFile());
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // The form of a new line, filled in every field.
+  void fill(UiWindow& window) {
+    press(window, "Agregar cuenta");
+    ASSERT_EQ(top(), "Nueva cuenta");
+    findFirst<Gtk::Expander>(*host)->set_expanded(true);
+    settleAll(window);
+    for (const auto& [field, text] : typed) entry(field).set_text(text);
+  }
+  void expectTyped() {
+    for (const auto& [field, text] : typed) EXPECT_EQ(entry(field).get_text(), text) << field;
+  }
+
+  std::shared_ptr<platform::BinaryMessenger> messenger = platform::BinaryMessenger::create();
+  platform::MethodChannel refusing{messenger, SecureSecretStore::kChannelName};
+  std::vector<std::string> keyringCalls;
+  const std::vector<std::pair<std::string, std::string>> typed = {
+      {"Interno", "201"},
+      {"Contraseña SIP", "clave-201"},
+      {"Nombre de la línea (opcional)", "Recepción"},
+      {"Etiquetas (opcional)", "Ventas, Turno noche"},
+      {"Nombre visible para quien recibe (opcional)", "Ana"},
+      {"Usuario de autenticación", "9201"},
+  };
+};
+
+TEST_F(KeyringRefusing, DecliningThePlainFileKeepsTheFormAndAcceptingStoresThePasswordThere) {
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+  fill(window);
+
+  press(window, "Guardar y registrar");
+  EXPECT_FALSE(keyringCalls.empty()) << "the password went to the keyring first";
+  ASSERT_NE(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr) << "the offer";
+  EXPECT_NE(findLabel(*host, "No se pudo guardar la contraseña en el llavero del sistema."),
+            nullptr);
+  writePng(window.window(), "account_edit_keyring_offer_1280x720");
+  press(window, "Cancelar");
+  EXPECT_EQ(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr);
+  EXPECT_EQ(top(), "Nueva cuenta") << "declining leaves the form open";
+  expectTyped();
+  EXPECT_FALSE(container.read(plainPasswordStorageProvider));
+  EXPECT_FALSE(std::filesystem::exists(passwordsFile())) << "nothing went to the file";
+  EXPECT_NE(findLabel(*host, "La contraseña se guarda en el llavero del sistema."), nullptr);
+
+  press(window, "Guardar y registrar");
+  ASSERT_NE(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr);
+  press(window, "Guardar sin cifrar");
+  runUntil([&] { return top() == "Cuentas SIP"; }, 5000);
+  EXPECT_EQ(top(), "Cuentas SIP") << "the save ran again and closed the form";
+  EXPECT_NE(findLabel(*host, "Registrada: Recepción"), nullptr);
+  EXPECT_TRUE(container.read(plainPasswordStorageProvider));
+  ASSERT_TRUE(std::filesystem::exists(passwordsFile()));
+  EXPECT_NE(fileText().find("clave-201"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(passwordsFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file is its owner's alone";
+  ASSERT_EQ(container.read(accountsProvider).size(), 1u);
+  const SipAccount saved = container.read(accountsProvider).front().account();
+  EXPECT_EQ(saved.username, "201");
+  EXPECT_EQ(saved.authUsername, "9201");
+  EXPECT_EQ(saved.displayName, "Ana");
+
+  // The form of the saved line tells where its password is now.
+  runUntil([&] { return !findLabel(*host, "Registrada: Recepción"); }, 6000);
+  press(window, "Recepción · Registrada");
+  ASSERT_EQ(top(), "Editar cuenta");
+  EXPECT_NE(
+      findLabel(*host, "La contraseña se guarda sin cifrar en un archivo de esta computadora."),
+      nullptr);
+  EXPECT_EQ(findLabel(*host, "La contraseña se guarda en el llavero del sistema."), nullptr);
+  runUntil([&] { return entry("Contraseña SIP").get_text() == "clave-201"; }, 3000);
+  EXPECT_EQ(entry("Contraseña SIP").get_text(), "clave-201") << "read back from the file";
+}
+
+// A central with its own ringtone and a profile with devices: what a new
+// line's fields offer, that nothing is stored until the line is saved, that
+// what was chosen is what the line then resolves to, and that an existing
+// line's and a central's fields store at once.
+class LineAudioFields : public AccountScreens {
+ protected:
+  void SetUp() override {
+    AccountScreens::SetUp();
+    engine->ringtones = {"notes_of_the_optimistic.mkv", "oldphone-mono.wav", "its_a_game.mkv"};
+    Central c;
+    c.id = "pbx-1";
+    c.name = "Oficina";
+    c.domain = "pbx.example";
+    awaitTask(container.notifier(centralsProvider).save(c));
+    AudioProfile headset;
+    headset.id = "ap-1";
+    headset.name = "Auriculares";
+    headset.ringer = DeviceChoice{"hw:usb", "Auriculares USB (card 2)"};
+    awaitTask(container.notifier(audioSettingsProvider).saveProfile(headset));
+    awaitTask(container.notifier(ringtoneSettingsProvider)
+                  .assign(CascadeLevel::central, std::string("pbx-1"),
+                          std::string("builtin:oldphone-mono.wav")));
+  }
+  std::optional<std::string> storedRingtoneOfLine(const std::string& id) {
+    settleApp();
+    const std::optional<VelkiraJson> got = awaitTask(VelkiraStorage::getJson(kRingtonesKey));
+    const VelkiraJson stored = got.value_or(VelkiraJson());
+    if (!stored.is_object() || !stored.contains("byLine") || !stored["byLine"].contains(id)) {
+      return std::nullopt;
+    }
+    return stored["byLine"][id].get<std::string>();
+  }
+};
+
+TEST_F(LineAudioFields, ANewLineStoresWhatItsFieldsShowOnlyOnceSaved) {
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+  press(window, "Agregar cuenta");
+  ASSERT_EQ(top(), "Nueva cuenta");
+  Gtk::Expander* audio = nullptr;
+  for (auto* e : findAll<Gtk::Expander>(*host)) {
+    if (e->get_label() == "Audio de la línea") audio = e;
+  }
+  ASSERT_NE(audio, nullptr);
+  EXPECT_FALSE(audio->get_expanded()) << "folded, so the save buttons stay in sight";
+  audio->set_expanded(true);
+  settleAll(window);
+  EXPECT_EQ(
+      entries("Perfil de audio"),
+      (std::vector<std::string>{"Heredar: Automático (por defecto)", "Automático", "Auriculares"}));
+  EXPECT_EQ(entries("Timbre"), (std::vector<std::string>{
+                                   "Heredar: Teléfono antiguo (de la central)", "Notas optimistas",
+                                   "Teléfono antiguo", "Es un juego", "Agregar un archivo WAV…"}));
+  EXPECT_EQ(dropdown("Timbre").get_active_row_number(), 0) << "inherits at first";
+  EXPECT_FALSE(toggle("Micrófono silenciado al atender").get_active());
+
+  choose(window, "Perfil de audio", "Auriculares");
+  choose(window, "Timbre", "Es un juego");
+  toggle("Micrófono silenciado al atender").set_active(true);
+  settleAll(window);
+  EXPECT_NE(findLabel(*host, "Sí · no te escuchan hasta activarlo"), nullptr);
+  EXPECT_TRUE(container.read(audioSettingsProvider).assignment.byLine().empty())
+      << "nothing is stored for a line that does not exist yet";
+  EXPECT_TRUE(container.read(ringtoneSettingsProvider).byLine().empty());
+  EXPECT_TRUE(container.read(callMuteDefaultsProvider).empty());
+  writePng(window.window(), "account_edit_new_with_audio_1280x720");
+
+  entry("Interno").set_text("301");
+  entry("Contraseña SIP").set_text("s3cr3t");
+  press(window, "Guardar sin registrar");
+  ASSERT_EQ(top(), "Cuentas SIP");
+  ASSERT_EQ(container.read(accountsProvider).size(), 1u);
+  const std::string line = container.read(accountsProvider).front().account().id;
+
+  // What the line resolves to is what was chosen, and it is on disk.
+  const auto profile = container.read(lineAudioProfileProvider(line));
+  EXPECT_EQ(profile.value.name, "Auriculares");
+  EXPECT_EQ(profile.level, CascadeLevel::line);
+  const auto routes = container.read(audioRoutesProvider);
+  ASSERT_TRUE(routes.count(line));
+  EXPECT_EQ(routes.at(line).ringer, "hw:usb");
+  EXPECT_EQ(routes.at(line).ringtone, "builtin:its_a_game.mkv");
+  EXPECT_EQ(storedRingtoneOfLine(line), "builtin:its_a_game.mkv");
+  EXPECT_TRUE(container.notifier(callMuteDefaultsProvider).of(line).micIncoming);
+  EXPECT_FALSE(container.notifier(callMuteDefaultsProvider).of(line).micOutgoing);
+
+  // The saved line's form shows the stored values and stores changes at once.
+  press(window, "301@pbx.example · Sin registrar");
+  ASSERT_EQ(top(), "Editar cuenta");
+  EXPECT_EQ(dropdown("Perfil de audio").get_active_text(), "Auriculares");
+  EXPECT_EQ(dropdown("Timbre").get_active_text(), "Es un juego");
+  EXPECT_TRUE(toggle("Micrófono silenciado al atender").get_active());
+  choose(window, "Timbre", "Heredar: Teléfono antiguo (de la central)");
+  settleApp();
+  EXPECT_EQ(container.read(audioRoutesProvider).at(line).ringtone, "builtin:oldphone-mono.wav")
+      << "the line inherits its central's ringtone again";
+  EXPECT_EQ(storedRingtoneOfLine(line), std::nullopt);
+  toggle("Micrófono silenciado al atender").set_active(false);
+  toggle("Parlante silenciado al llamar").set_active(true);
+  settleAll(window);
+  EXPECT_FALSE(container.notifier(callMuteDefaultsProvider).of(line).micIncoming);
+  EXPECT_TRUE(container.notifier(callMuteDefaultsProvider).of(line).speakerOutgoing);
+  writePng(window.window(), "account_edit_existing_1280x720");
+  window.resize(1920, 1080);
+  settleAll(window);
+  writePng(window.window(), "account_edit_existing_1920x1080");
+
+  // The central's own fields: its profile reaches the line, which inherits it.
+  choose(window, "Perfil de audio", "Heredar: Automático (por defecto)");
+  press(window, "Editar central");
+  ASSERT_EQ(top(), "Editar central");
+  EXPECT_EQ(dropdown("Timbre").get_active_text(), "Teléfono antiguo");
+  EXPECT_EQ(entries("Timbre").front(), "Heredar: Notas optimistas (por defecto)");
+  choose(window, "Perfil de audio", "Auriculares");
+  EXPECT_EQ(container.read(audioSettingsProvider)
+                .assignment.own(CascadeLevel::central, std::string("pbx-1")),
+            "ap-1");
+  EXPECT_EQ(container.read(lineAudioProfileProvider(line)).level, CascadeLevel::central);
+  writePng(window.window(), "central_edit_existing_1920x1080");
+  stack->pop();
+  settleAll(window);
+  ASSERT_EQ(top(), "Editar cuenta");
+  EXPECT_EQ(entries("Perfil de audio").front(), "Heredar: Auriculares (de la central)");
+}
+
+TEST_F(LineAudioFields, AContactChoosesItsRingtoneFromTheRingtoneList) {
+  UiWindow window(1280, 720);
+  open(window, std::make_shared<ContactEditScreen>(container, std::nullopt, "3001"));
+  settleAll(window);
+  EXPECT_EQ(entries("Timbre"), (std::vector<std::string>{
+                                   "El de la línea a la que llama", "Notas optimistas",
+                                   "Teléfono antiguo", "Es un juego", "Agregar un archivo WAV…"}));
+  findFirst<Gtk::Entry>(*host)->set_text("Proveedor");
+  choose(window, "Timbre", "Es un juego");
+  writePng(window.window(), "contact_edit_ringtone_1280x720");
+  press(window, "Guardar");
+  settleApp();
+  ASSERT_EQ(container.read(contactsProvider).size(), 1u);
+  EXPECT_EQ(container.read(contactsProvider).front().ringtone, "builtin:its_a_game.mkv");
+}
+
+TEST_F(LineAudioFields, ARefusedRegistrationIsToldOnceTheLineStaysOpenAndItsAudioIsKept) {
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+  press(window, "Agregar cuenta");
+  ASSERT_EQ(top(), "Nueva cuenta");
+  choose(window, "Timbre", "Es un juego");
+  entry("Interno").set_text("401");
+  entry("Contraseña SIP").set_text("clave");
+  engine->failNext("registerAccount", "Forbidden");
+  press(window, "Guardar y registrar");
+  runUntil([&] { return !engine->commandsOf("registerAccount").empty(); }, 3000);
+  EXPECT_EQ(engine->commandsOf("registerAccount").size(), 1u) << "registered once";
+  bool told = false;
+  for (auto* label : findAll<Gtk::Label>(*host)) {
+    const std::string text = label->get_text();
+    told = told || (text.rfind("Guardada, pero no se pudo registrar: ", 0) == 0 &&
+                    text.find("Forbidden") != std::string::npos);
+  }
+  EXPECT_TRUE(told) << "the refusal's toast";
+  EXPECT_EQ(top(), "Nueva cuenta") << "the form stays open";
+  EXPECT_EQ(entry("Interno").get_text(), "401");
+  ASSERT_EQ(container.read(accountsProvider).size(), 1u) << "the line itself was saved";
+  const std::string line = container.read(accountsProvider).front().account().id;
+  EXPECT_EQ(storedRingtoneOfLine(line), "builtin:its_a_game.mkv")
+      << "a saved line keeps what its form chose";
 }
 
 }  // namespace

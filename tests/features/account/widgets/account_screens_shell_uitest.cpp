@@ -1,0 +1,152 @@
+// The account screens where the operator sees them: in the settings section
+// of the navigation shell, with lines on two centrals, at the two usual
+// window sizes. Pictures of the grouped list, the empty form, the form's
+// errors and a saved line's form down to its audio.
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/state/container.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/navigation/velkira_stack_controller.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+class AccountScreensInShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    useEngine(container, engine);
+    useKeyringOnly(container, keyring);
+    for (const auto& [id, name, domain] : {std::tuple{"pbx-1", "Oficina central", "pbx.example"},
+                                           std::tuple{"pbx-2", "Sucursal", "suc.example"}}) {
+      Central c;
+      c.id = id;
+      c.name = name;
+      c.domain = domain;
+      awaitTask(container.notifier(centralsProvider).save(c));
+    }
+    struct Line {
+      const char* id;
+      const char* user;
+      const char* label;
+      const char* central;
+    };
+    for (const Line& l :
+         {Line{"acc-1", "201", "Recepción", "pbx-1"}, Line{"acc-2", "202", "", "pbx-1"},
+          Line{"acc-3", "301", "Mostrador", "pbx-2"}}) {
+      SipAccount a;
+      a.id = l.id;
+      a.username = l.user;
+      if (*l.label) a.label = l.label;
+      if (a.id == "acc-1") a.tags = {"Ventas", "Turno noche"};
+      awaitTask(container.notifier(accountsProvider)
+                    .save(a, std::string(l.central), "clave", a.id != "acc-3"));
+    }
+    settleApp();
+  }
+  void TearDown() override {
+    shell.reset();
+    window.reset();
+    container.dispose();
+    settleApp();
+  }
+  void open(int width, int height) {
+    window = std::make_unique<UiWindow>(width, height);
+    shell = std::make_unique<MainNavigationShell>(container);
+    window->show(*shell);
+    shell->goTo(AppSection::settings);
+    settleAll();
+  }
+  void settleAll() {
+    for (int i = 0; i < 3; ++i) {
+      settleApp();
+      settle(*shell);
+    }
+  }
+  std::string topTitle() {
+    auto s = shell->panelOf(AppSection::settings)->paneStack();
+    return s && s->top() && s->top()->title ? *s->top()->title : "";
+  }
+  void tap(const std::string& name) {
+    Gtk::Widget* w = findByName(*shell, name);
+    ASSERT_NE(w, nullptr) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(w)) {
+      button->clicked();
+    } else {
+      click(*w);
+    }
+    settleAll();
+  }
+  // The shown form scrolled to its end.
+  void scrollToEnd() {
+    for (auto* scroller : findAll<Gtk::ScrolledWindow>(*shell, true)) {
+      auto adjustment = scroller->get_vadjustment();
+      adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    }
+    settleAll();
+  }
+
+  StorageTestEnv env;
+  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
+  std::shared_ptr<MemorySecretStore> keyring = std::make_shared<MemorySecretStore>();
+  platform::state::Container container;
+  std::unique_ptr<UiWindow> window;
+  std::unique_ptr<MainNavigationShell> shell;
+};
+
+TEST_F(AccountScreensInShell, TheListGroupedByCentralAndTheFormAtBothSizes) {
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(width);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    open(width, height);
+    tap("Cuentas SIP");
+    ASSERT_EQ(topTitle(), "Cuentas SIP");
+    EXPECT_NE(findLabel(*shell, "OFICINA CENTRAL"), nullptr);
+    EXPECT_NE(findLabel(*shell, "SUCURSAL"), nullptr);
+    EXPECT_NE(findByName(*shell, "Central: todas"), nullptr);
+    writePng(window->window(), "accounts_list_two_centrals_" + size);
+
+    tap("Agregar cuenta");
+    ASSERT_EQ(topTitle(), "Nueva cuenta");
+    writePng(window->window(), "account_edit_empty_shell_" + size);
+    tap("Guardar sin registrar");
+    EXPECT_NE(findLabel(*shell, "Elegí o creá una central"), nullptr)
+        << "two centrals and none preselected";
+    EXPECT_NE(findLabel(*shell, "Obligatorio"), nullptr);
+    EXPECT_NE(findLabel(*shell, "Obligatoria"), nullptr);
+    writePng(window->window(), "account_edit_errors_shell_" + size);
+    shell->panelOf(AppSection::settings)->paneStack()->pop();
+    settleAll();
+
+    tap("Recepción · Registrada");
+    ASSERT_EQ(topTitle(), "Editar cuenta");
+    EXPECT_NE(findByName(*shell, "Editar central"), nullptr);
+    scrollToEnd();
+    writePng(window->window(), "account_edit_existing_shell_" + size);
+    shell.reset();
+    window.reset();
+    settleApp();
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
