@@ -1,17 +1,26 @@
-// How the call history's start-up grows with its size: the time to load the
-// stored entries through CallHistoryNotifier (the real table on a temporary
-// SQLite file) and list them through the history's views, for 1 000 and for
-// 10 000 entries, and the ratio of the two (10 would be linear growth).
+// How the call history's start-up grows with its size, for 1 000 and for
+// 10 000 entries stored in the real table on a temporary SQLite file, with the
+// ratio of the two (10 would be linear growth):
+//  - load: CallHistoryNotifier reads the table, and the entries are listed
+//    through the history's views;
+//  - open: the history screen in a window, from a new container to its first
+//    drawn frame showing rows, and the memory it took (resident set growth).
+//    Each opening runs in a fresh process so that one size's memory does not
+//    serve the next; it needs a display (xvfb-run -a build/bin/history_bench).
 //
 //   build/bin/history_bench [runs]      (default 5 runs per size; the median counts)
 #include <glib.h>
+#include <gtkmm.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -22,12 +31,17 @@
 #include "platform/async/sql_worker.h"
 #include "platform/state/container.h"
 #include "src/app_paths.h"
+#include "src/features/account/data/account_repository.h"
+#include "src/features/account/data/memory_secret_store.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/history/domain/history_view.h"
+#include "src/features/history/widgets/history_screen.h"
 #include "velkira/src/config/velkira_config.h"
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 #include "velkira/src/data/velkira_data.h"
 #include "velkira/src/data/velkira_framework_link.h"
+#include "velkira/src/ui/theme/velkira_theme.h"
+#include "velkira/src/ui/theme/velkira_theme_provider.h"
 
 using namespace tavrin;
 
@@ -127,36 +141,179 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Resident set size of this process in KiB.
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+struct Opening {
+  double ms = 0;
+  long kib = 0;
+  std::size_t rows = 0;
+};
+
+// One opening of the screen on the stored entries: the time from a new
+// container to the first frame drawn after the rows are in, and the growth of
+// the resident set by then.
+Opening openScreen(int expected) {
+  Opening out;
+  const long before = residentKiB();
+  const auto t0 = std::chrono::steady_clock::now();
+  platform::state::Container container;
+  auto keyring = std::make_shared<MemorySecretStore>();
+  container.overrideWith(accountRepositoryProvider, [keyring](platform::state::Ref&) {
+    return AccountRepository::create(
+        keyring, nullptr, [] { return platform::Task<bool>::ready(false); },
+        [](bool) { return platform::Task<void>::ready(); });
+  });
+  bool drawn = false;
+  {
+    Gtk::Window window;
+    window.set_default_size(1280, 720);
+    auto screen = std::make_unique<HistoryScreen>(container);
+    window.add(*screen);
+    screen->signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          if (!drawn && screen->state().rows.size() == static_cast<std::size_t>(expected) &&
+              screen->builtRows() > 0) {
+            drawn = true;
+            out.ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            out.kib = residentKiB() - before;
+            out.rows = screen->builtRows();
+          }
+          return false;
+        },
+        true);
+    window.show_all();
+    const auto give_up = t0 + std::chrono::seconds(60);
+    while (!drawn && std::chrono::steady_clock::now() < give_up) {
+      g_main_context_iteration(nullptr, TRUE);
+      platform::drainMicrotasks();
+    }
+    window.remove();
+    screen.reset();
+  }
+  container.dispose();
+  if (!drawn) throw std::runtime_error("the screen never showed its rows");
+  return out;
+}
+
+// The child process of one opening: prints "ms kib rows".
+int openChild(int n, int runs) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "history_bench: no display (run under xvfb-run -a)\n");
+    return 2;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  VelkiraThemeProvider::apply(
+      VelkiraTheme::build(VelkiraBrightness::light, 0xFF3C80B4, VelkiraColor(0xFF65A6D4)));
+  // The first opening's memory is the honest one (later ones reuse freed
+  // pages); it also warms the file cache, the database and the fonts, so the
+  // time is the median of the later ones.
+  const Opening first = openScreen(n);
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) times.push_back(openScreen(n).ms);
+  std::printf("%f %ld %zu\n", median(times), first.kib, first.rows);
+  return 0;
+}
+
 }  // namespace
 
+// Runs this program again as "--open n runs root" and reads its line.
+std::optional<Opening> openInChild(const char* self, int n, int runs,
+                                   const std::filesystem::path& root) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    const std::string ns = std::to_string(n), rs = std::to_string(runs);
+    execl(self, self, "--open", ns.c_str(), rs.c_str(), root.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  Opening o;
+  if (std::sscanf(text.c_str(), "%lf %ld %zu", &o.ms, &o.kib, &o.rows) != 3) return std::nullopt;
+  return o;
+}
+
+void useHome(const std::filesystem::path& root) {
+  setenv("HOME", root.c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+  std::filesystem::create_directories(appDataDir());
+  getVelkiraDatabaseFactory().setDatabasesPath(appDataDir());
+  auto config = VelkiraConfig::loadFromAsset(TAVRIN_SOURCE_DIR);
+  VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(wait(config)));
+}
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--open") {
+    try {
+      useHome(argv[4]);
+      const int status = openChild(atoi(argv[2]), std::max(1, atoi(argv[3])));
+      platform::SqlWorker::instance().drain(std::chrono::seconds(30));
+      return status;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "history_bench: %s\n", e.what());
+      return 1;
+    }
+  }
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   char pattern[] = "/tmp/tavrin-history-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::filesystem::path root = pattern;
-  setenv("HOME", root.c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
   int status = 0;
   try {
-    std::filesystem::create_directories(appDataDir());
-    getVelkiraDatabaseFactory().setDatabasesPath(appDataDir());
-    auto config = VelkiraConfig::loadFromAsset(TAVRIN_SOURCE_DIR);
-    VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(wait(config)));
+    useHome(root);
     const auto file = std::filesystem::path(appDataDir()) / CallLogEntry::kDatabaseName;
 
     std::vector<std::pair<int, double>> results;
+    std::vector<std::optional<Opening>> openings;
     for (int n : {1000, 10000}) {
       seed(file, n);
       loadAndList(n);  // warms the file cache and the opened database
       std::vector<double> times;
       for (int r = 0; r < runs; ++r) times.push_back(loadAndList(n));
       results.emplace_back(n, median(times));
-      std::printf("history load+list %6d entries: %9.2f ms (median of %d)\n", n,
+      std::printf("history load+list   %6d entries: %9.2f ms (median of %d)\n", n,
                   results.back().second, runs);
+      std::fflush(stdout);
+      openings.push_back(openInChild(argv[0], n, runs, root));
+      if (const auto& o = openings.back()) {
+        std::printf(
+            "history screen open %6d entries: %9.2f ms to the first frame, %ld KiB, "
+            "%zu rows built\n",
+            n, o->ms, o->kib, o->rows);
+      } else {
+        std::printf("history screen open %6d entries: not measured (no display?)\n", n);
+      }
+      std::fflush(stdout);
     }
-    std::printf("ratio 10000/1000: %.2f (10 is linear growth)\n",
+    std::printf("ratio 10000/1000 load+list: %.2f (10 is linear growth)\n",
                 results[1].second / results[0].second);
+    if (openings[0] && openings[1]) {
+      std::printf("ratio 10000/1000 screen open: time %.2f, memory %.2f\n",
+                  openings[1]->ms / openings[0]->ms,
+                  static_cast<double>(openings[1]->kib) / std::max(1L, openings[0]->kib));
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "history_bench: %s\n", e.what());
     status = 1;

@@ -190,7 +190,8 @@ TEST_F(ContactsAndHistoryInTheShell, AContactAddedAndCalledShowsInTheHistoryAndI
   EXPECT_EQ(history->state().rows[0].icon, HistoryIcon::made);
 
   engine->clearCommands();
-  click(named("Llamar"));
+  // The row's call button names the line it calls with.
+  click(named("Llamar con Recepción"));
   ASSERT_TRUE(runUntil(
       [&] {
         settle();

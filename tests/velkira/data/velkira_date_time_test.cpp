@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,11 @@ TEST_F(FixedZone, ReadsTheIso8601FormsAndRefusesTheRest) {
       {"2026-3-5", std::nullopt, false},
       {"2026-03-05T14", 1772730000000000, false},
       {"2026-03-05T14:07:09.045Zjunk", std::nullopt, false},
+      {"+002026-03-05T14:07:09.045Z", kInstant, true},  // a six-digit year
+      {"2026-03-05T14:07:09.Z", std::nullopt, false},
+      {"2026-03-05T14:7", std::nullopt, false},
+      {"2026-03-05T1407+03", 1772708820000000, true},
+      {"123-03-05", std::nullopt, false},
   };
   for (const auto& c : cases) {
     auto parsed = VelkiraDateTime::tryParse(c.text);
@@ -87,6 +94,44 @@ TEST_F(FixedZone, ReadsTheIso8601FormsAndRefusesTheRest) {
     EXPECT_EQ(parsed->microsecondsSinceEpoch(), *c.micros) << c.text;
     EXPECT_EQ(parsed->isUtc(), c.utc) << c.text;
   }
+}
+
+// Local texts around both daylight-saving changes of a zone that has them read
+// as mktime reads them, whatever was read before in another zone.
+TEST(VelkiraDateTime, LocalTextsFollowTheZonesDaylightSavingChanges) {
+  const char* saved = std::getenv("TZ");
+  const std::optional<std::string> before =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const char* zone : {"<-03>3", "CET-1CEST,M3.5.0,M10.5.0/3", "<-03>3"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (int day : {29, 30}) {
+      for (int month : {3, 10}) {
+        for (int minutes = 0; minutes < 24 * 60; minutes += 15) {
+          char text[32];
+          std::snprintf(text, sizeof text, "2026-%02d-%02dT%02d:%02d:00", month,
+                        month == 3 ? day : day - 5, minutes / 60, minutes % 60);
+          std::tm tm{};
+          tm.tm_year = 126;
+          tm.tm_mon = month - 1;
+          tm.tm_mday = month == 3 ? day : day - 5;
+          tm.tm_hour = minutes / 60;
+          tm.tm_min = minutes % 60;
+          tm.tm_isdst = -1;
+          const std::int64_t expected = std::int64_t{std::mktime(&tm)} * 1000000;
+          const auto parsed = VelkiraDateTime::tryParse(text);
+          ASSERT_TRUE(parsed.has_value()) << text;
+          EXPECT_EQ(parsed->microsecondsSinceEpoch(), expected) << zone << " " << text;
+        }
+      }
+    }
+  }
+  if (before) {
+    setenv("TZ", before->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST_F(FixedZone, TextAndBackGiveTheSameTime) {

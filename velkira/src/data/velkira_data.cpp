@@ -57,6 +57,11 @@ platform::Task<void> VelkiraData::save(const VelkiraEntity& model) {
   }
 }
 
+platform::Task<std::vector<VelkiraJson>> VelkiraData::getAllJson(StoragePolicy policy) {
+  auto driver = driverFor(policy);
+  return driver->getAllJson(std::move(policy));
+}
+
 platform::Task<void> VelkiraData::remove(std::string id, StoragePolicy policy) {
   auto driver = driverFor(policy);
   return driver->remove(std::move(id), std::move(policy));

@@ -63,6 +63,9 @@ class VelkiraData {
     }
     co_return out;
   }
+  // The JSON forms of the policy's table, for a caller that reads a large
+  // table in place (through the finished task) instead of taking a copy.
+  static platform::Task<std::vector<VelkiraJson>> getAllJson(StoragePolicy policy);
   static platform::Task<void> remove(std::string id, StoragePolicy policy);
   static platform::Task<void> clear(StoragePolicy policy);
 

@@ -3,12 +3,14 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/entry.h>
 
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/call/presentation/toast_sink.h"
 #include "src/features/dialer/presentation/dialpad.h"
 #include "src/features/dialer/presentation/number_input.h"
-#include "src/features/outgoing/widgets/desk_icons.h"
+#include "src/features/feature_codes/widgets/feature_code_picker.h"
 #include "src/features/lines/presentation/line_modes_service.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 
@@ -162,6 +164,7 @@ void CallCard::buildActive() {
   auto* codes = textButton("Códigos en llamada", nullptr);
   codes->set_relief(Gtk::RELIEF_NONE);
   codes->set_halign(Gtk::ALIGN_CENTER);
+  codes->signal_clicked().connect([this] { platform::detach(sendFeatureCode(scope_.token())); });
   keypadBox_.pack_start(*codes, false, false);
   keypadArea_.add(keypadBox_);
   keypadArea_.set_can_focus(true);
@@ -286,6 +289,21 @@ void CallCard::sendKey(const std::string& key) {
   digits_ += key;
   digitsLabel_.set_text(digits_);
   report(scope_.container().notifier(sipControllerProvider).sendDtmf(item_.call.id, key));
+}
+
+platform::Task<void> CallCard::sendFeatureCode(VelkiraAliveToken alive) {
+  // The codes of the call's central; the general ones when its line has none.
+  platform::state::Container& c = scope_.container();
+  std::optional<std::string> central;
+  for (const auto& model : c.read(accountsProvider)) {
+    if (model.account().id == item_.call.accountId) central = model.centralId();
+  }
+  auto picking = pickFeatureCode(*this, c, central, FeatureCodeKind::inCall);
+  const std::optional<std::string> digits = co_await picking;
+  if (!digits || digits->empty() || alive.expired()) co_return;
+  digits_ += *digits;
+  digitsLabel_.set_text(digits_);
+  report(c.notifier(sipControllerProvider).sendDtmf(item_.call.id, *digits));
 }
 
 bool CallCard::onKeypadKey(GdkEventKey* event) {

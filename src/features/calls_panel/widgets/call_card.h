@@ -45,6 +45,8 @@ class CallCard : public Gtk::Box {
   void report(platform::Task<Result<void>> operation);
   platform::Task<void> reportTask(platform::Task<Result<void>> operation, VelkiraAliveToken alive);
   platform::Task<void> transfer(VelkiraAliveToken alive);
+  // "Códigos en llamada": the picked code goes into the call as tones.
+  platform::Task<void> sendFeatureCode(VelkiraAliveToken alive);
   void flashKey(const std::string& key);
 
   CallItem item_;

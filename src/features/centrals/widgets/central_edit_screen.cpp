@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/feature_codes/widgets/feature_codes_screen.h"
+#include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
@@ -77,8 +79,15 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
     profile_->set_margin_top(8);
     body_.pack_start(*profile_, false, false);
     body_.pack_start(*ringtone_, false, false);
-  }
-  if (model_.editing()) {
+    // This central's own version of the feature codes.
+    auto* codes = Gtk::make_managed<Gtk::Button>("Códigos de esta central");
+    applyButtonStyle(*codes, VelkiraButtonStyle::outlined);
+    codes->set_halign(Gtk::ALIGN_START);
+    codes->signal_clicked().connect([this] {
+      openSubscreen(*this,
+                    std::make_shared<FeatureCodesScreen>(scope_.container(), model_.base().id));
+    });
+    body_.pack_start(*codes, false, false);
     applyButtonStyle(delete_, VelkiraButtonStyle::text);
     delete_.set_halign(Gtk::ALIGN_START);
     body_.pack_start(delete_, false, false);

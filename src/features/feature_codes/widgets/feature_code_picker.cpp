@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/dialer/presentation/dialer_view.h"
 #include "src/features/dialer/presentation/number_input.h"
 #include "src/features/feature_codes/data/feature_codes_notifier.h"
 #include "src/features/feature_codes/presentation/feature_code_picker_model.h"
@@ -150,6 +151,44 @@ platform::Task<std::optional<std::string>> pickFeatureCode(Gtk::Widget& context,
   if (!code->needsArgument()) co_return code->resolve();
   auto asking = askFeatureCodeArgument(context, *code);
   co_return co_await asking;
+}
+
+namespace {
+
+// The dialer the chip's picker shows over: the latest one built on the
+// container, while it lives.
+struct DialerContext {
+  Gtk::Widget* widget = nullptr;
+  std::weak_ptr<int> alive;
+};
+
+const platform::state::Provider<std::shared_ptr<DialerContext>> dialerContextProvider{
+    "dialerCodesContextProvider",
+    [](platform::state::Ref&) { return std::make_shared<DialerContext>(); }};
+
+}  // namespace
+
+void installDialerFeatureCodePicker(platform::state::Container& container, Gtk::Widget& context) {
+  // A guard that dies with the dialer tells when it is gone.
+  auto guard = std::make_shared<int>(0);
+  static int installed = 0;
+  context.set_data(Glib::Quark("tavrin-codes-hook-" + std::to_string(++installed)),
+                   new std::shared_ptr<int>(guard),
+                   [](void* p) { delete static_cast<std::shared_ptr<int>*>(p); });
+  std::shared_ptr<DialerContext> slot = container.read(dialerContextProvider);
+  slot->widget = &context;
+  slot->alive = guard;
+  if (container.contains(dialerFeatureCodePickerProvider)) return;
+  platform::state::Container* c = &container;
+  container.overrideWith(
+      dialerFeatureCodePickerProvider, [c, slot](platform::state::Ref&) -> DialerFeatureCodePicker {
+        return [c, slot](std::optional<std::string> centralId) {
+          if (slot->alive.expired()) {
+            return platform::Task<std::optional<std::string>>::ready(std::nullopt);
+          }
+          return pickFeatureCode(*slot->widget, *c, std::move(centralId), FeatureCodeKind::dial);
+        };
+      });
 }
 
 platform::Task<std::optional<std::string>> askFeatureCodeArgument(Gtk::Widget& context,

@@ -20,6 +20,11 @@ platform::Task<std::optional<std::string>> pickFeatureCode(Gtk::Widget& context,
                                                            std::optional<std::string> centralId,
                                                            FeatureCodeKind kind);
 
+// Puts the picker behind the dialer's "Códigos PBX" chip
+// (dialerFeatureCodePickerProvider), shown over context, the latest dialer
+// installed on the container, while it lives.
+void installDialerFeatureCodePicker(platform::state::Container& container, Gtk::Widget& context);
+
 // Asks for the value of the code's "{}"; the code resolved with it, or none.
 platform::Task<std::optional<std::string>> askFeatureCodeArgument(Gtk::Widget& context,
                                                                   FeatureCode code);

@@ -1,6 +1,7 @@
 #include "src/features/history/data/call_history_notifier.h"
 
 #include <algorithm>
+#include <coroutine>
 #include <set>
 #include <utility>
 
@@ -24,11 +25,19 @@ platform::Task<Result<void>> guardedRemove(std::string id) {
 platform::Task<Result<void>> guardedClear() {
   return runGuarded([] { return VelkiraData::clear(CallLogEntry::tablePolicy()); });
 }
-platform::Task<Result<std::vector<CallLogEntry>>> guardedLoad() {
-  return runGuarded([] {
-    return VelkiraData::getAll<CallLogEntry>(CallLogEntry::fromJson, CallLogEntry::tablePolicy());
-  });
-}
+
+// Awaits a task's end without taking a copy of its value (awaiting a task
+// copies what it holds, and the stored history is large): the value is read
+// in place through the task afterwards.
+template <typename T>
+struct Finished {
+  const platform::Task<T>& task;
+  bool await_ready() const { return task.isDone(); }
+  void await_suspend(std::coroutine_handle<> waiting) const {
+    task.onDone([waiting] { waiting.resume(); });
+  }
+  void await_resume() const {}
+};
 
 }  // namespace
 
@@ -104,19 +113,42 @@ platform::Task<void> CallHistoryNotifier::clear() {
 }
 
 platform::Task<void> CallHistoryNotifier::load(std::weak_ptr<CallHistoryNotifier> weak) {
-  auto loading = guardedLoad();
-  auto loaded = co_await loading;
+  // The rows are read where the task keeps them and turned into entries in
+  // place: the only copy of the history is the list that becomes the state.
+  std::vector<CallLogEntry> stored;
+  platform::Task<std::vector<VelkiraJson>> rows;
+  auto asking =
+      runGuarded([&rows] { rows = VelkiraData::getAllJson(CallLogEntry::tablePolicy()); });
+  const Result<void> asked = co_await asking;
+  if (asked.isSuccess()) {
+    const Finished<std::vector<VelkiraJson>> finished{rows};
+    co_await finished;
+  }
+  auto reading = runGuarded([&] {
+    if (!asked.isSuccess()) return;
+    const std::vector<VelkiraJson>& list = rows.result();
+    stored.reserve(list.size());
+    for (const VelkiraJson& json : list) stored.push_back(CallLogEntry::fromJson(json));
+  });
+  const Result<void> read = co_await reading;
   auto self = weak.lock();
   if (!self || !self->mounted()) co_return;
-  if (const Failure* failure = loaded.failure()) {
+  const Failure* failure = asked.failure() ? asked.failure() : read.failure();
+  if (failure) {
     platform::debugPrint("[Tavrin History] No se pudo leer el historial: " + failure->toString());
   } else {
+    // The calls recorded since start-up, then the stored ones they do not
+    // already hold (the table's ids are unique among themselves).
     std::vector<CallLogEntry> next = self->state();
-    std::set<std::string> ids;
-    for (const auto& e : next) ids.insert(e.id());
-    auto stored = loaded.valueOrNull();
-    for (auto& e : *stored) {
-      if (ids.insert(e.id()).second) next.push_back(std::move(e));
+    next.reserve(next.size() + stored.size());
+    if (next.empty()) {
+      for (auto& e : stored) next.push_back(std::move(e));
+    } else {
+      std::set<std::string> ids;
+      for (const auto& e : next) ids.insert(e.id());
+      for (auto& e : stored) {
+        if (ids.insert(e.id()).second) next.push_back(std::move(e));
+      }
     }
     std::stable_sort(next.begin(), next.end(), [](const CallLogEntry& a, const CallLogEntry& b) {
       return a.startedAt().isAfter(b.startedAt());

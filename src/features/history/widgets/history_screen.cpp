@@ -14,7 +14,8 @@
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/history/data/history_read_notifier.h"
 #include "src/features/lines/presentation/show_details_notifier.h"
-#include "src/features/outgoing/presentation/call_actions.h"
+#include "src/features/outgoing/widgets/call_button.h"
+#include "src/features/outgoing/widgets/desk_services.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
@@ -39,7 +40,6 @@ constexpr VelkiraIcon kPersonAdd{0xE7FE};
 constexpr VelkiraIcon kDelete{0xE872};
 constexpr VelkiraIcon kDeleteAll{0xE16C};
 constexpr VelkiraIcon kDoneAll{0xE877};
-constexpr VelkiraIcon kCall{0xE0B0};
 constexpr VelkiraIcon kVisible{0xE8F4};
 constexpr VelkiraIcon kHidden{0xE8F5};
 constexpr VelkiraIcon kFilter{0xEF4F};
@@ -104,9 +104,10 @@ struct HistoryScreen::RowView {
   Gtk::Box titleRow{Gtk::ORIENTATION_HORIZONTAL, 6};
   Gtk::Label title, details;
   VelkiraIconView messageIcon{kVoicemail, 18};
-  Gtk::Button markRead, addContact, remove, call;
+  Gtk::Button markRead, addContact, remove;
   VelkiraIconView markReadIcon{kMarkRead, 22}, addContactIcon{kPersonAdd, 22},
-      removeIcon{kDelete, 22}, callIcon{kCall, 22};
+      removeIcon{kDelete, 22};
+  std::unique_ptr<CallButton> call;
   Gtk::Box actions{Gtk::ORIENTATION_HORIZONTAL, 2};
   std::unique_ptr<AudioPlayButton> play;
   std::optional<HistoryRow> shown;
@@ -121,6 +122,9 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
       lineMenuIcon_(kFilter, 22),
       scope_(container) {
   installStyle();
+  // The call buttons' toasts and line picker, when no other call screen set
+  // them up on this container.
+  installDeskServices(container, *this, scope_.token());
   emptyAll_.set_text(HistoryScreenModel::kEmpty);
   emptyAll_.get_style_context()->add_class("dim-label");
   emptyAll_.set_vexpand(true);
@@ -343,14 +347,12 @@ void HistoryScreen::buildRow(RowView& v, const HistoryRow& r) {
     auto it = rows_.find(id);
     if (it != rows_.end() && it->second->shown) platform::detach(deleteEntry(*it->second->shown));
   });
-  iconButton(v.call, v.callIcon, "Llamar");
-  v.call.signal_clicked().connect([this, uri = r.remoteUri, line = r.accountId] {
-    platform::detach(placeCall(scope_.token(), scope_.container(), uri, line));
-  });
+  // The entry's own line first, then the one the number was last called with.
+  v.call = std::make_unique<CallButton>(scope_.container(), r.remoteUri, r.accountId);
   v.actions.pack_start(v.markRead, false, false);
   v.actions.pack_start(v.addContact, false, false);
   v.actions.pack_start(v.remove, false, false);
-  v.actions.pack_start(v.call, false, false);
+  v.actions.pack_start(*v.call, false, false);
   v.box.pack_start(v.avatar, false, false);
   v.box.pack_start(v.texts, true, true);
   v.box.pack_start(v.actions, false, false);

@@ -28,6 +28,7 @@
 #include "src/features/diagnostics/presentation/health_provider.h"
 #include "src/features/diagnostics/widgets/diagnostic_log_screen.h"
 #include "src/features/diagnostics/widgets/health_screen.h"
+#include "src/features/feature_codes/widgets/feature_codes_screen.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/settings/presentation/settings_summaries.h"
 #include "src/features/settings/widgets/hosted_screen.h"
@@ -362,7 +363,8 @@ void SettingsScreen::build() {
     Gtk::Box& k = card(g);
     SettingsTile& codes = tile(k, kCodesIcon, "Códigos de la central", Kind::opens);
     codes.setSubtitle("Buzón, desvíos, colas, captura y códigos en llamada");
-    codes.onClicked([this] { openSubscreen(*this, notYet("Códigos de la central")); });
+    codes.onClicked(
+        [this, &c] { openSubscreen(*this, std::make_shared<FeatureCodesScreen>(c)); });
   }
   // VENTANA, only while the tray shows an icon.
   {

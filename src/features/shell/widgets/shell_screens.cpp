@@ -5,6 +5,7 @@
 #include "src/features/calls_panel/widgets/calls_panel.h"
 #include "src/features/contacts/widgets/contacts_screen.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
+#include "src/features/feature_codes/widgets/feature_code_picker.h"
 #include "src/features/history/widgets/history_screen.h"
 #include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/settings/widgets/settings_screen.h"
@@ -14,7 +15,11 @@ namespace tavrin {
 ShellScreens defaultShellScreens() {
   ShellScreens s;
   s.lines = [](platform::state::Container& c) { return std::make_shared<LinesScreen>(c); };
-  s.dialer = [](platform::state::Container& c) { return std::make_shared<DialerScreen>(c); };
+  s.dialer = [](platform::state::Container& c) {
+    auto dialer = std::make_shared<DialerScreen>(c);
+    installDialerFeatureCodePicker(c, *dialer);  // "Códigos PBX"
+    return dialer;
+  };
   s.contacts = [](platform::state::Container& c) { return std::make_shared<ContactsScreen>(c); };
   s.history = [](platform::state::Container& c) { return std::make_shared<HistoryScreen>(c); };
   s.settings = [](platform::state::Container& c) { return std::make_shared<SettingsScreen>(c); };

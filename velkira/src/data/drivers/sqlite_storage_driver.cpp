@@ -66,7 +66,10 @@ VelkiraJson decodeStoredValue(const SqlValue& v) {
 
 // A stored data text as a JSON object; none when it is not one.
 std::optional<VelkiraJson> decodeObject(const SqlValue& v) {
-  VelkiraJson j = VelkiraJson::parse(textOf(v), nullptr, false);
+  // A text is parsed where it lies (a table's rows can be megabytes).
+  const auto* text = std::get_if<std::string>(&v);
+  VelkiraJson j = text ? VelkiraJson::parse(*text, nullptr, false)
+                       : VelkiraJson::parse(textOf(v), nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
 }
