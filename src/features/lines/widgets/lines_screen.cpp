@@ -3,16 +3,20 @@
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/cssprovider.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
+#include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/presentation/lines_controller.h"
 #include "src/features/lines/presentation/show_details_notifier.h"
 #include "src/features/lines/widgets/line_auto_answer_screen.h"
 #include "src/features/lines/widgets/line_icons.h"
+#include "src/features/lines/widgets/tag_lines_screen.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
@@ -23,17 +27,14 @@ namespace tavrin {
 
 namespace {
 
-// The row's own looks, over the theme: the registration colours of the
-// avatar's icon, the tint of a ringing row and of a selected one.
+// The row's own looks, over the theme: the tint of a ringing row and of a
+// selected one (the registration colours of the avatar's icon follow).
 constexpr const char* kCss = R"css(
 .tavrin-line-row { background-color: alpha(#3c80b4, 0.04); border-radius: 12px; }
 .tavrin-line-row.tavrin-line-ringing { background-color: alpha(#3c80b4, 0.22); }
 .tavrin-line-row.tavrin-line-selected { background-color: alpha(#3c80b4, 0.30); }
 .tavrin-line-avatar { background-color: alpha(#1b1c1f, 0.08); border-radius: 20px; }
 .tavrin-line-avatar.tavrin-line-avatar-ringing { background-color: alpha(#3c80b4, 0.16); }
-.tavrin-line-registering { color: #c99400; }
-.tavrin-line-registered { color: #2e8b46; }
-.tavrin-line-failed { color: #c62828; }
 .tavrin-line-title { font-weight: 600; }
 .tavrin-line-answer { background-image: none; background-color: #2e8b46; color: #ffffff; }
 .tavrin-line-action-active { background-color: alpha(#65a6d4, 0.35); border-radius: 18px; }
@@ -42,13 +43,36 @@ constexpr const char* kCss = R"css(
 .tavrin-lines-selection { background-color: alpha(#65a6d4, 0.25); border-radius: 12px; }
 )css";
 
+std::string cssColor(std::uint32_t argb) {
+  char out[48];
+  std::snprintf(out, sizeof out, "rgba(%u, %u, %u, %.3f)", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF,
+                argb & 0xFF, ((argb >> 24) & 0xFF) / 255.0);
+  return out;
+}
+
+// The avatar icon's colour per registration, from the one table the accounts
+// list uses too.
+std::string registrationCss() {
+  std::string css;
+  const std::pair<RegistrationStatus, const char*> classes[] = {
+      {RegistrationStatus::registering, "tavrin-line-registering"},
+      {RegistrationStatus::registered, "tavrin-line-registered"},
+      {RegistrationStatus::failed, "tavrin-line-failed"}};
+  for (const auto& [status, name] : classes) {
+    if (const auto color = registrationColor(status)) {
+      css += std::string(".") + name + " { color: " + cssColor(*color) + "; }\n";
+    }
+  }
+  return css;
+}
+
 void installCss() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   auto provider = Gtk::CssProvider::create();
   try {
-    provider->load_from_data(kCss);
+    provider->load_from_data(std::string(kCss) + registrationCss());
   } catch (const Glib::Error&) {
     // A rule GTK cannot parse leaves the default looks; nothing else depends on it.
   }
@@ -186,8 +210,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
       [this] { runBulk(model_->bulk(LinesScreenModel::Bulk::registerLines)); });
   bulkUnregister_.signal_clicked().connect(
       [this] { runBulk(model_->bulk(LinesScreenModel::Bulk::unregisterLines)); });
-  // The tag screen is not part of this version yet: hidden until it is.
-  bulkTag_.set_no_show_all(true);
+  bulkTag_.signal_clicked().connect([this] { openTagLines(); });
   selectionBar_.pack_start(cancelSelection_, false, false);
   selectionBar_.pack_start(selectionText_, false, false);
   selectionBar_.pack_start(selectAll_, false, false);
@@ -195,9 +218,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   selectionBar_.pack_end(bulkUnregister_, false, false);
   selectionBar_.pack_end(bulkRegister_, false, false);
   selectionBar_.set_no_show_all(true);
-  for (Gtk::Widget* w : selectionBar_.get_children()) {
-    if (w != &bulkTag_) w->show_all();
-  }
+  for (Gtk::Widget* w : selectionBar_.get_children()) w->show_all();
   pack_start(selectionBar_, false, false);
 
   // The body.
@@ -414,6 +435,17 @@ void LinesScreen::runBulk(platform::Task<LineToast> task) {
     if (alive.expired()) co_return;
     self->showToast(toast);
   }(std::move(task), scope_.token(), this));
+}
+
+void LinesScreen::openTagLines() {
+  // The selection stays until a tag is submitted there; the tag screen may
+  // outlive this one on a pinned stack, hence the guard.
+  const int count = static_cast<int>(model_->selection().size());
+  const std::vector<std::string> tags = lineTags(scope_.container().read(lineStatusesProvider));
+  openSubscreen(*this, std::make_shared<TagLinesScreen>(
+                           count, tags, scope_.guard([this](const std::string& tag) {
+                             runBulk(model_->tagSelected(tag));
+                           })));
 }
 
 void LinesScreen::openAutoAnswer(const std::string& lineId) {

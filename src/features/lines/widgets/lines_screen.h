@@ -57,6 +57,7 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   void runRow(platform::Task<std::optional<LineToast>> task);
   void runBulk(platform::Task<LineToast> task);
   void openAutoAnswer(const std::string& lineId);
+  void openTagLines();
 
   std::shared_ptr<LinesScreenModel> model_;
   LinesScreenView view_;
