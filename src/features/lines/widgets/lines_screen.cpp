@@ -41,6 +41,8 @@ constexpr const char* kCss = R"css(
 .tavrin-line-switch { min-height: 20px; }
 .tavrin-line-switch slider { min-width: 18px; min-height: 18px; }
 .tavrin-lines-selection { background-color: alpha(#65a6d4, 0.25); border-radius: 12px; }
+.tavrin-line-row button:disabled { opacity: 0.38; }
+.tavrin-lines-details:checked { background-image: none; background-color: alpha(#65a6d4, 0.35); }
 )css";
 
 std::string cssColor(std::uint32_t argb) {
@@ -113,9 +115,12 @@ void labelledButton(Gtk::Button& button, char32_t glyph, const std::string& text
 
 }  // namespace
 
-LinesScreen::LinesScreen(platform::state::Container& container)
+LinesScreen::LinesScreen(platform::state::Container& container) : LinesScreen(container, Opens{}) {}
+
+LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
       model_(std::make_shared<LinesScreenModel>(container)),
+      opens_(std::move(opens)),
       scope_(container) {
   installCss();
   set_margin_start(16);
@@ -159,6 +164,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   // The trailing controls.
   labelledButton(details_, line_icons::kDetails, "Mostrar detalles");
   details_.set_relief(Gtk::RELIEF_NONE);
+  details_.get_style_context()->add_class("tavrin-lines-details");
   details_.signal_toggled().connect([this] {
     if (!applying_) model_->toggleDetails();
   });
@@ -178,14 +184,22 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   sortMenu_.show_all();
   sort_.set_popup(sortMenu_);
   iconButton(centrals_, line_icons::kCentrals, "Centrales");
+  centrals_.signal_clicked().connect([this] {
+    if (opens_.centrals) openSubscreen(*this, opens_.centrals());
+  });
   labelledButton(addLine_, line_icons::kAdd, "Línea");
   applyButtonStyle(addLine_, VelkiraButtonStyle::filled);
-  // The account editor and the centrals screen are not part of this version;
-  // until they are, the two buttons stay out of the head rather than lead
-  // nowhere.
+  addLine_.signal_clicked().connect([this] {
+    // A new line starts on the central the list is filtered to, if any.
+    if (opens_.newLine) {
+      openSubscreen(*this, opens_.newLine(scope_.container().read(centralFilterProvider)));
+    }
+  });
 
-  head_ = std::make_unique<CollapsibleFilters>(searchBox_, &chips_,
-                                               std::vector<Gtk::Widget*>{&details_, &sort_});
+  std::vector<Gtk::Widget*> trailing{&details_, &sort_};
+  if (opens_.centrals) trailing.push_back(&centrals_);
+  if (opens_.newLine) trailing.push_back(&addLine_);
+  head_ = std::make_unique<CollapsibleFilters>(searchBox_, &chips_, trailing);
   pack_start(*head_, false, false);
 
   // The selection bar.
@@ -237,7 +251,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
 
   model_->setLinks({
       .autoAnswer = [this](const std::string& id) { openAutoAnswer(id); },
-      .edit = {},
+      .edit = [this](const std::string& id) { openEditor(id); },
       .audioProfile = {},
   });
 
@@ -446,6 +460,16 @@ void LinesScreen::openTagLines() {
                            count, tags, scope_.guard([this](const std::string& tag) {
                              runBulk(model_->tagSelected(tag));
                            })));
+}
+
+void LinesScreen::openEditor(const std::string& lineId) {
+  if (!opens_.editLine) return;
+  for (const SipAccountModel& m : scope_.container().read(accountsProvider)) {
+    if (m.account().id == lineId) {
+      openSubscreen(*this, opens_.editLine(m.account()));
+      return;
+    }
+  }
 }
 
 void LinesScreen::openAutoAnswer(const std::string& lineId) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -444,7 +445,6 @@ TEST_F(LinesScreenInShell, TheActionsChosenInSettingsShapeEveryRow) {
   LineActionsScreen* actions = openActions();
   ASSERT_NE(actions, nullptr) << "the settings tile opens the line actions screen";
   EXPECT_NE(findLabel(*actions, LineActionsScreenModel::kIntro), nullptr);
-  writePng(window.window(), "line-actions-1280x720");
 
   // One switch per action in the actions' order, on for the default four.
   std::vector<std::string> names, shownOn;
@@ -498,6 +498,37 @@ TEST_F(LinesScreenInShell, TheActionsChosenInSettingsShapeEveryRow) {
   EXPECT_EQ(findByName(*reception, "No molestar"), nullptr);
 }
 
+TEST_F(LinesScreenInShell, TheRowTheNewLineAndTheCentralsButtonsOpenTheirScreens) {
+  seedThree();
+  UiWindow window(1920, 1080);
+  LinesScreen& screen = open(window);
+  auto stack = shell->panelOf(AppSection::lines)->paneStack();
+  ASSERT_NE(stack, nullptr);
+  const auto topTitle = [&] {
+    return stack->top() && stack->top()->title ? *stack->top()->title : std::string();
+  };
+  const struct {
+    const char* what;
+    std::function<Gtk::Widget&()> target;
+    const char* opens;
+  } cases[] = {
+      {"a tap on the row", [&]() -> Gtk::Widget& { return *row(screen, "Depósito"); },
+       "Editar cuenta"},
+      {"Línea", [&]() -> Gtk::Widget& { return named(screen, "Línea"); }, "Nueva cuenta"},
+      {"Centrales", [&]() -> Gtk::Widget& { return named(screen, "Centrales"); }, "Centrales"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(topTitle(), "Líneas");
+    click(c.target());
+    step(window);
+    EXPECT_EQ(stack->depth(), 2u);
+    EXPECT_EQ(topTitle(), c.opens);
+    stack->popToRoot();
+    step(window);
+  }
+}
+
 TEST_F(LinesScreenInShell, Pictures) {
   std::vector<SipAccountModel> lines;
   const char* names[] = {"Recepción", "Depósito", "Guardia",        "Ventas 1",
@@ -533,6 +564,28 @@ TEST_F(LinesScreenInShell, Pictures) {
     writePng(window.window(), "lines-details-" + std::to_string(w) + "x" + std::to_string(h));
     screen.model().toggleDetails();
     step(window);
+    // The tag screen over two selected lines, and the line actions screen.
+    awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::select, true));
+    step(window);
+    click(named(*row(screen, "Administración"), "Seleccionar"));
+    step(window);
+    click(named(*row(screen, "Cocina"), "Seleccionar Cocina"));
+    step(window);
+    click(named(screen, "Agregar etiqueta"));
+    step(window);
+    writePng(window.window(), "tag-lines-" + std::to_string(w) + "x" + std::to_string(h));
+    if (auto* tagScreen = findFirst<TagLinesScreen>(window.window(), true)) {
+      VelkiraNav::pop(*tagScreen);
+    }
+    screen.model().clearSelection();
+    awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::select, false));
+    shell->goTo(AppSection::settings);
+    step(window);
+    Gtk::Widget& tile = named(*shell, "Acciones de las líneas");
+    scrollTo(tile, window);
+    click(tile);
+    step(window);
+    writePng(window.window(), "line-actions-" + std::to_string(w) + "x" + std::to_string(h));
     shell.reset();
     step(window);
   }
