@@ -65,6 +65,8 @@ TagLinesScreen::TagLinesScreen(int count, std::vector<std::string> tags,
   addBox->pack_start(*Gtk::make_managed<Gtk::Label>(TagLinesScreenModel::kSubmit), false, false);
   add_.add(*addBox);
   applyButtonStyle(add_, VelkiraButtonStyle::filled);
+  // Dimmed while disabled (by the lines screen's styles, which opened this one).
+  add_.get_style_context()->add_class("tavrin-tag-add");
   VelkiraAccessible::setName(add_, TagLinesScreenModel::kSubmit);
   add_.set_halign(Gtk::ALIGN_START);
   add_.set_margin_top(12);
