@@ -41,7 +41,7 @@ constexpr const char* kCss = R"css(
 .tavrin-line-switch { min-height: 20px; }
 .tavrin-line-switch slider { min-width: 18px; min-height: 18px; }
 .tavrin-lines-selection { background-color: alpha(#65a6d4, 0.25); border-radius: 12px; }
-.tavrin-line-row button:disabled, .tavrin-tag-add:disabled { opacity: 0.38; }
+.tavrin-line-row button:disabled { opacity: 0.38; }
 .tavrin-lines-details:checked { background-image: none; background-color: alpha(#65a6d4, 0.35); }
 )css";
 

@@ -27,7 +27,7 @@ TagLinesScreen::TagLinesScreen(int count, std::vector<std::string> tags,
   field_.set_hexpand(true);
   VelkiraAccessible::setName(field_, TagLinesScreenModel::kFieldLabel);
   field_.signal_changed().connect(
-      [this] { add_.set_sensitive(TagLinesScreenModel::tagOf(field_.get_text()).has_value()); });
+      [this] { showEnabled(TagLinesScreenModel::tagOf(field_.get_text()).has_value()); });
   field_.signal_activate().connect([this] { submit(); });
   // Focused as soon as the operator sees it, so the tag can be typed at once.
   // After the step that shows it: the stack moves the focus while it pushes.
@@ -65,18 +65,22 @@ TagLinesScreen::TagLinesScreen(int count, std::vector<std::string> tags,
   addBox->pack_start(*Gtk::make_managed<Gtk::Label>(TagLinesScreenModel::kSubmit), false, false);
   add_.add(*addBox);
   applyButtonStyle(add_, VelkiraButtonStyle::filled);
-  // Dimmed while disabled (by the lines screen's styles, which opened this one).
-  add_.get_style_context()->add_class("tavrin-tag-add");
   VelkiraAccessible::setName(add_, TagLinesScreenModel::kSubmit);
   add_.set_halign(Gtk::ALIGN_START);
   add_.set_margin_top(12);
-  add_.set_sensitive(false);
+  showEnabled(false);
   add_.signal_clicked().connect([this] { submit(); });
   pack_start(add_, false, false);
   show_all();
 }
 
 TagLinesScreen::~TagLinesScreen() = default;
+
+void TagLinesScreen::showEnabled(bool enabled) {
+  add_.set_sensitive(enabled);
+  // The theme's filled button looks the same when disabled: dim it here.
+  add_.set_opacity(enabled ? 1.0 : 0.38);
+}
 
 void TagLinesScreen::submit() {
   const std::optional<std::string> tag = TagLinesScreenModel::tagOf(field_.get_text());

@@ -35,6 +35,7 @@ class TagLinesScreen : public Gtk::Box, public VelkiraStackable {
 
  private:
   void submit();
+  void showEnabled(bool enabled);
 
   int count_;
   std::function<void(const std::string&)> submit_;
