@@ -2,6 +2,20 @@
 
 namespace tavrin {
 
+std::optional<std::uint32_t> registrationColor(RegistrationStatus status) {
+  switch (status) {
+    case RegistrationStatus::registering:
+      return 0xFFFDD835;
+    case RegistrationStatus::registered:
+      return 0xFF43A047;
+    case RegistrationStatus::failed:
+      return 0xFFE57373;
+    case RegistrationStatus::unregistered:
+      break;
+  }
+  return std::nullopt;
+}
+
 LinesHealth linesHealth(
     const std::vector<SipAccountModel>& accounts,
     const std::function<RegistrationState(const std::string&)>& registrationOf) {

@@ -1,7 +1,11 @@
 #pragma once
-// The summary of every line's registration that the navigation shell's header
+// The colours that tell the state of lines and calls at a glance: a line's
+// registration (its status icon in the line rows and the accounts list), and
+// the summary of every line's registration that the navigation shell's header
 // shows (LinesHealth).
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,11 @@
 #include "tavrin_sip/src/registration_state.h"
 
 namespace tavrin {
+
+// The colour (0xAARRGGBB) of a line's status icon: yellow while registering,
+// green once registered, red when the registration failed; none for an
+// unregistered line, whose icon keeps the text colour.
+std::optional<std::uint32_t> registrationColor(RegistrationStatus status);
 
 enum class LinesHealth { none, registering, allFailed, partial, allRegistered };
 

@@ -242,13 +242,19 @@ void LineRow::rebuildMenu() {
 }
 
 bool LineRow::on_button_press_event(GdkEventButton* event) {
-  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pressTime_ = event->time;
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+    pressed_ = true;
+    pressTime_ = event->time;
+  }
   return Gtk::EventBox::on_button_press_event(event);
 }
 
 bool LineRow::on_button_release_event(GdkEventButton* event) {
-  if (event->button != 1 || pressTime_ == 0) return false;
+  // A press seen, not a press at a non-zero time: synthetic events (assistive
+  // technology, tests) carry time 0.
+  if (event->button != 1 || !pressed_) return false;
   const bool longPress = event->time - pressTime_ >= kLongPressMs;
+  pressed_ = false;
   pressTime_ = 0;
   if (longPress) {
     if (handlers_.toggleSelected) handlers_.toggleSelected(view_.id);

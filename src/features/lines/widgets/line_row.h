@@ -47,6 +47,7 @@ class LineRow : public Gtk::EventBox {
   LineRowView view_;
   Handlers handlers_;
   bool applying_ = false;
+  bool pressed_ = false;
   guint32 pressTime_ = 0;
 
   Gtk::Box box_{Gtk::ORIENTATION_HORIZONTAL, 12};

@@ -3,16 +3,20 @@
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/cssprovider.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
+#include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/presentation/lines_controller.h"
 #include "src/features/lines/presentation/show_details_notifier.h"
 #include "src/features/lines/widgets/line_auto_answer_screen.h"
 #include "src/features/lines/widgets/line_icons.h"
+#include "src/features/lines/widgets/tag_lines_screen.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
@@ -23,24 +27,46 @@ namespace tavrin {
 
 namespace {
 
-// The row's own looks, over the theme: the registration colours of the
-// avatar's icon, the tint of a ringing row and of a selected one.
+// The row's own looks, over the theme: the tint of a ringing row and of a
+// selected one (the registration colours of the avatar's icon follow).
 constexpr const char* kCss = R"css(
 .tavrin-line-row { background-color: alpha(#3c80b4, 0.04); border-radius: 12px; }
 .tavrin-line-row.tavrin-line-ringing { background-color: alpha(#3c80b4, 0.22); }
 .tavrin-line-row.tavrin-line-selected { background-color: alpha(#3c80b4, 0.30); }
 .tavrin-line-avatar { background-color: alpha(#1b1c1f, 0.08); border-radius: 20px; }
 .tavrin-line-avatar.tavrin-line-avatar-ringing { background-color: alpha(#3c80b4, 0.16); }
-.tavrin-line-registering { color: #c99400; }
-.tavrin-line-registered { color: #2e8b46; }
-.tavrin-line-failed { color: #c62828; }
 .tavrin-line-title { font-weight: 600; }
 .tavrin-line-answer { background-image: none; background-color: #2e8b46; color: #ffffff; }
 .tavrin-line-action-active { background-color: alpha(#65a6d4, 0.35); border-radius: 18px; }
 .tavrin-line-switch { min-height: 20px; }
 .tavrin-line-switch slider { min-width: 18px; min-height: 18px; }
 .tavrin-lines-selection { background-color: alpha(#65a6d4, 0.25); border-radius: 12px; }
+.tavrin-line-row button:disabled { opacity: 0.38; }
+.tavrin-lines-details:checked { background-image: none; background-color: alpha(#65a6d4, 0.35); }
 )css";
+
+std::string cssColor(std::uint32_t argb) {
+  char out[48];
+  std::snprintf(out, sizeof out, "rgba(%u, %u, %u, %.3f)", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF,
+                argb & 0xFF, ((argb >> 24) & 0xFF) / 255.0);
+  return out;
+}
+
+// The avatar icon's colour per registration, from the one table the accounts
+// list uses too.
+std::string registrationCss() {
+  std::string css;
+  const std::pair<RegistrationStatus, const char*> classes[] = {
+      {RegistrationStatus::registering, "tavrin-line-registering"},
+      {RegistrationStatus::registered, "tavrin-line-registered"},
+      {RegistrationStatus::failed, "tavrin-line-failed"}};
+  for (const auto& [status, name] : classes) {
+    if (const auto color = registrationColor(status)) {
+      css += std::string(".") + name + " { color: " + cssColor(*color) + "; }\n";
+    }
+  }
+  return css;
+}
 
 void installCss() {
   static bool installed = false;
@@ -48,7 +74,7 @@ void installCss() {
   installed = true;
   auto provider = Gtk::CssProvider::create();
   try {
-    provider->load_from_data(kCss);
+    provider->load_from_data(std::string(kCss) + registrationCss());
   } catch (const Glib::Error&) {
     // A rule GTK cannot parse leaves the default looks; nothing else depends on it.
   }
@@ -89,9 +115,12 @@ void labelledButton(Gtk::Button& button, char32_t glyph, const std::string& text
 
 }  // namespace
 
-LinesScreen::LinesScreen(platform::state::Container& container)
+LinesScreen::LinesScreen(platform::state::Container& container) : LinesScreen(container, Opens{}) {}
+
+LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
       model_(std::make_shared<LinesScreenModel>(container)),
+      opens_(std::move(opens)),
       scope_(container) {
   installCss();
   set_margin_start(16);
@@ -135,6 +164,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   // The trailing controls.
   labelledButton(details_, line_icons::kDetails, "Mostrar detalles");
   details_.set_relief(Gtk::RELIEF_NONE);
+  details_.get_style_context()->add_class("tavrin-lines-details");
   details_.signal_toggled().connect([this] {
     if (!applying_) model_->toggleDetails();
   });
@@ -154,14 +184,22 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   sortMenu_.show_all();
   sort_.set_popup(sortMenu_);
   iconButton(centrals_, line_icons::kCentrals, "Centrales");
+  centrals_.signal_clicked().connect([this] {
+    if (opens_.centrals) openSubscreen(*this, opens_.centrals());
+  });
   labelledButton(addLine_, line_icons::kAdd, "Línea");
   applyButtonStyle(addLine_, VelkiraButtonStyle::filled);
-  // The account editor and the centrals screen are not part of this version;
-  // until they are, the two buttons stay out of the head rather than lead
-  // nowhere.
+  addLine_.signal_clicked().connect([this] {
+    // A new line starts on the central the list is filtered to, if any.
+    if (opens_.newLine) {
+      openSubscreen(*this, opens_.newLine(scope_.container().read(centralFilterProvider)));
+    }
+  });
 
-  head_ = std::make_unique<CollapsibleFilters>(searchBox_, &chips_,
-                                               std::vector<Gtk::Widget*>{&details_, &sort_});
+  std::vector<Gtk::Widget*> trailing{&details_, &sort_};
+  if (opens_.centrals) trailing.push_back(&centrals_);
+  if (opens_.newLine) trailing.push_back(&addLine_);
+  head_ = std::make_unique<CollapsibleFilters>(searchBox_, &chips_, trailing);
   pack_start(*head_, false, false);
 
   // The selection bar.
@@ -186,8 +224,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
       [this] { runBulk(model_->bulk(LinesScreenModel::Bulk::registerLines)); });
   bulkUnregister_.signal_clicked().connect(
       [this] { runBulk(model_->bulk(LinesScreenModel::Bulk::unregisterLines)); });
-  // The tag screen is not part of this version yet: hidden until it is.
-  bulkTag_.set_no_show_all(true);
+  bulkTag_.signal_clicked().connect([this] { openTagLines(); });
   selectionBar_.pack_start(cancelSelection_, false, false);
   selectionBar_.pack_start(selectionText_, false, false);
   selectionBar_.pack_start(selectAll_, false, false);
@@ -195,9 +232,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
   selectionBar_.pack_end(bulkUnregister_, false, false);
   selectionBar_.pack_end(bulkRegister_, false, false);
   selectionBar_.set_no_show_all(true);
-  for (Gtk::Widget* w : selectionBar_.get_children()) {
-    if (w != &bulkTag_) w->show_all();
-  }
+  for (Gtk::Widget* w : selectionBar_.get_children()) w->show_all();
   pack_start(selectionBar_, false, false);
 
   // The body.
@@ -216,7 +251,7 @@ LinesScreen::LinesScreen(platform::state::Container& container)
 
   model_->setLinks({
       .autoAnswer = [this](const std::string& id) { openAutoAnswer(id); },
-      .edit = {},
+      .edit = [this](const std::string& id) { openEditor(id); },
       .audioProfile = {},
   });
 
@@ -414,6 +449,27 @@ void LinesScreen::runBulk(platform::Task<LineToast> task) {
     if (alive.expired()) co_return;
     self->showToast(toast);
   }(std::move(task), scope_.token(), this));
+}
+
+void LinesScreen::openTagLines() {
+  // The selection stays until a tag is submitted there; the tag screen may
+  // outlive this one on a pinned stack, hence the guard.
+  const int count = static_cast<int>(model_->selection().size());
+  const std::vector<std::string> tags = lineTags(scope_.container().read(lineStatusesProvider));
+  openSubscreen(*this, std::make_shared<TagLinesScreen>(
+                           count, tags, scope_.guard([this](const std::string& tag) {
+                             runBulk(model_->tagSelected(tag));
+                           })));
+}
+
+void LinesScreen::openEditor(const std::string& lineId) {
+  if (!opens_.editLine) return;
+  for (const SipAccountModel& m : scope_.container().read(accountsProvider)) {
+    if (m.account().id == lineId) {
+      openSubscreen(*this, opens_.editLine(m.account()));
+      return;
+    }
+  }
 }
 
 void LinesScreen::openAutoAnswer(const std::string& lineId) {

@@ -15,8 +15,10 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,17 @@ namespace tavrin {
 
 class LinesScreen : public Gtk::Box, public VelkiraStackable {
  public:
+  // The screens of other features it opens (the line's editor, a new line,
+  // the centrals), handed in by whoever builds it so the lines do not depend
+  // on those features; without one, its button stays out of the screen.
+  struct Opens {
+    std::function<VelkiraStackablePtr(const SipAccount& line)> editLine{};
+    std::function<VelkiraStackablePtr(std::optional<std::string> centralId)> newLine{};
+    std::function<VelkiraStackablePtr()> centrals{};
+  };
+
   explicit LinesScreen(platform::state::Container& container);
+  LinesScreen(platform::state::Container& container, Opens opens);
   ~LinesScreen() override;
 
   std::string stackTitle() const override { return "Líneas"; }
@@ -57,8 +69,11 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   void runRow(platform::Task<std::optional<LineToast>> task);
   void runBulk(platform::Task<LineToast> task);
   void openAutoAnswer(const std::string& lineId);
+  void openTagLines();
+  void openEditor(const std::string& lineId);
 
   std::shared_ptr<LinesScreenModel> model_;
+  Opens opens_;
   LinesScreenView view_;
   bool applying_ = false;
   bool refreshQueued_ = false;

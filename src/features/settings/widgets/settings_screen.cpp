@@ -30,6 +30,7 @@
 #include "src/features/diagnostics/widgets/health_screen.h"
 #include "src/features/feature_codes/widgets/feature_codes_screen.h"
 #include "src/features/lines/data/line_modes_repository.h"
+#include "src/features/lines/widgets/line_actions_screen.h"
 #include "src/features/settings/presentation/settings_summaries.h"
 #include "src/features/settings/widgets/hosted_screen.h"
 #include "src/features/shortcuts/widgets/keyboard_shortcuts_screen.h"
@@ -297,7 +298,7 @@ void SettingsScreen::build() {
     Gtk::Box& g = group("LÍNEAS");
     Gtk::Box& k = card(g);
     SettingsTile& actions = tile(k, kLineActionsIcon, "Acciones de las líneas", Kind::opens);
-    actions.onClicked([this] { openSubscreen(*this, notYet("Acciones de las líneas")); });
+    actions.onClicked([this, &c] { openSubscreen(*this, std::make_shared<LineActionsScreen>(c)); });
     scope_.watch(visibleLineActionsProvider, [&actions](const LineActionSet& visible) {
       actions.setSubtitle(s::lineActions(visible));
     });

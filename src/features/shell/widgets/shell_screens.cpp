@@ -9,12 +9,15 @@
 #include "src/features/history/widgets/history_screen.h"
 #include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/settings/widgets/settings_screen.h"
+#include "src/features/shell/widgets/lines_screen_opens.h"
 
 namespace tavrin {
 
 ShellScreens defaultShellScreens() {
   ShellScreens s;
-  s.lines = [](platform::state::Container& c) { return std::make_shared<LinesScreen>(c); };
+  s.lines = [](platform::state::Container& c) {
+    return std::make_shared<LinesScreen>(c, linesScreenOpens(c));
+  };
   s.dialer = [](platform::state::Container& c) {
     auto dialer = std::make_shared<DialerScreen>(c);
     installDialerFeatureCodePicker(c, *dialer);  // "Códigos PBX"

@@ -18,6 +18,7 @@
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/presentation/line_modes_service.h"
 #include "src/features/lines/presentation/lines_controller.h"
+#include "src/features/lines/presentation/tag_lines_screen_model.h"
 #include "src/features/outgoing/presentation/line_picker.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -352,6 +353,22 @@ TEST_F(LinesScreenModelTest, TheActivitySwitchReportsAFailureWithTheLinesTitle) 
   EXPECT_EQ(toast->text.rfind("Guardia: ", 0), 0u) << toast->text;
   EXPECT_EQ(run(model->setActive("a", true)), std::nullopt);
   EXPECT_THAT(engine->commandsOf("registerAccount"), testing::SizeIs(1));
+}
+
+TEST(TagLinesScreenTexts, SubtitleCountsTheLinesAndOnlyATagWithTextIsAdded) {
+  EXPECT_EQ(TagLinesScreenModel::subtitle(1), "1 línea");
+  EXPECT_EQ(TagLinesScreenModel::subtitle(2), "2 líneas");
+  const struct {
+    const char* typed;
+    std::optional<std::string> tag;
+  } cases[] = {
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"\u00a0\t", std::nullopt},  // a pasted no-break space is a blank too
+      {"  Ventas Norte ", "Ventas Norte"},
+      {"soporte", "soporte"},  // the case stays as typed
+  };
+  for (const auto& c : cases) EXPECT_EQ(TagLinesScreenModel::tagOf(c.typed), c.tag) << c.typed;
 }
 
 TEST(LinesScreenModelEmpty, NoLinesShowsTheEmptyTextAndZeroCounts) {

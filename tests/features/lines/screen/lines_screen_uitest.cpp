@@ -1,11 +1,14 @@
 // The lines screen where the operator sees it: the real navigation shell on a
 // fake engine, its "Líneas" section showing the stored lines in their
 // registration states, the chips filtering them, a row's mode action and its
-// toast, the narrow window's rows, and pictures at both window sizes.
+// toast, the narrow window's rows, the tag screen its selection opens, the
+// line actions screen of the settings section, and pictures at both window
+// sizes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +16,17 @@
 #include "platform/async/main_context.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
+#include "src/features/lines/presentation/line_actions_screen_model.h"
 #include "src/features/lines/presentation/lines_controller.h"
 #include "src/features/lines/presentation/show_details_notifier.h"
+#include "src/features/lines/widgets/line_actions_screen.h"
 #include "src/features/lines/widgets/line_row.h"
 #include "src/features/lines/widgets/lines_screen.h"
+#include "src/features/lines/widgets/tag_lines_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -31,12 +38,14 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/navigation/velkira_nav.h"
 
 namespace tavrin {
 namespace {
 
 using namespace testing_support;
 using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
 
 class LinesScreenInShell : public ::testing::Test {
  protected:
@@ -113,6 +122,29 @@ class LinesScreenInShell : public ::testing::Test {
   void step(UiWindow& window) {
     settleApp();
     window.settle();
+  }
+  // Scrolls the scrolled window w stands in until w is in view, as the
+  // operator would before clicking it.
+  void scrollTo(Gtk::Widget& w, UiWindow& window) {
+    for (Gtk::Widget* p = w.get_parent(); p; p = p->get_parent()) {
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(p);
+      if (!scroller) continue;
+      auto* viewport = dynamic_cast<Gtk::Bin*>(scroller->get_child());
+      Gtk::Widget* content = viewport ? viewport->get_child() : nullptr;
+      int x = 0, y = 0;
+      if (!content || !w.translate_coordinates(*content, 0, 0, x, y)) return;
+      auto adjustment = scroller->get_vadjustment();
+      adjustment->set_value(std::max(
+          0.0, std::min<double>(y - 40, adjustment->get_upper() - adjustment->get_page_size())));
+      step(window);
+      return;
+    }
+  }
+  std::vector<std::string> tagsOf(const std::string& id) {
+    for (const SipAccountModel& m : container.read(accountsProvider)) {
+      if (m.account().id == id) return m.account().tags;
+    }
+    return {};
   }
 
   StorageTestEnv env;
@@ -220,6 +252,283 @@ TEST_F(LinesScreenInShell, ANarrowWindowKeepsOnlyTheCallActionInTheRow) {
   EXPECT_NE(findByName(*reception, "Editar"), nullptr);
 }
 
+TEST_F(LinesScreenInShell, EveryFilterChipCountsOverAllLinesAndShowsItsOwn) {
+  seed({lineModel("a", {.label = "Recepción"}), lineModel("b", {.label = "Depósito"}),
+        lineModel("c", {.label = "Guardia"}), lineModel("d", {.label = "Cocina"}),
+        lineModel("e", {.label = "Portería"}), lineModel("f", {.label = "Soporte"})});
+  UiWindow window(1920, 1080);
+  LinesScreen& screen = open(window);
+  for (const char* id : {"a", "b", "c"})
+    engine->setRegistration(id, RegistrationState::registered());
+  engine->setRegistration("d", RegistrationState::failed("408 Request Timeout"));
+  engine->setRegistration("e", RegistrationState::unregistered());
+  engine->setRegistration("f", RegistrationState::registering());
+  engine->incomingCall("a", "sip:300@pbx");
+  engine->connect(engine->incomingCall("b", "sip:301@pbx").id);
+  step(window);
+  unfold(screen, window);
+
+  // Each line: what its avatar says, and the colour of its icon.
+  const struct {
+    const char* title;
+    const char* status;
+    RegistrationStatus registration;
+  } lines[] = {
+      {"Recepción", "Sonando", RegistrationStatus::registered},
+      {"Depósito", "En llamada", RegistrationStatus::registered},
+      {"Guardia", "Registrada", RegistrationStatus::registered},
+      {"Cocina", "Error: 408 Request Timeout", RegistrationStatus::failed},
+      {"Portería", "Sin registrar", RegistrationStatus::unregistered},
+      {"Soporte", "Registrando…", RegistrationStatus::registering},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.title);
+    LineRow* r = row(screen, l.title);
+    ASSERT_NE(r, nullptr);
+    auto* avatar = dynamic_cast<Gtk::Bin*>(findByName(*r, l.status));
+    ASSERT_NE(avatar, nullptr) << "the avatar tells the status";
+    ASSERT_NE(avatar->get_child(), nullptr);
+    const Gdk::RGBA shown = avatar->get_child()->get_style_context()->get_color();
+    const auto argb = [](const Gdk::RGBA& c) {
+      return 0xFF000000u | (static_cast<unsigned>(c.get_red() * 255 + 0.5) << 16) |
+             (static_cast<unsigned>(c.get_green() * 255 + 0.5) << 8) |
+             static_cast<unsigned>(c.get_blue() * 255 + 0.5);
+    };
+    if (const auto color = registrationColor(l.registration)) {
+      EXPECT_EQ(argb(shown), *color);
+    } else {
+      for (RegistrationStatus other : kRegistrationStatuses) {
+        if (const auto c = registrationColor(other)) {
+          EXPECT_NE(argb(shown), *c);
+        }
+      }
+    }
+  }
+
+  const std::vector<std::string> chips{"Todas (6)",       "Sonando (1)",   "En llamada (1)",
+                                       "Registradas (3)", "Con error (1)", "Sin registrar (1)"};
+  const struct {
+    const char* chip;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"Sonando (1)", {"Recepción"}},
+      {"En llamada (1)", {"Depósito"}},
+      {"Registradas (3)", {"Recepción", "Depósito", "Guardia"}},
+      {"Con error (1)", {"Cocina"}},
+      {"Sin registrar (1)", {"Portería"}},
+      {"Todas (6)", {"Recepción", "Depósito", "Guardia", "Cocina", "Portería", "Soporte"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chip);
+    click(named(screen, c.chip));
+    step(window);
+    EXPECT_THAT(shownRows(screen), UnorderedElementsAreArray(c.rows));
+    auto* chip = dynamic_cast<Gtk::ToggleButton*>(findByName(screen, c.chip));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->get_active());
+    for (const std::string& label : chips) {
+      EXPECT_NE(findByName(screen, label), nullptr) << label << ": the counts stay";
+    }
+  }
+}
+
+TEST_F(LinesScreenInShell, TypedSearchFindsNameExtensionCentralAndTagInAnyCase) {
+  seedThree();
+  UiWindow window(1920, 1080);
+  LinesScreen& screen = open(window);
+  unfold(screen, window);
+  const struct {
+    const char* typed;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"RECEPCIÓN", {"Recepción"}},
+      {"depÓsito", {"Depósito"}},
+      {"U-C", {"Guardia"}},                                  // the user name
+      {"SEDE NORTE", {"Recepción", "Depósito", "Guardia"}},  // the central
+      {"sOpOrTe", {"Guardia"}},                              // a tag
+      {"recepcion", {}},                                     // accents count
+  };
+  Gtk::Widget& search = named(screen, LinesScreenModel::kSearchHint);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (Gtk::Widget* clear = findByName(screen, "Borrar búsqueda")) {
+      click(*clear);
+      step(window);
+    }
+    typeText(search, c.typed);
+    step(window);
+    EXPECT_EQ(container.read(lineQueryProvider), c.typed);
+    EXPECT_THAT(shownRows(screen), UnorderedElementsAreArray(c.rows));
+    if (c.rows.empty()) {
+      EXPECT_NE(findLabel(screen, LinesScreenModel::kNoMatch), nullptr);
+    }
+  }
+}
+
+TEST_F(LinesScreenInShell, TheTagScreenTagsTheSelectedLinesOrLeavesThemAsTheyWere) {
+  seedThree();  // Recepción has "Ventas", Guardia "Soporte"
+  awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::select, true));
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  unfold(screen, window);
+  click(named(*row(screen, "Recepción"), "Seleccionar"));
+  step(window);
+  click(named(*row(screen, "Depósito"), "Seleccionar Depósito"));
+  step(window);
+  ASSERT_NE(findLabel(screen, "2 seleccionadas"), nullptr);
+
+  // Closed without a tag: nothing changes, the selection stays.
+  click(named(screen, "Agregar etiqueta"));
+  step(window);
+  TagLinesScreen* tagScreen = findFirst<TagLinesScreen>(window.window(), true);
+  ASSERT_NE(tagScreen, nullptr) << "the selection's tag button opens the tag screen";
+  EXPECT_EQ(tagScreen->stackTitle(), "Agregar etiqueta");
+  EXPECT_EQ(tagScreen->stackSubtitle(), "2 líneas");
+  VelkiraNav::pop(*tagScreen);
+  step(window);
+  EXPECT_EQ(findFirst<TagLinesScreen>(window.window(), true), nullptr);
+  EXPECT_NE(findLabel(screen, "2 seleccionadas"), nullptr);
+  EXPECT_THAT(tagsOf("b"), testing::IsEmpty());
+
+  click(named(screen, "Agregar etiqueta"));
+  step(window);
+  tagScreen = findFirst<TagLinesScreen>(window.window(), true);
+  ASSERT_NE(tagScreen, nullptr);
+  auto* field = findFirst<Gtk::Entry>(*tagScreen);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(window.window().get_focus(), field) << "the field takes the focus at once";
+  Gtk::Widget& add = named(*tagScreen, "Agregar");
+  EXPECT_FALSE(add.get_sensitive());
+  // Blanks alone: the button stays off and Enter does nothing.
+  typeText(*field, "   ");
+  step(window);
+  EXPECT_FALSE(add.get_sensitive());
+  pressKey(*field, GDK_KEY_Return);
+  step(window);
+  EXPECT_EQ(findFirst<TagLinesScreen>(window.window(), true), tagScreen) << "still open";
+  // A chip of an existing tag fills the field.
+  click(named(*tagScreen, "Etiqueta Soporte"));
+  step(window);
+  EXPECT_EQ(field->get_text(), "Soporte");
+  EXPECT_TRUE(add.get_sensitive());
+  field->set_text("");
+  typeText(*field, "  Cocina Nueva ");
+  step(window);
+  click(add);
+  step(window);
+  EXPECT_EQ(findFirst<TagLinesScreen>(window.window(), true), nullptr) << "the screen closes";
+  EXPECT_NE(findLabel(window.window(), "Etiquetadas: 2"), nullptr);
+  EXPECT_THAT(tagsOf("a"), ElementsAre("Ventas", "Cocina Nueva"));
+  EXPECT_THAT(tagsOf("b"), ElementsAre("Cocina Nueva"));
+  EXPECT_THAT(tagsOf("c"), ElementsAre("Soporte"));
+  EXPECT_EQ(findLabel(screen, "2 seleccionadas"), nullptr) << "the selection is gone";
+  EXPECT_NE(findByName(screen, "Etiqueta Cocina Nueva"), nullptr) << "a chip for the new tag";
+}
+
+TEST_F(LinesScreenInShell, TheActionsChosenInSettingsShapeEveryRow) {
+  seedThree();
+  engine->setRegistration("a", RegistrationState::registered());
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  // The settings section, on its line actions screen (opened from its tile
+  // unless the section kept it).
+  const auto openActions = [&]() -> LineActionsScreen* {
+    shell->goTo(AppSection::settings);
+    step(window);
+    if (auto* shown = findFirst<LineActionsScreen>(window.window(), true)) return shown;
+    Gtk::Widget& tile = named(*shell, "Acciones de las líneas");
+    scrollTo(tile, window);
+    click(tile);
+    step(window);
+    return findFirst<LineActionsScreen>(window.window(), true);
+  };
+  LineActionsScreen* actions = openActions();
+  ASSERT_NE(actions, nullptr) << "the settings tile opens the line actions screen";
+  EXPECT_NE(findLabel(*actions, LineActionsScreenModel::kIntro), nullptr);
+
+  // One switch per action in the actions' order, on for the default four.
+  std::vector<std::string> names, shownOn;
+  std::vector<Gtk::Switch*> switches = findAll<Gtk::Switch>(*actions);
+  for (Gtk::Switch* s : switches) {
+    names.push_back(accessibleName(*s));
+    if (s->get_active()) shownOn.push_back(accessibleName(*s));
+  }
+  EXPECT_THAT(
+      names, ElementsAre("Llamar desde esta línea", "No molestar", "Contestador", "Perfil de audio",
+                         "Autoatender", "Autocortar", "Atención silenciosa", "Usar por defecto",
+                         "Editar", "Seleccionar"));
+  EXPECT_THAT(shownOn, ElementsAre("Llamar desde esta línea", "No molestar", "Contestador",
+                                   "Perfil de audio"));
+
+  // Every one off: the rows keep only their menu and the activity switch.
+  for (Gtk::Switch* s : switches) {
+    if (!s->get_active()) continue;
+    scrollTo(*s, window);
+    click(*s);
+    step(window);
+  }
+  EXPECT_THAT(container.read(visibleLineActionsProvider), testing::IsEmpty());
+  EXPECT_EQ(findLabel(*actions, "En la fila: Sí"), nullptr);
+  shell->goTo(AppSection::lines);
+  step(window);
+  LineRow* reception = row(screen, "Recepción");
+  ASSERT_NE(reception, nullptr);
+  for (LineAction a : kLineActions) {
+    EXPECT_EQ(findByName(*reception, labelOf(a)), nullptr) << labelOf(a) << " is not inline";
+  }
+  EXPECT_NE(findByName(*reception, "Más acciones"), nullptr);
+  EXPECT_NE(findByName(*reception, "Activa: desactivar"), nullptr);
+
+  // The call action back on: inline, even in a narrow window.
+  actions = openActions();
+  ASSERT_NE(actions, nullptr);
+  Gtk::Switch* call = findAll<Gtk::Switch>(*actions).front();
+  scrollTo(*call, window);
+  click(*call);
+  step(window);
+  EXPECT_NE(findLabel(*actions, "En la fila: Sí"), nullptr);
+  shell->goTo(AppSection::lines);
+  window.resize(639, 720);
+  step(window);
+  LinesScreen* narrow = findFirst<LinesScreen>(window.window(), true);
+  ASSERT_NE(narrow, nullptr);
+  reception = row(*narrow, "Recepción");
+  ASSERT_NE(reception, nullptr);
+  EXPECT_NE(findByName(*reception, "Llamar desde esta línea"), nullptr);
+  EXPECT_EQ(findByName(*reception, "No molestar"), nullptr);
+}
+
+TEST_F(LinesScreenInShell, TheRowTheNewLineAndTheCentralsButtonsOpenTheirScreens) {
+  seedThree();
+  UiWindow window(1920, 1080);
+  LinesScreen& screen = open(window);
+  auto stack = shell->panelOf(AppSection::lines)->paneStack();
+  ASSERT_NE(stack, nullptr);
+  const auto topTitle = [&] {
+    return stack->top() && stack->top()->title ? *stack->top()->title : std::string();
+  };
+  const struct {
+    const char* what;
+    std::function<Gtk::Widget&()> target;
+    const char* opens;
+  } cases[] = {
+      {"a tap on the row", [&]() -> Gtk::Widget& { return *row(screen, "Depósito"); },
+       "Editar cuenta"},
+      {"Línea", [&]() -> Gtk::Widget& { return named(screen, "Línea"); }, "Nueva cuenta"},
+      {"Centrales", [&]() -> Gtk::Widget& { return named(screen, "Centrales"); }, "Centrales"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(topTitle(), "Líneas");
+    click(c.target());
+    step(window);
+    EXPECT_EQ(stack->depth(), 2u);
+    EXPECT_EQ(topTitle(), c.opens);
+    stack->popToRoot();
+    step(window);
+  }
+}
+
 TEST_F(LinesScreenInShell, Pictures) {
   std::vector<SipAccountModel> lines;
   const char* names[] = {"Recepción", "Depósito", "Guardia",        "Ventas 1",
@@ -255,6 +564,28 @@ TEST_F(LinesScreenInShell, Pictures) {
     writePng(window.window(), "lines-details-" + std::to_string(w) + "x" + std::to_string(h));
     screen.model().toggleDetails();
     step(window);
+    // The tag screen over two selected lines, and the line actions screen.
+    awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::select, true));
+    step(window);
+    click(named(*row(screen, "Administración"), "Seleccionar"));
+    step(window);
+    click(named(*row(screen, "Cocina"), "Seleccionar Cocina"));
+    step(window);
+    click(named(screen, "Agregar etiqueta"));
+    step(window);
+    writePng(window.window(), "tag-lines-" + std::to_string(w) + "x" + std::to_string(h));
+    if (auto* tagScreen = findFirst<TagLinesScreen>(window.window(), true)) {
+      VelkiraNav::pop(*tagScreen);
+    }
+    screen.model().clearSelection();
+    awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::select, false));
+    shell->goTo(AppSection::settings);
+    step(window);
+    Gtk::Widget& tile = named(*shell, "Acciones de las líneas");
+    scrollTo(tile, window);
+    click(tile);
+    step(window);
+    writePng(window.window(), "line-actions-" + std::to_string(w) + "x" + std::to_string(h));
     shell.reset();
     step(window);
   }

@@ -1,0 +1,13 @@
+#pragma once
+// What the lines screen opens of the account and central features: the line's
+// editor, a new line (on the central the list is filtered to) and the
+// centrals. Joined here, above both, so the lines and the accounts (whose
+// editor holds a line's settings) never include each other.
+#include "platform/state/container.h"
+#include "src/features/lines/widgets/lines_screen.h"
+
+namespace tavrin {
+
+LinesScreen::Opens linesScreenOpens(platform::state::Container& container);
+
+}  // namespace tavrin
