@@ -73,9 +73,12 @@ platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,
                                                platform::state::Container& container,
                                                VelkiraAliveToken alive,
                                                std::optional<std::string> reason) {
-  const std::optional<bool> answer = co_await VelkiraModal::showDialog<bool>(
+  // A named task: GCC 12 destroys the temporaries built inside co_await (here
+  // the body's copy of the reason) twice.
+  platform::Task<std::optional<bool>> dialog = VelkiraModal::showDialog<bool>(
       context, std::string("Guardar contraseñas sin cifrar"), kOpenLock,
       [reason](const VelkiraModalRoute<bool>&) { return offerBody(reason); }, offerActions());
+  const std::optional<bool> answer = co_await dialog;
   if (answer != true || alive.expired()) co_return false;
   Result<void> result = co_await container.notifier(plainPasswordStorageProvider).set(true);
   if (const Failure* failure = result.failure()) {

@@ -7,8 +7,8 @@
 #include "src/features/call/presentation/toast_sink.h"
 #include "src/features/dialer/presentation/dialpad.h"
 #include "src/features/dialer/presentation/number_input.h"
-#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/lines/presentation/line_modes_service.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 
@@ -317,7 +317,9 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
   std::vector<VelkiraDialogAction<bool>> actions;
   actions.push_back({"Cancelar", false, VelkiraButtonStyle::text});
   actions.push_back({"Transferir", true, VelkiraButtonStyle::filled});
-  auto chosen = co_await VelkiraModal::showDialog<bool>(
+  // A named task: GCC 12 destroys the temporaries built inside co_await (the
+  // body's copy of target, the title) twice.
+  platform::Task<std::optional<bool>> dialog = VelkiraModal::showDialog<bool>(
       *this, "Transferir", DeskIcons::forward,
       [target](const VelkiraModalRoute<bool>&) -> Gtk::Widget* {
         auto* entry = Gtk::make_managed<Gtk::Entry>();
@@ -337,6 +339,7 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
         return entry;
       },
       std::move(actions));
+  const std::optional<bool> chosen = co_await dialog;
   if (alive.expired() || chosen != true) co_return;
   std::string t = *target;
   t.erase(0, t.find_first_not_of(" \t"));
