@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/entry.h>
 
+#include "platform/async/clock.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/call/presentation/toast_sink.h"
 #include "src/features/dialer/presentation/dialpad.h"
@@ -285,7 +286,38 @@ void CallCard::flashKey(const std::string& key) {
 void CallCard::sendKey(const std::string& key) {
   digits_ += key;
   digitsLabel_.set_text(digits_);
-  report(scope_.container().notifier(sipControllerProvider).sendDtmf(item_.call.id, key));
+  unsentDigits_ += key;
+  if (!sendingDigits_) platform::detach(sendDigits(scope_.token()));
+}
+
+// The library sends one sequence of digits at a time and refuses another
+// while one is still going out, which two quick keys are: what it refused is
+// offered again, with what was typed meanwhile, in order, until it is taken
+// or kDigitTries have failed.
+platform::Task<void> CallCard::sendDigits(VelkiraAliveToken alive) {
+  constexpr int kDigitTries = 30;
+  constexpr int kDigitRetryMs = 100;
+  sendingDigits_ = true;
+  platform::state::Container& c = scope_.container();
+  const std::string callId = item_.call.id;
+  int failures = 0;
+  while (!unsentDigits_.empty()) {
+    const std::string digits = unsentDigits_;
+    platform::Task<Result<void>> send = c.notifier(sipControllerProvider).sendDtmf(callId, digits);
+    const Result<void> result = co_await send;
+    if (alive.expired()) co_return;
+    if (result.isSuccess()) {
+      unsentDigits_.erase(0, digits.size());
+      failures = 0;
+    } else if (++failures < kDigitTries) {
+      co_await platform::delay(kDigitRetryMs);
+      if (alive.expired()) co_return;
+    } else {
+      unsentDigits_.clear();
+      c.read(toastSinkProvider)->show(result.failure()->message(), ToastType::error);
+    }
+  }
+  sendingDigits_ = false;
 }
 
 bool CallCard::onKeypadKey(GdkEventKey* event) {
