@@ -8,12 +8,20 @@
 // left holds a password except the password file and that backup.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atspi/atspi.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/e2e/seeded_program.h"
@@ -42,6 +50,64 @@ std::string treeOf(const AccessibleNode& node, int depth = 0) {
   return out;
 }
 
+// The parent of a node in the accessibility tree (empty at the top).
+AccessibleNode parentOf(const AccessibleNode& node) {
+  return AccessibleNode(atspi_accessible_get_parent(node.get(), nullptr));
+}
+
+// Whether the sipp peer has received a response whose status line starts so.
+bool received(const Sipp& sipp, const std::string& status) {
+  for (const std::string& m : engine_test::receivedMessages(sipp)) {
+    const std::size_t first = m.find_first_not_of("\r\n ");
+    if (first != std::string::npos && m.compare(first, status.size(), status) == 0) return true;
+  }
+  return false;
+}
+
+// A caller's audio socket that keeps the digits it receives as RFC 2833
+// telephone events (payload type 101, as the callers offer it), in order.
+class DigitEar {
+ public:
+  DigitEar() : port_(freePort()) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port_));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+      ADD_FAILURE() << "cannot bind the caller's audio socket";
+    }
+    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+  }
+  ~DigitEar() { ::close(fd_); }
+  DigitEar(const DigitEar&) = delete;
+  DigitEar& operator=(const DigitEar&) = delete;
+  int port() const { return port_; }
+
+  // "0"-"9", "*", "#" for every event that has ended so far.
+  std::string digits() {
+    std::uint8_t b[2048];
+    for (ssize_t n; (n = ::recv(fd_, b, sizeof b, 0)) >= 0;) {
+      const std::size_t header = 12 + 4 * static_cast<std::size_t>(b[0] & 0x0f);
+      if (n < 12 || (b[1] & 0x7f) != 101 || static_cast<std::size_t>(n) < header + 4) continue;
+      const std::uint32_t stamp =
+          std::uint32_t(b[4]) << 24 | std::uint32_t(b[5]) << 16 | std::uint32_t(b[6]) << 8 | b[7];
+      const int event = b[header];
+      const bool ended = b[header + 1] & 0x80;
+      // The end of an event is sent three times with its start's timestamp.
+      if (!ended || !ends_.insert(stamp).second) continue;
+      digits_ += event < 10 ? char('0' + event) : event == 10 ? '*' : event == 11 ? '#' : '?';
+    }
+    return digits_;
+  }
+
+ private:
+  int port_;
+  int fd_ = -1;
+  std::set<std::uint32_t> ends_;
+  std::string digits_;
+};
+
 // The operator at the program's window.
 class Operator {
  public:
@@ -60,6 +126,25 @@ class Operator {
     if (!node) return ::testing::AssertionFailure() << "no " << name << "\n" << where();
     if (!node->activate()) return ::testing::AssertionFailure() << name << " has no action";
     return ::testing::AssertionSuccess();
+  }
+
+  // A control inside part of the window (a call's card), read anew.
+  ::testing::AssertionResult pressIn(const AccessibleNode& part, const std::string& name,
+                                     const std::string& role) {
+    std::optional<AccessibleNode> node;
+    waitUntil([&] { return (node = part.find(name, role)).has_value(); }, 10000, 50);
+    if (!node) return ::testing::AssertionFailure() << "no " << name << "\n" << treeOf(part);
+    if (!node->activate()) return ::testing::AssertionFailure() << name << " has no action";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The card of the call in progress: the one with the call's controls.
+  std::optional<AccessibleNode> activeCard() {
+    auto mute = program_.app.waitFor("Silenciar", "toggle button", 10000);
+    if (!mute) mute = program_.app.waitFor("Activar mic.", "toggle button", 1000);
+    if (!mute) return std::nullopt;
+    // The control, its cell, the row of controls, the card.
+    return parentOf(parentOf(parentOf(*mute)));
   }
 
   // The control of that name on screen, or one a long form has scrolled out
@@ -165,6 +250,79 @@ class OperatorDay : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return bound() == 3; }, 15000, 200)) << kamailio.rpc("ul.dump");
   }
 
+  // Step 2: two callers on lines 1 and 2; the first is held when the second
+  // is answered; the second is muted, sent "1#" and transferred blind; the
+  // first is hung up.
+  void answerHoldMuteDigitsTransferHangUp(Operator& op) {
+    const std::string at = "127.0.0.1:" + std::to_string(kamailio.port());
+    Sipp first(sippPeer(
+        "uac_call_held_waits_bye.xml",
+        {{"ruri", "sip:101@" + at}, {"to_uri", "sip:101@127.0.0.1"}, {"caller", "ana"}}, at));
+    ASSERT_TRUE(op.shows("1 sonando", "push button", 15000)) << op.where() << sippReport(first);
+    ASSERT_TRUE(op.shows("Atender", "push button"));
+    ASSERT_TRUE(op.press("Atender", "push button"));
+    ASSERT_TRUE(waitUntil([&] { return received(first, "SIP/2.0 200"); }, 10000))
+        << sippReport(first);
+    ASSERT_TRUE(op.shows("Colgar", "toggle button")) << op.where();
+    ASSERT_TRUE(op.shows("1 en curso", "push button")) << op.where();
+
+    DigitEar ear;
+    Sipp second(sippPeer("media_uac_transferred.xml",
+                         {{"ruri", "sip:102@" + at},
+                          {"to_uri", "sip:102@127.0.0.1"},
+                          {"caller", "beto"},
+                          {"rtp_port", std::to_string(ear.port())}},
+                         at));
+    ASSERT_TRUE(op.shows("Atender", "push button", 15000)) << op.where() << sippReport(second);
+    ASSERT_TRUE(op.press("Atender", "push button"));
+    ASSERT_TRUE(waitUntil([&] { return received(second, "SIP/2.0 200"); }, 10000))
+        << sippReport(second);
+    // The first call goes on hold.
+    ASSERT_TRUE(
+        waitUntil([&] { return !engine_test::receivedRequests(first, "INVITE").empty(); }, 10000))
+        << sippReport(first);
+    EXPECT_NE(engine_test::receivedRequests(first, "INVITE").front().find("a=sendonly"),
+              std::string::npos);
+    EXPECT_TRUE(op.shows("Retomar", "push button")) << op.where();
+    // The hold's answer is acknowledged before the next request of that call.
+    ASSERT_TRUE(
+        waitUntil([&] { return !engine_test::receivedRequests(first, "ACK").empty(); }, 10000))
+        << sippReport(first);
+
+    // The second call: muted, then "1#" from the in-call keypad.
+    auto card = op.activeCard();
+    ASSERT_TRUE(card) << op.where();
+    ASSERT_TRUE(op.pressIn(*card, "Silenciar", "toggle button"));
+    ASSERT_TRUE(op.shows("Activar mic.", "toggle button")) << op.where();
+    ASSERT_TRUE(op.pressIn(*card, "Teclado", "toggle button"));
+    ASSERT_TRUE(op.pressIn(*card, "1", "push button"));
+    ASSERT_TRUE(op.pressIn(*card, "#", "push button"));
+    EXPECT_TRUE(waitUntil([&] { return ear.digits() == "1#"; }, 10000))
+        << "the caller heard \"" << ear.digits() << "\"";
+
+    // Blind to a third user.
+    ASSERT_TRUE(op.pressIn(*card, "Transferir", "toggle button"));
+    ASSERT_TRUE(op.type("Interno o número", "200"));
+    ASSERT_TRUE(op.press("Transferir", "push button"));
+    ASSERT_TRUE(
+        waitUntil([&] { return !engine_test::receivedRequests(second, "REFER").empty(); }, 10000))
+        << sippReport(second) << op.where();
+    EXPECT_NE(
+        engine_test::header(engine_test::receivedRequests(second, "REFER").front(), "Refer-To")
+            .find("sip:200@"),
+        std::string::npos)
+        << engine_test::receivedRequests(second, "REFER").front();
+    EXPECT_TRUE(call_test::finished(second)) << op.where();
+
+    // The first call, still held, is hung up from its tile.
+    ASSERT_TRUE(op.press("Colgar", "push button"));
+    EXPECT_TRUE(call_test::finished(first)) << op.where();
+    EXPECT_EQ(engine_test::receivedRequests(first, "BYE").size(), 1u) << sippReport(first);
+    EXPECT_TRUE(waitUntil([&] { return !op.app().findFresh("Colgar"); }, 10000))
+        << "no call is left on the desk\n"
+        << op.where();
+  }
+
   Kamailio kamailio{kPassword};
 };
 
@@ -175,6 +333,8 @@ TEST_F(OperatorDay, FromAnEmptyDataDirectoryToTheBackupOnAnother) {
   Operator op(program);
 
   createCentralAndLines(op);
+  if (HasFatalFailure()) return;
+  answerHoldMuteDigitsTransferHangUp(op);
   if (HasFatalFailure()) return;
 
   EXPECT_TRUE(program.process->running()) << program.process->output();
