@@ -50,6 +50,17 @@ std::string treeOf(const AccessibleNode& node, int depth = 0) {
   return out;
 }
 
+// The name of the first label under node (on screen) that starts so, or "".
+std::string labelStartingWith(const AccessibleNode& node, const std::string& start) {
+  for (const AccessibleNode& child : node.children()) {
+    if (!child.showing()) continue;
+    if (child.roleName() == "label" && child.name().rfind(start, 0) == 0) return child.name();
+    const std::string found = labelStartingWith(child, start);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
 // The parent of a node in the accessibility tree (empty at the top).
 AccessibleNode parentOf(const AccessibleNode& node) {
   return AccessibleNode(atspi_accessible_get_parent(node.get(), nullptr));
@@ -84,11 +95,20 @@ class DigitEar {
   DigitEar& operator=(const DigitEar&) = delete;
   int port() const { return port_; }
 
+  // Seconds of G.711 audio (8000 bytes a second) received so far.
+  double audioSeconds() {
+    digits();
+    return double(audioBytes_) / 8000;
+  }
+
   // "0"-"9", "*", "#" for every event that has ended so far.
   std::string digits() {
     std::uint8_t b[2048];
     for (ssize_t n; (n = ::recv(fd_, b, sizeof b, 0)) >= 0;) {
       const std::size_t header = 12 + 4 * static_cast<std::size_t>(b[0] & 0x0f);
+      if (n >= 12 && (b[1] & 0x7f) == 0 && static_cast<std::size_t>(n) > header) {
+        audioBytes_ += static_cast<std::size_t>(n) - header;
+      }
       if (n < 12 || (b[1] & 0x7f) != 101 || static_cast<std::size_t>(n) < header + 4) continue;
       const std::uint32_t stamp =
           std::uint32_t(b[4]) << 24 | std::uint32_t(b[5]) << 16 | std::uint32_t(b[6]) << 8 | b[7];
@@ -106,6 +126,7 @@ class DigitEar {
   int fd_ = -1;
   std::set<std::uint32_t> ends_;
   std::string digits_;
+  std::size_t audioBytes_ = 0;
 };
 
 // The operator at the program's window.
@@ -248,6 +269,9 @@ class OperatorDay : public ::testing::Test {
           << op.where();
     }
     ASSERT_TRUE(waitUntil([&] { return bound() == 3; }, 15000, 200)) << kamailio.rpc("ul.dump");
+    // Back to the settings.
+    ASSERT_TRUE(op.press("Volver (Alt+←)", "push button"));
+    ASSERT_TRUE(op.shows("Grabaciones del contestador")) << op.where();
   }
 
   // Step 2: two callers on lines 1 and 2; the first is held when the second
@@ -323,6 +347,91 @@ class OperatorDay : public ::testing::Test {
         << op.where();
   }
 
+  // Step 3: a greeting recorded from the microphone; line 3 answers with the
+  // machine on it; a caller hears it and leaves a message; the history shows
+  // every call of the day with its outcome, the message and the unseen count.
+  void answeringMachine(Operator& op) {
+    // Without a greeting yet, the line's button opens its machine's settings:
+    // at once, and the caller's message is recorded.
+    ASSERT_TRUE(op.press("Líneas", "push button"));
+    auto row = op.app().waitFor("Línea 3", "", 10000);
+    ASSERT_TRUE(row) << op.where();
+    ASSERT_TRUE(op.pressIn(*row, "Contestador", "push button"));
+    ASSERT_TRUE(op.shows("Primero grabá o importá una grabación", "label")) << op.where();
+    ASSERT_TRUE(op.press("Grabar el mensaje de quien llama", "radio button"));
+    auto delay = op.app().waitFor("Demora antes de atender", "slider");
+    ASSERT_TRUE(delay) << op.where();
+    AtspiValue* value = atspi_accessible_get_value_iface(delay->get());
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(atspi_value_set_current_value(value, 0, nullptr));
+    g_object_unref(value);
+    ASSERT_TRUE(op.shows("Al instante, sin dejar sonar", "label")) << op.where();
+    ASSERT_TRUE(op.press("Volver (Alt+←)", "push button"));
+
+    // The greeting, from the microphone.
+    ASSERT_TRUE(op.press("Ajustes", "push button"));
+    ASSERT_TRUE(op.press("Grabaciones del contestador"));
+    ASSERT_TRUE(op.press("Nueva grabación", "push button"));
+    ASSERT_TRUE(op.press("Grabar", "push button"));
+    ASSERT_TRUE(op.shows("Detener", "push button")) << op.where();
+    runFor(2500);
+    ASSERT_TRUE(op.press("Detener", "push button"));
+    EXPECT_TRUE(op.shows("Audio de 00:02", "label")) << op.where();
+    ASSERT_TRUE(op.type("Nombre", "Saludo de la tarde"));
+    ASSERT_TRUE(op.press("Guardar", "push button"));
+    ASSERT_TRUE(op.shows("Saludo de la tarde", "push button")) << op.where();
+    ASSERT_TRUE(op.press("Volver (Alt+←)", "push button"));
+
+    // Now the line's button turns its machine on.
+    ASSERT_TRUE(op.press("Líneas", "push button"));
+    row = op.app().waitFor("Línea 3", "", 10000);
+    ASSERT_TRUE(row) << op.where();
+    ASSERT_TRUE(op.pressIn(*row, "Contestador", "push button"));
+    ASSERT_TRUE(op.shows("Línea 3: Contestador", "label")) << op.where();
+
+    const std::string at = "127.0.0.1:" + std::to_string(kamailio.port());
+    DigitEar ear;
+    Sipp caller(sippPeer("media_uac_talks.xml",
+                         {{"ruri", "sip:103@" + at},
+                          {"to_uri", "sip:103@127.0.0.1"},
+                          {"caller", "carla"},
+                          {"rtp_port", std::to_string(ear.port())}},
+                         at, {"-d", "6000"}));
+    EXPECT_TRUE(call_test::finished(caller, 30000)) << op.where();
+    EXPECT_GE(ear.audioSeconds(), 2.0) << "the caller heard the greeting";
+
+    ASSERT_TRUE(op.shows("Historial de llamadas: 1 sin ver", "push button")) << op.where();
+    ASSERT_TRUE(op.press("Llamadas", "push button"));
+    ASSERT_TRUE(op.press("Mostrar detalles", "push button"));
+    struct Expected {
+      const char* card;
+      const char* outcome;
+      const char* line;
+      bool message;
+    } expected[] = {
+        {"carla · Llamante", "Perdida: atendió el contestador", "Línea 3", true},
+        {"ana · Llamante", "Atendida (", "Línea 1", false},
+        {"beto · Llamante", "Atendida (", "Línea 2", false},
+    };
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(e.card);
+      std::string detail;
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            auto card = op.app().findFresh(e.card, "filler");
+            detail = card ? labelStartingWith(*card, e.outcome) : "";
+            return !detail.empty();
+          },
+          10000))
+          << op.where();
+      EXPECT_NE(detail.find(" · " + std::string(e.line)), std::string::npos) << detail;
+      EXPECT_EQ(detail.find("mensaje de 00:0") != std::string::npos, e.message) << detail;
+      auto card = op.app().findFresh(e.card, "filler");
+      ASSERT_TRUE(card);
+      EXPECT_EQ(card->find("Tiene un mensaje guardado", "label").has_value(), e.message);
+    }
+  }
+
   Kamailio kamailio{kPassword};
 };
 
@@ -335,6 +444,8 @@ TEST_F(OperatorDay, FromAnEmptyDataDirectoryToTheBackupOnAnother) {
   createCentralAndLines(op);
   if (HasFatalFailure()) return;
   answerHoldMuteDigitsTransferHangUp(op);
+  if (HasFatalFailure()) return;
+  answeringMachine(op);
   if (HasFatalFailure()) return;
 
   EXPECT_TRUE(program.process->running()) << program.process->output();
