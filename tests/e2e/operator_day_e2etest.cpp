@@ -200,7 +200,12 @@ class Operator {
         },
         10000, 50);
     if (!node) return ::testing::AssertionFailure() << "no field " << field << "\n" << where();
-    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(node->get());
+    return typeInto(*node, text);
+  }
+
+  ::testing::AssertionResult typeInto(const AccessibleNode& node, const std::string& text) {
+    const std::string field = node.name();
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(node.get());
     if (!editable) return ::testing::AssertionFailure() << field << " is not editable";
     GError* error = nullptr;
     const bool done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error);
@@ -212,6 +217,19 @@ class Operator {
     }
     if (!done) return ::testing::AssertionFailure() << field << " took no text";
     return ::testing::AssertionSuccess();
+  }
+
+  // Works the file chooser titled so: the path typed into its name field,
+  // then its button.
+  ::testing::AssertionResult chooseFile(const std::string& title, const std::string& path,
+                                        const std::string& button) {
+    auto chooser = program_.app.waitFor(title, "file chooser", 10000);
+    if (!chooser) return ::testing::AssertionFailure() << "no " << title << "\n" << where();
+    std::optional<AccessibleNode> field;
+    waitUntil([&] { return (field = chooser->find("", "text")).has_value(); }, 10000, 50);
+    if (!field) return ::testing::AssertionFailure() << "no name field\n" << treeOf(*chooser);
+    if (auto typed = typeInto(*field, path); !typed) return typed;
+    return pressIn(*chooser, button, "push button");
   }
 
   bool shows(const std::string& name, const std::string& role = "", int timeoutMs = 10000) {
@@ -432,6 +450,29 @@ class OperatorDay : public ::testing::Test {
     }
   }
 
+  // Step 4, first half: the backup with the passwords, saved through the
+  // file chooser to path.
+  void exportBackup(Operator& op, const fs::path& path) {
+    ASSERT_TRUE(op.press("Ajustes", "push button"));
+    ASSERT_TRUE(op.press("Exportar configuración"));
+    auto passwords = op.app().waitFor("Incluir las contraseñas SIP");
+    ASSERT_TRUE(passwords) << op.where();
+    if (!passwords->checked()) {
+      ASSERT_TRUE(passwords->activate());
+    }
+    ASSERT_TRUE(op.press("Exportar", "push button"));
+    ASSERT_TRUE(op.shows(
+        "Centrales (1) · Cuentas (3) · Códigos de la central (28) · con contraseñas", "label"))
+        << op.where();
+    ASSERT_TRUE(op.press("Guardar archivo…", "push button"));
+    ASSERT_TRUE(op.chooseFile("Guardar archivo", path.string(), "Guardar"));
+    ASSERT_TRUE(op.shows("Archivo guardado", "label")) << op.where();
+    ASSERT_TRUE(op.press("Cerrar", "push button"));
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
+
   Kamailio kamailio{kPassword};
 };
 
@@ -446,6 +487,9 @@ TEST_F(OperatorDay, FromAnEmptyDataDirectoryToTheBackupOnAnother) {
   answerHoldMuteDigitsTransferHangUp(op);
   if (HasFatalFailure()) return;
   answeringMachine(op);
+  if (HasFatalFailure()) return;
+  const fs::path backup = first.home.root() / "copia-con-claves.json";
+  exportBackup(op, backup);
   if (HasFatalFailure()) return;
 
   EXPECT_TRUE(program.process->running()) << program.process->output();
