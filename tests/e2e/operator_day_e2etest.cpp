@@ -1,11 +1,13 @@
 // An operator's day with the real program, worked only through its
 // accessibility tree as an operator with a keyboard, a mouse and assistive
 // technology would, against a local kamailio and sipp peers, from an empty
-// data directory: the central and three lines are created in the settings,
-// calls are answered, held, muted, sent digits, transferred and hung up, the
-// answering machine takes a message, a backup made with the passwords moves
-// the lines to a second empty data directory, and afterwards no file the runs
-// left holds a password except the password file and that backup.
+// data directory: the central and three lines are created in the settings;
+// calls are answered, held, muted, sent digits, transferred and hung up; the
+// answering machine takes a message and the history shows the day; a backup
+// with the passwords and the diagnostic report are saved through the file
+// chooser; the program is quit from the tray and every line leaves the
+// registrar; and no file the run left holds a password except the password
+// file and that backup.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "tests/support/e2e/seeded_program.h"
+#include "tests/support/e2e/status_notifier_host.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/stored_lines.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
@@ -59,6 +63,16 @@ std::string labelStartingWith(const AccessibleNode& node, const std::string& sta
     if (!found.empty()) return found;
   }
   return "";
+}
+
+// The first node under node (on screen) with that role, whatever its name.
+std::optional<AccessibleNode> firstWithRole(const AccessibleNode& node, const std::string& role) {
+  for (const AccessibleNode& child : node.children()) {
+    if (!child.showing()) continue;
+    if (child.roleName() == role) return child;
+    if (auto found = firstWithRole(child, role)) return found;
+  }
+  return std::nullopt;
 }
 
 // The parent of a node in the accessibility tree (empty at the top).
@@ -223,7 +237,14 @@ class Operator {
   // then its button.
   ::testing::AssertionResult chooseFile(const std::string& title, const std::string& path,
                                         const std::string& button) {
-    auto chooser = program_.app.waitFor(title, "file chooser", 10000);
+    std::optional<AccessibleNode> chooser;
+    waitUntil(
+        [&] {
+          chooser = title.empty() ? firstWithRole(program_.app, "file chooser")
+                                  : program_.app.findFresh(title, "file chooser");
+          return chooser.has_value();
+        },
+        10000, 50);
     if (!chooser) return ::testing::AssertionFailure() << "no " << title << "\n" << where();
     std::optional<AccessibleNode> field;
     waitUntil([&] { return (field = chooser->find("", "text")).has_value(); }, 10000, 50);
@@ -473,10 +494,26 @@ class OperatorDay : public ::testing::Test {
               fs::perms::owner_read | fs::perms::owner_write);
   }
 
+  // The diagnostic report, saved from the status screen.
+  void saveDiagnosticReport(Operator& op, const fs::path& path) {
+    ASSERT_TRUE(op.press("Ajustes", "push button"));
+    ASSERT_TRUE(op.press("Estado de la app"));
+    ASSERT_TRUE(op.press("Exportar", "push button"));
+    ASSERT_TRUE(op.chooseFile("", path.string(), "Guardar"));
+    ASSERT_TRUE(op.shows("Log exportado", "label")) << op.where();
+    ASSERT_TRUE(fs::exists(path));
+    ASSERT_TRUE(op.press("Volver (Alt+←)", "push button"));
+  }
+
   Kamailio kamailio{kPassword};
 };
 
-TEST_F(OperatorDay, FromAnEmptyDataDirectoryToTheBackupOnAnother) {
+// The test's name is the one scripts and the lead ask CTest for.
+TEST_F(OperatorDay, operator_day) {
+  AccessibilitySession& a11y = AccessibilitySession::shared();
+  // The desktop's tray, there before the program starts.
+  StatusNotifierHost tray(a11y.busAddress());
+  ASSERT_TRUE(tray.owned());
   StorageTestEnv first;
   SeededProgram program(first, "first_run.log");
   ASSERT_TRUE(program.app) << program.process->output();
@@ -491,9 +528,44 @@ TEST_F(OperatorDay, FromAnEmptyDataDirectoryToTheBackupOnAnother) {
   const fs::path backup = first.home.root() / "copia-con-claves.json";
   exportBackup(op, backup);
   if (HasFatalFailure()) return;
+  const fs::path report = first.home.root() / "informe.txt";
+  saveDiagnosticReport(op, report);
+  if (HasFatalFailure()) return;
 
-  EXPECT_TRUE(program.process->running()) << program.process->output();
-  program.process->stop(6000);
+  // Quit from the tray: every line leaves the registrar on the way out.
+  auto item = tray.waitForItem();
+  ASSERT_TRUE(item) << op.where();
+  ASSERT_TRUE(tray.clickMenuItem(*item, "Salir de Tavrin Diduzav"))
+      << ::testing::PrintToString(tray.menuLabels(*item));
+  EXPECT_EQ(program.process->waitExit(15000), 0) << op.where();
+  EXPECT_EQ(bound(), 0) << kamailio.rpc("ul.dump");
+
+  // Step 5: no file the run left holds a password, but the password file and
+  // the backup made with the passwords.
+  const std::set<fs::path> allowed = {first.dataDir / "passwords.json", backup};
+  std::vector<std::string> holders;
+  std::vector<std::string> searched;
+  for (const auto& entry : fs::recursive_directory_iterator(first.home.root())) {
+    if (!entry.is_regular_file()) continue;
+    searched.push_back(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.find(kPassword) != std::string::npos && !allowed.count(entry.path())) {
+      holders.push_back(entry.path().string());
+    }
+  }
+  EXPECT_EQ(holders, std::vector<std::string>{}) << ::testing::PrintToString(searched);
+  // The search finds the password where it is.
+  for (const fs::path& holder : allowed) {
+    std::ifstream in(holder, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(bytes.find(kPassword), std::string::npos) << holder;
+  }
+  // What was searched holds the program's output, the report and the logs.
+  for (const fs::path& must :
+       {first.home.root() / "first_run.log", report, backup, first.dataDir / "passwords.json"}) {
+    EXPECT_NE(std::find(searched.begin(), searched.end(), must.string()), searched.end()) << must;
+  }
 }
 
 }  // namespace
