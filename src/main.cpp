@@ -2,6 +2,7 @@
 // looks up tavrin_app_entry and calls it once, on the UI thread, with itself
 // as the host (entry arguments, messenger, asset folder, root, failure).
 #include "platform/state/container.h"
+#include "platform/tray/gtk_tray_window.h"
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
@@ -16,6 +17,8 @@ namespace tavrin {
 platform::Task<void> main() {
   // The one state container; it lives until the process ends.
   static platform::state::Container* container = nullptr;
+  // The tray's hold on the program's window (the application's main window).
+  platform::TrayWindow::install(std::make_shared<platform::GtkTrayWindow>());
   AppEntrySteps steps;
   steps.startFramework = []() -> platform::Task<void> {
     co_await Velkira::initWithJson();

@@ -205,6 +205,38 @@ TEST_F(CallDeskTest, TheKeypadSendsDigitsAsDtmfAndIgnoresPlus) {
   EXPECT_EQ(panel->cardOf(call.id)->digits(), "#5");
 }
 
+// The library refuses a sequence while the previous one is still going out:
+// the key typed meanwhile is not lost, it follows in order.
+TEST_F(CallDeskTest, AKeyTheEngineRefusesWhileDigitsGoOutIsSentAfterThem) {
+  showShell(1280, 720);
+  const SipCall call = engine->incomingCall("a", "sip:301@pbx");
+  settle();
+  ASSERT_TRUE(clickNamed("Atender"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Teclado") && named("Teclado")->is_sensitive();
+  }));
+  ASSERT_TRUE(clickNamed("Teclado"));
+  auto* panel = dynamic_cast<CallsPanel*>(shell->callsPanel());
+  ASSERT_NE(panel, nullptr);
+  engine->clearCommands();
+  engine->failNext("sendDtmf", "No se pudo mandar el DTMF (¿hay otro envío en curso?)");
+  click(*findByName(*panel, "1"));
+  settle();
+  click(*findByName(*panel, "#"));
+  settle();
+  EXPECT_EQ(engine->commandsOf("sendDtmf"),
+            (std::vector<std::string>{"sendDtmf(" + call.id + ", 1)"}));
+  clock.advance(100);
+  settle();
+  EXPECT_EQ(
+      engine->commandsOf("sendDtmf"),
+      (std::vector<std::string>{"sendDtmf(" + call.id + ", 1)", "sendDtmf(" + call.id + ", 1#)"}));
+  EXPECT_EQ(panel->cardOf(call.id)->digits(), "1#");
+  EXPECT_EQ(findLabel(root(), "No se pudo mandar el DTMF (¿hay otro envío en curso?)"), nullptr)
+      << "nothing failed for the operator";
+}
+
 TEST_F(CallDeskTest, TransferTakesATargetAndShowsARefusalInAToast) {
   showShell(1280, 720);
   const SipCall call = engine->incomingCall("a", "sip:301@pbx");

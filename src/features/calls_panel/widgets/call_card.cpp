@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/entry.h>
 
+#include "platform/async/clock.h"
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/call/presentation/toast_sink.h"
@@ -288,7 +289,38 @@ void CallCard::flashKey(const std::string& key) {
 void CallCard::sendKey(const std::string& key) {
   digits_ += key;
   digitsLabel_.set_text(digits_);
-  report(scope_.container().notifier(sipControllerProvider).sendDtmf(item_.call.id, key));
+  unsentDigits_ += key;
+  if (!sendingDigits_) platform::detach(sendDigits(scope_.token()));
+}
+
+// The library sends one sequence of digits at a time and refuses another
+// while one is still going out, which two quick keys are: what it refused is
+// offered again, with what was typed meanwhile, in order, until it is taken
+// or kDigitTries have failed.
+platform::Task<void> CallCard::sendDigits(VelkiraAliveToken alive) {
+  constexpr int kDigitTries = 30;
+  constexpr int kDigitRetryMs = 100;
+  sendingDigits_ = true;
+  platform::state::Container& c = scope_.container();
+  const std::string callId = item_.call.id;
+  int failures = 0;
+  while (!unsentDigits_.empty()) {
+    const std::string digits = unsentDigits_;
+    platform::Task<Result<void>> send = c.notifier(sipControllerProvider).sendDtmf(callId, digits);
+    const Result<void> result = co_await send;
+    if (alive.expired()) co_return;
+    if (result.isSuccess()) {
+      unsentDigits_.erase(0, digits.size());
+      failures = 0;
+    } else if (++failures < kDigitTries) {
+      co_await platform::delay(kDigitRetryMs);
+      if (alive.expired()) co_return;
+    } else {
+      unsentDigits_.clear();
+      c.read(toastSinkProvider)->show(result.failure()->message(), ToastType::error);
+    }
+  }
+  sendingDigits_ = false;
 }
 
 platform::Task<void> CallCard::sendFeatureCode(VelkiraAliveToken alive) {
@@ -301,9 +333,7 @@ platform::Task<void> CallCard::sendFeatureCode(VelkiraAliveToken alive) {
   auto picking = pickFeatureCode(*this, c, central, FeatureCodeKind::inCall);
   const std::optional<std::string> digits = co_await picking;
   if (!digits || digits->empty() || alive.expired()) co_return;
-  digits_ += *digits;
-  digitsLabel_.set_text(digits_);
-  report(c.notifier(sipControllerProvider).sendDtmf(item_.call.id, *digits));
+  sendKey(*digits);  // queued behind any key still going out
 }
 
 bool CallCard::onKeypadKey(GdkEventKey* event) {
@@ -335,7 +365,9 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
   std::vector<VelkiraDialogAction<bool>> actions;
   actions.push_back({"Cancelar", false, VelkiraButtonStyle::text});
   actions.push_back({"Transferir", true, VelkiraButtonStyle::filled});
-  auto chosen = co_await VelkiraModal::showDialog<bool>(
+  // A named task: GCC 12 destroys the temporaries built inside co_await (the
+  // body's copy of target, the title) twice.
+  platform::Task<std::optional<bool>> dialog = VelkiraModal::showDialog<bool>(
       *this, "Transferir", DeskIcons::forward,
       [target](const VelkiraModalRoute<bool>&) -> Gtk::Widget* {
         auto* entry = Gtk::make_managed<Gtk::Entry>();
@@ -355,6 +387,7 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
         return entry;
       },
       std::move(actions));
+  const std::optional<bool> chosen = co_await dialog;
   if (alive.expired() || chosen != true) co_return;
   std::string t = *target;
   t.erase(0, t.find_first_not_of(" \t"));

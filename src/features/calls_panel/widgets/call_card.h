@@ -41,6 +41,7 @@ class CallCard : public Gtk::Box {
   void refreshTexts();
   void refreshControls();
   void sendKey(const std::string& key);
+  platform::Task<void> sendDigits(VelkiraAliveToken alive);
   bool onKeypadKey(GdkEventKey* event);
   void report(platform::Task<Result<void>> operation);
   platform::Task<void> reportTask(platform::Task<Result<void>> operation, VelkiraAliveToken alive);
@@ -52,6 +53,9 @@ class CallCard : public Gtk::Box {
   CallItem item_;
   bool keypadShown_ = false;
   std::string digits_;
+  // Keys typed and not yet taken by the engine, and whether sendDigits runs.
+  std::string unsentDigits_;
+  bool sendingDigits_ = false;
   Gtk::Label title_;
   Gtk::Label detail_;
   Gtk::Box controls_{Gtk::ORIENTATION_HORIZONTAL, 4};

@@ -6,17 +6,21 @@
 // on a click or "Mostrar", and on "Salir" turns close-to-tray off in the
 // native shell before it asks for the program's orderly exit.
 //
-// trayServiceProvider gives none while there is no driver (no way to show an
-// icon on this desktop): then the window closes and minimizes as usual and
-// the settings screen leaves out its window group. Close-to-tray is honoured
-// only through the service, so a window is never hidden without an icon to
-// bring it back.
+// trayServiceProvider gives none while there is no driver (a program without
+// a window kit): then the window closes and minimizes as usual and the
+// settings screen leaves out its window group. With a driver, close-to-tray
+// and minimize-to-tray hold only while the desktop's tray really shows the
+// icon (the driver sees to it), so a window is never hidden without an icon
+// to bring it back; a tray that starts later (a panel after the program, at
+// login) gets the icon then.
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/async/subscription.h"
 #include "platform/state/container.h"
+#include "platform/tray/tray_window.h"
+#include "src/features/tray/data/native_tray_driver_io.h"
 #include "src/features/tray/data/tray_driver.h"
 
 namespace tavrin {
@@ -45,16 +49,24 @@ class TrayService {
   platform::SubscriptionBag subs_;
 };
 
-// The desktop's tray driver, or none. None until the program has one for this
-// desktop; tests put a fake one here.
+// The desktop's tray driver, or none where the program has no window kit
+// (tests put a fake one here). Disposed with the provider.
 inline const platform::state::Provider<std::shared_ptr<TrayDriver>> trayDriverProvider{
-    "trayDriverProvider",
-    [](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return nullptr; }};
+    "trayDriverProvider", [](platform::state::Ref& ref) -> std::shared_ptr<TrayDriver> {
+      auto driver = createNativeTrayDriver();
+      if (driver) ref.onDispose([driver] { driver->dispose(); });
+      return driver;
+    }};
 
-// What "Salir" runs: the program's orderly exit (the same as closing the
-// window with close-to-tray off). None in tests that do not need it.
+// What "Salir" runs: the window's own close request, which (with
+// close-to-tray off in the native shell) is the program's orderly exit with
+// the engine's disposal. Nothing where there is no window kit.
 inline const platform::state::Provider<std::function<void()>> trayQuitProvider{
-    "trayQuitProvider", [](platform::state::Ref&) { return std::function<void()>(); }};
+    "trayQuitProvider", [](platform::state::Ref&) {
+      return std::function<void()>([] {
+        if (auto window = platform::TrayWindow::installed()) window->requestClose();
+      });
+    }};
 
 inline const platform::state::Provider<std::shared_ptr<TrayService>> trayServiceProvider{
     "trayServiceProvider", [](platform::state::Ref& ref) -> std::shared_ptr<TrayService> {

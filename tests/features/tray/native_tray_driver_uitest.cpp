@@ -1,0 +1,310 @@
+// The tray as the desktop sees it: the program's services on the fake
+// engine with the real driver, its icon on a private session bus with a
+// stand-in tray, and a real window. What the tray reads (tooltip, menu,
+// icon), what its clicks do to the window, close-to-tray told to the native
+// shell only while the icon is really shown, minimize-to-tray, and quit.
+#include "src/features/tray/data/native_tray_driver_io.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/channel/method_channel.h"
+#include "platform/tray/gtk_tray_window.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/tray/data/tray_setting_notifier.h"
+#include "src/features/tray/presentation/tray_service.h"
+#include "tests/support/app_container.h"
+#include "tests/support/e2e/status_notifier_host.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/velkira/notifications/fake_notification_server.h"
+#include "tests/velkira/storage/storage_test_env.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+// The native shell's side of "tavrin/window": it keeps the close-to-tray
+// flag and implements nothing else.
+struct FakeNativeShell {
+  explicit FakeNativeShell(std::shared_ptr<platform::BinaryMessenger> m)
+      : messenger(std::move(m)), channel(messenger, kWindowChannel) {
+    channel.setMethodCallHandler(
+        [this](const platform::MethodCall& call, platform::MethodResult r) {
+          if (call.method == "setCloseToTray") {
+            if (const bool* on = call.arguments.getIf<bool>()) {
+              closeToTray.push_back(*on);
+              r.success();
+              return;
+            }
+          }
+          r.notImplemented();
+        });
+  }
+  bool flag() const { return !closeToTray.empty() && closeToTray.back(); }
+
+  std::shared_ptr<platform::BinaryMessenger> messenger;
+  platform::MethodChannel channel;
+  std::vector<bool> closeToTray;
+};
+
+class NativeTrayDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    windowPtr = std::make_unique<Gtk::Window>();
+    kit = std::make_shared<platform::GtkTrayWindow>(window().gobj());
+    window().set_default_size(400, 300);
+    window().show();
+    fresh();
+  }
+  void TearDown() override {
+    end();
+    kit.reset();
+    windowPtr.reset();
+  }
+  // A new run of the program's services: a new container on a new engine.
+  void fresh() {
+    end();
+    engine = std::make_shared<FakeSipEngine>();
+    owned = std::make_unique<platform::state::Container>();
+    useEngine(c(), engine);
+    useKeyringOnly(c(), std::make_shared<MemorySecretStore>());
+    c().overrideWith(trayDriverProvider, [this](platform::state::Ref& ref) {
+      auto made = std::make_shared<NativeTrayDriver>(
+          kit, shell.messenger, NativeTrayDriver::Options{bus.address(), TAVRIN_SOURCE_DIR});
+      driver = made.get();
+      ref.onDispose([made] { made->dispose(); });
+      return std::shared_ptr<TrayDriver>(made);
+    });
+    c().overrideWith(trayQuitProvider, [this](platform::state::Ref&) {
+      return std::function<void()>([this] { kit->requestClose(); });
+    });
+  }
+  void end() {
+    if (!owned) return;
+    owned->dispose();
+    settleApp();
+    owned.reset();
+    driver = nullptr;
+  }
+  platform::state::Container& c() { return *owned; }
+  Gtk::Window& window() { return *windowPtr; }
+
+  void importLines(std::vector<SipAccountModel> lines) {
+    auto imported = c().notifier(accountsProvider).import(std::move(lines), {}, false);
+    ASSERT_TRUE(awaitTask(imported).isSuccess());
+    settleApp();
+  }
+  void startTray() {
+    c().read(trayServiceProvider);
+    settleApp();
+  }
+  bool windowShown() { return window().get_visible(); }
+
+  PrivateSessionBus bus;
+  StorageTestEnv env;
+  FakeNativeShell shell{platform::BinaryMessenger::create()};
+  std::unique_ptr<Gtk::Window> windowPtr;
+  std::shared_ptr<platform::GtkTrayWindow> kit;
+  std::shared_ptr<FakeSipEngine> engine;
+  std::unique_ptr<platform::state::Container> owned;
+  NativeTrayDriver* driver = nullptr;
+};
+
+// What the tray reads follows the lines and the ringing calls.
+TEST_F(NativeTrayDriverTest, TooltipMenuAndIconFollowLinesAndRingingCalls) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> registered;
+    int ringing;
+    std::string tooltip;
+    std::vector<std::string> menu;
+    std::string icon;
+  };
+  const std::string show = "Mostrar Tavrin Diduzav", quit = "Salir de Tavrin Diduzav";
+  const std::vector<Case> cases = {
+      {"no line",
+       {},
+       {},
+       0,
+       "Tavrin Diduzav · Sin líneas",
+       {show, "---", "Sin líneas", "---", quit},
+       "tray_color"},
+      {"one line, registered",
+       {"a"},
+       {"a"},
+       0,
+       "Tavrin Diduzav · 1 de 1 línea registrada",
+       {show, "---", "1 de 1 línea registrada", "---", quit},
+       "tray_color"},
+      {"two lines, none registered",
+       {"a", "b"},
+       {},
+       0,
+       "Tavrin Diduzav · 0 de 2 líneas registradas",
+       {show, "---", "0 de 2 líneas registradas", "---", quit},
+       "tray_color"},
+      {"five calls ringing: three entries, the oldest",
+       {"a", "b"},
+       {"a", "b"},
+       5,
+       "Tavrin Diduzav · 2 de 2 líneas registradas · sonando 5 llamadas",
+       {show, "---", "2 de 2 líneas registradas", "Sonando: Llamante 1 en u-a@pbx",
+        "Sonando: Llamante 2 en u-a@pbx", "Sonando: Llamante 3 en u-a@pbx", "---", quit},
+       "tray_color_ringing"},
+  };
+  StatusNotifierHost tray(bus.address());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    std::vector<SipAccountModel> lines;
+    for (const auto& id : c.lines) lines.push_back(lineModel(id));
+    if (!lines.empty()) importLines(lines);
+    startTray();
+    for (const auto& id : c.registered)
+      engine->setRegistration(id, RegistrationState::registered());
+    for (int n = 1; n <= c.ringing; ++n) {
+      engine->incomingCall("a", "sip:" + std::to_string(200 + n) + "@pbx",
+                           "Llamante " + std::to_string(n));
+    }
+    settleApp();
+    ASSERT_TRUE(StatusNotifierHost::waitUntil(
+        [&] {
+          auto items = tray.items();
+          return !items.empty() && items.back().busName == driver->busName();
+        },
+        10000));
+    const auto item = tray.items().back();
+    EXPECT_TRUE(tray.waitForToolTip(item, c.tooltip))
+        << tray.toolTip(item).value_or(StatusNotifierToolTip{}).title;
+    EXPECT_EQ(tray.menuLabels(item), c.menu);
+    EXPECT_EQ(tray.stringProperty(item, "IconName"), c.icon);
+    EXPECT_EQ(tray.stringProperty(item, "Status"), c.ringing ? "NeedsAttention" : "Active");
+  }
+  const auto item = tray.items().back();
+  GVariant* pixmaps = tray.property(item, "IconPixmap");
+  ASSERT_TRUE(pixmaps);
+  EXPECT_EQ(g_variant_n_children(pixmaps), 1u) << "the image from the assets";
+  g_variant_unref(pixmaps);
+}
+
+TEST_F(NativeTrayDriverTest, ActivateAndShowBringAHiddenWindowBack) {
+  StatusNotifierHost tray(bus.address());
+  startTray();
+  auto item = tray.waitForItem();
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(runUntil([&] { return driver->iconShown(); }));
+
+  window().hide();
+  ASSERT_TRUE(tray.activate(*item));
+  EXPECT_TRUE(runUntil([&] { return windowShown(); })) << "a click on the icon";
+
+  window().hide();
+  ASSERT_TRUE(tray.clickMenuItem(*item, "Mostrar Tavrin Diduzav"));
+  EXPECT_TRUE(runUntil([&] { return windowShown(); })) << "Mostrar Tavrin Diduzav";
+}
+
+// The native shell hides the window on a close while its flag is on: the
+// flag is on only while a tray shows the icon, whatever the setting says.
+TEST_F(NativeTrayDriverTest, CloseToTrayHoldsOnlyWhileTheIconIsShown) {
+  auto closeRequest = [&] {
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(window().get_window()->gobj()));
+    gboolean kept = FALSE;
+    g_signal_emit_by_name(window().gobj(), "delete-event", event, &kept);
+    gdk_event_free(event);
+    return kept == TRUE;
+  };
+  startTray();
+  ASSERT_TRUE(c().read(closeToTrayProvider));
+  ASSERT_TRUE(runUntil([&] { return !shell.closeToTray.empty(); }));
+  runFor(200);
+  EXPECT_FALSE(driver->iconShown()) << "no tray on the desktop";
+  EXPECT_FALSE(shell.flag()) << "the shell must let the window close";
+  EXPECT_FALSE(closeRequest()) << "the close goes on";
+
+  {
+    StatusNotifierHost tray(bus.address());
+    ASSERT_TRUE(runUntil([&] { return driver->iconShown() && shell.flag(); }))
+        << "a tray appears: closing hides the window";
+    EXPECT_TRUE(closeRequest());
+    EXPECT_FALSE(windowShown());
+    window().show();
+
+    awaitTask(c().notifier(closeToTrayProvider).set(false));
+    ASSERT_TRUE(runUntil([&] { return !shell.flag(); })) << "the setting off";
+    EXPECT_FALSE(closeRequest());
+    awaitTask(c().notifier(closeToTrayProvider).set(true));
+    ASSERT_TRUE(runUntil([&] { return shell.flag(); }));
+  }
+  ASSERT_TRUE(runUntil([&] { return !driver->iconShown() && !shell.flag(); }))
+      << "the tray goes away: closing quits again";
+  EXPECT_FALSE(closeRequest());
+}
+
+TEST_F(NativeTrayDriverTest, MinimizeToTrayHidesTheWindowOnlyWhenOn) {
+  auto minimized = [&] {
+    GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+    event->window_state.window = GDK_WINDOW(g_object_ref(window().get_window()->gobj()));
+    event->window_state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+    event->window_state.new_window_state = GDK_WINDOW_STATE_ICONIFIED;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(window().gobj(), "window-state-event", event, &handled);
+    gdk_event_free(event);
+    settleApp();
+  };
+  StatusNotifierHost tray(bus.address());
+  startTray();
+  auto item = tray.waitForItem();
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(runUntil([&] { return driver->iconShown(); }));
+
+  minimized();
+  EXPECT_TRUE(windowShown()) << "minimize-to-tray is off at first";
+  awaitTask(c().notifier(minimizeToTrayProvider).set(true));
+  settleApp();
+  minimized();
+  EXPECT_FALSE(windowShown()) << "minimize-to-tray on: the window goes to the tray";
+  ASSERT_TRUE(tray.activate(*item));
+  EXPECT_TRUE(runUntil([&] { return windowShown(); }));
+}
+
+// "Salir" turns close-to-tray off in the shell, then asks for the window's
+// close, which with the flag off is the program's exit; the setting stays.
+TEST_F(NativeTrayDriverTest, QuitTurnsCloseToTrayOffThenClosesTheWindow) {
+  bool closeAsked = false;
+  bool flagAtClose = true;
+  window().signal_delete_event().connect(
+      [&](GdkEventAny*) {
+        closeAsked = true;
+        flagAtClose = shell.flag();
+        // The shell's answer while its flag is off: the program ends; here
+        // the window stays for the test to look at.
+        return true;
+      },
+      false);
+  StatusNotifierHost tray(bus.address());
+  startTray();
+  auto item = tray.waitForItem();
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(runUntil([&] { return shell.flag(); }));
+
+  ASSERT_TRUE(tray.clickMenuItem(*item, "Salir de Tavrin Diduzav"));
+  ASSERT_TRUE(runUntil([&] { return closeAsked; }));
+  EXPECT_FALSE(flagAtClose) << "the shell was told before the close";
+  EXPECT_TRUE(c().read(closeToTrayProvider)) << "the stored setting is unchanged";
+}
+
+}  // namespace
+}  // namespace tavrin
