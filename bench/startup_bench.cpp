@@ -3,7 +3,8 @@
 // kamailio, measured in the same run:
 //
 //   cmake --build build -j3
-//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session build/bin/startup_bench [starts]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session build/bin/startup_bench [starts
+//   [idle-s]]
 //
 // For 1, 10 and 50 stored lines (seeded as an earlier run of the program leaves
 // them: a central "pbx-1" at the kamailio and lines "acc-<user>" with their
@@ -15,11 +16,13 @@
 // - first frame (the program only): from spawn to the first damage X reports
 //   on its main window, which the program maps once its root has its first
 //   frame (platform::View's first-frame signal); the map itself is printed too;
-// - on the last start, RSS (VmRSS) after 30 s idle with the whole window
+// - on the last start, RSS (VmRSS) after 30 s (idle-s) idle with the whole window
 //   shown, and the CPU (user + system, every thread) over those 30 s.
 // Then one line in auto-answer mode (the program's line mode; linphonec -a)
 // takes 20 sequential sipp calls through the kamailio: INVITE to 200 OK as
 // sipp measures it (bench/auto_answer_uac.xml), median and 90th percentile.
+// TAVRIN_BENCH_KEEP=<folder> keeps each start's output and logs there, and
+// both programs' memory maps at the end of the idle time (smaps).
 // Between starts every binding is removed from the location table. Audio goes
 // to a private PulseAudio server with null devices, for both programs.
 #include <poll.h>
@@ -34,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -68,7 +72,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* kPassword = "secreto";
-constexpr int kIdleSeconds = 30;
+int idleSeconds = 30;  // the second argument, to look at start-up alone
 constexpr int kAutoAnswerCalls = 20;
 const double kNone = std::nan("");
 
@@ -378,11 +382,19 @@ StartFigures measure(Launched& program, Kamailio& kamailio, const std::vector<st
     sleepMs(3000);
     const long long c0 = program.cpuTicks();
     const auto t0 = Clock::now();
-    sleepMs(kIdleSeconds * 1000);
+    sleepMs(idleSeconds * 1000);
     const long long c1 = program.cpuTicks();
     const double wall = secondsBetween(t0, Clock::now());
     f.cpuPercent = 100.0 * (c1 - c0) / sysconf(_SC_CLK_TCK) / wall;
     f.rssMiB = program.rssMiB();
+    if (const char* keep = std::getenv("TAVRIN_BENCH_KEEP")) {
+      std::filesystem::create_directories(keep);
+      std::error_code ignored;
+      std::filesystem::copy_file(
+          "/proc/" + std::to_string(program.pid()) + "/smaps",
+          std::string(keep) + "/" + name + "-" + std::to_string(users.size()) + "-smaps",
+          std::filesystem::copy_options::overwrite_existing, ignored);
+    }
   }
   return f;
 }
@@ -403,10 +415,41 @@ double percentile(std::vector<double> v, double p) {
   return v[std::max<std::size_t>(rank, 1) - 1];
 }
 
+// With TAVRIN_BENCH_KEEP=<folder>, what each start of the program left (its
+// output, state and logs) is copied there, to see where the time went.
+void keepFiles(const StorageTestEnv& env, const Launched& program, const std::string& name) {
+  const char* keep = std::getenv("TAVRIN_BENCH_KEEP");
+  if (!keep || !*keep) return;
+  const std::filesystem::path to = std::filesystem::path(keep) / name;
+  std::filesystem::create_directories(to);
+  std::error_code ignored;
+  std::filesystem::copy(env.home.root() / "program.log", to / "program.log", ignored);
+  // The wall-clock time of the spawn, as the engine's log writes its times.
+  const auto wall = std::chrono::system_clock::now() -
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        Clock::now() - program.started);
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()) % 1000;
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&seconds));
+  std::ofstream(to / "spawned-at.txt") << text << ":" << ms.count() << "\n";
+  std::filesystem::copy(env.home.root() / "state", to / "state",
+                        std::filesystem::copy_options::recursive, ignored);
+}
+
+// TAVRIN_BENCH_WRAP="<command and arguments>" runs the program under it (strace,
+// heaptrack, perf record), to look into one start; its figures then count the tool.
 std::unique_ptr<Launched> startProgram(const StorageTestEnv& env) {
-  return std::make_unique<Launched>(
-      std::vector<std::string>{std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
-      env.home.root().string(), (env.home.root() / "program.log").string(), environmentWith({}));
+  std::vector<std::string> argv;
+  if (const char* wrap = std::getenv("TAVRIN_BENCH_WRAP")) {
+    std::istringstream words(wrap);
+    for (std::string w; words >> w;) argv.push_back(w);
+  }
+  argv.push_back(std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect");
+  return std::make_unique<Launched>(std::move(argv), env.home.root().string(),
+                                    (env.home.root() / "program.log").string(),
+                                    environmentWith({}));
 }
 
 std::unique_ptr<Launched> startLinphonec(const TempDir& home, bool autoAnswer) {
@@ -489,6 +532,7 @@ void row(int n, const char* figure, double ours, double theirs, int decimals, co
 
 int main(int argc, char** argv) {
   const int starts = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+  if (argc > 2) idleSeconds = std::max(1, atoi(argv[2]));
   try {
     media_test::PrivatePulse pulse;
     if (!pulse.waitReady()) throw std::runtime_error("PulseAudio did not start:\n" + pulse.log());
@@ -517,6 +561,7 @@ int main(int argc, char** argv) {
           frames.expect(program->pid());
           ours.push_back(measure(*program, kamailio, users, &frames, idle, "tavrin_connect"));
           program->stop();
+          keepFiles(env, *program, "n" + std::to_string(n) + "-start" + std::to_string(s + 1));
           clearBindings(kamailio, users);
         }
         {
@@ -576,16 +621,18 @@ int main(int argc, char** argv) {
       clearBindings(kamailio, {user});
     }
 
-    std::printf("\nStart-up and idle (median of %d starts; RSS and CPU from the last)\n", starts);
+    std::printf(
+        "\nStart-up and idle (median of %d starts; RSS and CPU over %d s idle, from the last)\n",
+        starts, idleSeconds);
     std::printf("%3s  %-24s %10s %10s %7s   %s\n", "N", "figure", "tavrin", "linphonec", "ratio",
                 "target");
     for (const Row& r : rows) {
       row(r.n, "all registered (s)", r.ours.registered, r.theirs.registered, 3, "ratio <= 1.2");
       row(r.n, "window mapped (s)", r.ours.mapped, kNone, 3, "");
       row(r.n, "first frame drawn (s)", r.ours.drawn, kNone, 3, "<= 0.5 s");
-      row(r.n, "RSS after 30 s (MiB)", r.ours.rssMiB, r.theirs.rssMiB, 1,
+      row(r.n, "RSS after idle (MiB)", r.ours.rssMiB, r.theirs.rssMiB, 1,
           r.n == 50 ? "ratio <= 1.5" : "");
-      row(r.n, "CPU over 30 s idle (%)", r.ours.cpuPercent, r.theirs.cpuPercent, 2, "ratio <= 1");
+      row(r.n, "CPU over idle (%)", r.ours.cpuPercent, r.theirs.cpuPercent, 2, "ratio <= 1");
     }
     std::printf("\nAuto-answer, %d sequential calls, INVITE -> 200 OK (ms)\n", kAutoAnswerCalls);
     std::printf("%-10s %10s %10s %7s   %s\n", "", "tavrin", "linphonec", "ratio", "target");

@@ -1,15 +1,43 @@
 // The application library's entry. The program's view opens libtavrin_app.so,
 // looks up tavrin_app_entry and calls it once, on the UI thread, with itself
 // as the host (entry arguments, messenger, asset folder, root, failure).
+#include <glibmm/main.h>
+
+#include <memory>
+
 #include "platform/state/container.h"
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
+#include "src/app_services.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "src/features/shell/widgets/tavrin_connect_app.h"
 #include "velkira/src/core/velkira.h"
 
 namespace tavrin {
+namespace {
+
+// The services and the stored lines start as soon as the splash is on
+// screen rather than when it hands over to the shell: loading the engine's
+// library, making its core and the first REGISTERs then happen while the
+// splash shows its minimum time, instead of after it. After the first drawn
+// frame, so that they never delay it. The shell starts them too when it is
+// built (they start once), for a window that is never drawn.
+void startServicesOnceDrawn(Gtk::Widget& root, platform::state::Container& container) {
+  auto drawn = std::make_shared<sigc::connection>();
+  *drawn = root.signal_draw().connect(
+      [drawn, &container](const Cairo::RefPtr<Cairo::Context>&) {
+        drawn->disconnect();
+        Glib::signal_idle().connect_once([&container] {
+          wakeAppServices(container);
+          platform::detach(startStoredLines(container));
+        });
+        return false;
+      },
+      true);
+}
+
+}  // namespace
 
 // The entry: takes no arguments (the program's are at hand through the
 // binding and are not used) and completes once the root view runs.
@@ -21,11 +49,13 @@ platform::Task<void> main() {
     co_await Velkira::initWithJson();
     container = new platform::state::Container();
   };
-  // The root view: the splash, then the navigation shell, which wakes the
-  // services and starts the stored lines.
+  // The root view: the splash, then the navigation shell; the services and
+  // the stored lines start under the splash.
   steps.buildRoot = []() -> Gtk::Widget* {
-    return Gtk::make_managed<TavrinConnectApp>(
+    auto* root = Gtk::make_managed<TavrinConnectApp>(
         [] { return Gtk::make_managed<MainNavigationShell>(*container); });
+    startServicesOnceDrawn(*root, *container);
+    return root;
   };
   return runAppEntry(std::move(steps));
 }
