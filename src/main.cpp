@@ -1,6 +1,7 @@
 // The application library's entry. The program's view opens libtavrin_app.so,
 // looks up tavrin_app_entry and calls it once, on the UI thread, with itself
 // as the host (entry arguments, messenger, asset folder, root, failure).
+#include <gdkmm/display.h>
 #include <glibmm/main.h>
 
 #include <memory>
@@ -28,10 +29,16 @@ void startServicesOnceDrawn(Gtk::Widget& root, platform::state::Container& conta
   *drawn = root.signal_draw().connect(
       [drawn, &container](const Cairo::RefPtr<Cairo::Context>&) {
         drawn->disconnect();
-        Glib::signal_idle().connect_once([&container] {
-          wakeAppServices(container);
-          platform::detach(startStoredLines(container));
-        });
+        // Before the splash's next frames (an idle of default priority waits
+        // behind every redraw while it animates), and with this frame sent to
+        // the display first: the engine's start holds the UI thread a while.
+        Glib::signal_idle().connect_once(
+            [&container] {
+              if (auto display = Gdk::Display::get_default()) display->flush();
+              wakeAppServices(container);
+              platform::detach(startStoredLines(container));
+            },
+            Glib::PRIORITY_DEFAULT);
         return false;
       },
       true);
