@@ -310,9 +310,15 @@ int registeredUsers(Kamailio& kamailio, const std::vector<std::string>& users) {
   return static_cast<int>(seen.size());
 }
 
+// A REGISTER still queued at the kamailio when its sender ended can bind
+// again after a removal: remove until none is left for a while.
 void clearBindings(Kamailio& kamailio, const std::vector<std::string>& users) {
-  for (const auto& u : users) kamailio.rpc("ul.rm location " + u);
-  if (registeredUsers(kamailio, users) != 0) throw std::runtime_error("bindings left behind");
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    for (const auto& u : users) kamailio.rpc("ul.rm location " + u);
+    sleepMs(250);
+    if (registeredUsers(kamailio, users) == 0) return;
+  }
+  throw std::runtime_error("bindings left behind:\n" + kamailio.rpc("ul.dump"));
 }
 
 std::vector<std::string> usersUpTo(int n) {
@@ -607,6 +613,7 @@ int main(int argc, char** argv) {
       sleepMs(3000);
       oursAnswer = autoAnswerSetups(kamailio, user);
       program->stop();
+      keepFiles(env, *program, "auto-answer");
       clearBindings(kamailio, {user});
     }
     {

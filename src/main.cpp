@@ -11,6 +11,7 @@
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
 #include "src/app_services.h"
+#include "src/features/shell/presentation/app_exit.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "src/features/shell/widgets/tavrin_connect_app.h"
 #include "velkira/src/core/velkira.h"
@@ -35,6 +36,9 @@ void startServicesOnceDrawn(Gtk::Widget& root, platform::state::Container& conta
         Glib::signal_idle().connect_once(
             [&container] {
               if (auto display = Gdk::Display::get_default()) display->flush();
+              // Lines registered under the splash un-register if the program
+              // is asked to end before the shell is there (it sets the same).
+              handleAppExitWith(container);
               wakeAppServices(container);
               platform::detach(startStoredLines(container));
             },
