@@ -23,7 +23,7 @@
 // sipp measures it (bench/auto_answer_uac.xml), median and 90th percentile.
 // TAVRIN_BENCH_KEEP=<folder> keeps each start's output and logs there, and
 // both programs' memory maps at the end of the idle time (smaps).
-// Between starts every binding is removed from the location table. Audio goes
+// Between starts both programs un-register (the next waits for that). Audio goes
 // to a private PulseAudio server with null devices, for both programs.
 #include <poll.h>
 #include <signal.h>
@@ -144,6 +144,12 @@ class Launched {
 
   void send(const std::string& line) {
     if (stdin_ >= 0) (void)!write(stdin_, line.data(), line.size());
+  }
+
+  // Waits for it to end on its own (linphonec after "quit" un-registers first).
+  void awaitExit(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (running() && Clock::now() < deadline) sleepMs(20);
   }
 
   // SIGTERM (the program un-registers its lines first), then SIGKILL.
@@ -310,15 +316,13 @@ int registeredUsers(Kamailio& kamailio, const std::vector<std::string>& users) {
   return static_cast<int>(seen.size());
 }
 
-// A REGISTER still queued at the kamailio when its sender ended can bind
-// again after a removal: remove until none is left for a while.
-void clearBindings(Kamailio& kamailio, const std::vector<std::string>& users) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    for (const auto& u : users) kamailio.rpc("ul.rm location " + u);
-    sleepMs(250);
-    if (registeredUsers(kamailio, users) == 0) return;
+// Both programs un-register their lines when they end; the next start begins
+// on an empty location table.
+void awaitNoBindings(Kamailio& kamailio, const std::vector<std::string>& users) {
+  if (!testing_support::waitUntil([&] { return registeredUsers(kamailio, users) == 0; }, 15000,
+                                  50)) {
+    throw std::runtime_error("bindings left behind:\n" + kamailio.rpc("ul.dump"));
   }
-  throw std::runtime_error("bindings left behind:\n" + kamailio.rpc("ul.dump"));
 }
 
 std::vector<std::string> usersUpTo(int n) {
@@ -383,6 +387,9 @@ StartFigures measure(Launched& program, Kamailio& kamailio, const std::vector<st
     if (auto m = frames->mapped()) f.mapped = secondsBetween(program.started, *m);
     if (auto d = frames->drawn()) f.drawn = secondsBetween(program.started, *d);
   }
+  // A program stopped in the very moment its lines registered, before it read
+  // the 200s, would have nothing to un-register.
+  sleepMs(1000);
   if (idle) {
     // The splash has handed over to the whole window well before this.
     sleepMs(3000);
@@ -395,11 +402,10 @@ StartFigures measure(Launched& program, Kamailio& kamailio, const std::vector<st
     f.rssMiB = program.rssMiB();
     if (const char* keep = std::getenv("TAVRIN_BENCH_KEEP")) {
       std::filesystem::create_directories(keep);
-      std::error_code ignored;
-      std::filesystem::copy_file(
-          "/proc/" + std::to_string(program.pid()) + "/smaps",
-          std::string(keep) + "/" + name + "-" + std::to_string(users.size()) + "-smaps",
-          std::filesystem::copy_options::overwrite_existing, ignored);
+      // Read as a stream: a file of /proc has no size to copy by.
+      std::ifstream maps("/proc/" + std::to_string(program.pid()) + "/smaps");
+      std::ofstream(std::string(keep) + "/" + name + "-" + std::to_string(users.size()) + "-smaps")
+          << maps.rdbuf();
     }
   }
   return f;
@@ -568,14 +574,15 @@ int main(int argc, char** argv) {
           ours.push_back(measure(*program, kamailio, users, &frames, idle, "tavrin_connect"));
           program->stop();
           keepFiles(env, *program, "n" + std::to_string(n) + "-start" + std::to_string(s + 1));
-          clearBindings(kamailio, users);
+          awaitNoBindings(kamailio, users);
         }
         {
           auto linphonec = startLinphonec(linphoneHome, false);
           theirs.push_back(measure(*linphonec, kamailio, users, nullptr, idle, "linphonec"));
           linphonec->send("quit\n");
+          linphonec->awaitExit(8000);
           linphonec->stop();
-          clearBindings(kamailio, users);
+          awaitNoBindings(kamailio, users);
         }
         std::fprintf(stderr, "N=%d start %d: registered %.3f s (linphonec %.3f s), frame %.3f s\n",
                      n, s + 1, ours.back().registered, theirs.back().registered, ours.back().drawn);
@@ -614,7 +621,7 @@ int main(int argc, char** argv) {
       oursAnswer = autoAnswerSetups(kamailio, user);
       program->stop();
       keepFiles(env, *program, "auto-answer");
-      clearBindings(kamailio, {user});
+      awaitNoBindings(kamailio, {user});
     }
     {
       TempDir home;
@@ -624,8 +631,9 @@ int main(int argc, char** argv) {
       sleepMs(3000);
       theirsAnswer = autoAnswerSetups(kamailio, user);
       linphonec->send("quit\n");
+      linphonec->awaitExit(8000);
       linphonec->stop();
-      clearBindings(kamailio, {user});
+      awaitNoBindings(kamailio, {user});
     }
 
     std::printf(
