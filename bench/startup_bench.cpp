@@ -3,9 +3,11 @@
 // kamailio, measured in the same run:
 //
 //   cmake --build build -j3
-//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session build/bin/startup_bench [starts
-//   [idle-s]]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session \
+//     build/bin/startup_bench [starts [idle-s]]
 //
+// About eight minutes with the defaults. Run it on a quiet machine: other
+// builds on the same cores move every figure (the ratios less so).
 // For 1, 10 and 50 stored lines (seeded as an earlier run of the program leaves
 // them: a central "pbx-1" at the kamailio and lines "acc-<user>" with their
 // passwords in the owner-only file), each program is started `starts` times
@@ -22,7 +24,9 @@
 // takes 20 sequential sipp calls through the kamailio: INVITE to 200 OK as
 // sipp measures it (bench/auto_answer_uac.xml), median and 90th percentile.
 // TAVRIN_BENCH_KEEP=<folder> keeps each start's output and logs there, and
-// both programs' memory maps at the end of the idle time (smaps).
+// both programs' memory maps at the end of the idle time (smaps);
+// TAVRIN_BENCH_WRAP="strace -f -tt -o <file>" runs the program under a tool
+// (its window is then not found: no first frame).
 // Between starts both programs un-register (the next waits for that). Audio goes
 // to a private PulseAudio server with null devices, for both programs.
 #include <poll.h>
