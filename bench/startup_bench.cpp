@@ -8,6 +8,7 @@
 //
 // About eight minutes with the defaults. Run it on a quiet machine: other
 // builds on the same cores move every figure (the ratios less so).
+//
 // For 1, 10 and 50 stored lines (seeded as an earlier run of the program leaves
 // them: a central "pbx-1" at the kamailio and lines "acc-<user>" with their
 // passwords in the owner-only file), each program is started `starts` times
