@@ -3,8 +3,8 @@
 // kamailio, measured in the same run:
 //
 //   cmake --build build -j3
-//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session \
-//     build/bin/startup_bench [starts [idle-s]]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session
+//       build/bin/startup_bench [starts [idle-s]]      (one command line)
 //
 // About eight minutes with the defaults. Run it on a quiet machine: other
 // builds on the same cores move every figure (the ratios less so).
