@@ -30,6 +30,12 @@ void reportUnreadableSettings(StartupWarningsNotifier& warnings) {
       "Ajustes: " + failure->reason);
 }
 
+// The one start of the stored lines in a container: registering them twice
+// would send every REGISTER twice.
+const platform::state::Provider<platform::Task<void>> storedLinesStartProvider{
+    "storedLinesStartProvider",
+    [](platform::state::Ref& ref) { return ref.notifier(accountsProvider).bootstrap(); }};
+
 }  // namespace
 
 void wakeAppServices(platform::state::Container& container) {
@@ -43,7 +49,7 @@ void wakeAppServices(platform::state::Container& container) {
 }
 
 platform::Task<void> startStoredLines(platform::state::Container& container) {
-  return container.notifier(accountsProvider).bootstrap();
+  return container.read(storedLinesStartProvider);
 }
 
 platform::Task<void> startAppServices(platform::state::Container& container) {

@@ -124,6 +124,12 @@ bool DatagramGuard::clearHead() {
   return false;
 }
 
+bool DatagramGuard::datagramWaiting() const {
+  if (fd_ < 0) return false;
+  char byte = 0;
+  return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+}
+
 void DatagramGuard::report(const std::string& from, const std::string& fault) {
   ++unreported_;
   const auto now = std::chrono::steady_clock::now();

@@ -35,6 +35,11 @@ class DatagramGuard {
   // not read the socket before the next look.
   bool clearHead();
 
+  // Whether a datagram waits on the socket (fit or not), without taking it:
+  // the library reads one per iteration, so the engine iterates again while
+  // one waits (EngineCoreHost::iterate). False when no socket is watched.
+  bool datagramWaiting() const;
+
  private:
   // The descriptor of the UDP socket bound to port_ (-1 when there is none).
   int findSocket() const;

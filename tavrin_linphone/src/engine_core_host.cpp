@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kUserAgentName = "TavrinConnect";
 constexpr int kIterationMs = 20;
+// Iterations in one tick while datagrams keep waiting.
+constexpr int kMostIterationsPerTick = 16;
 constexpr int kIncomingTimeoutSeconds = 180;
 constexpr std::size_t kLogFileMaxBytes = 10485760;
 // The library's message, warning, error and fatal levels: no debug or trace output.
@@ -176,9 +178,17 @@ void EngineCoreHost::configureCore(const LinphoneBindings& lp, LinphoneFactory* 
 // ---------------------------------------------------------------- running
 
 void EngineCoreHost::iterate() {
-  // The library must never read a datagram that is no whole message; while a
-  // flood of them outlasts the guard's look, this iteration waits for the next.
-  if (core_ && datagramGuard_.clearHead()) lp_->linphone_core_iterate(core_);
+  // The library reads at most one datagram per socket per iteration: a burst
+  // (the challenges and answers to fifty REGISTERs at start) would take one
+  // 20 ms tick per message. While one still waits, iterate again, a bounded
+  // number of times, so that the UI thread is never held for long.
+  for (int i = 0; i < kMostIterationsPerTick; ++i) {
+    // The library must never read a datagram that is no whole message; while
+    // a flood of them outlasts the guard's look, this tick waits for the next.
+    if (!core_ || !datagramGuard_.clearHead()) return;
+    lp_->linphone_core_iterate(core_);
+    if (!datagramGuard_.datagramWaiting()) return;
+  }
 }
 
 void EngineCoreHost::ensureTransport(SipTransport transport) {

@@ -155,3 +155,18 @@ TEST(DatagramGuard, AFloodThatOutlastsOneLookKeepsTheLibraryFromReading) {
   EXPECT_THAT(library.readAll(), ElementsAre(kWhole));
   EXPECT_EQ(debug.lines.size(), 1u);
 }
+
+TEST(DatagramGuard, SaysWhetherADatagramWaitsWithoutTakingIt) {
+  UdpSocket library;
+  UdpSocket peer;
+  DatagramGuard guard;
+  EXPECT_FALSE(guard.datagramWaiting()) << "no socket watched";
+  guard.watchPort(library.port());
+  EXPECT_FALSE(guard.datagramWaiting());
+  peer.sendTo(library, kWhole);
+  peer.sendTo(library, kTooLong);
+  EXPECT_TRUE(guard.datagramWaiting());
+  EXPECT_TRUE(guard.datagramWaiting()) << "a look takes nothing";
+  EXPECT_THAT(library.readAll(), ElementsAre(kWhole, kTooLong));
+  EXPECT_FALSE(guard.datagramWaiting());
+}
