@@ -14,6 +14,8 @@
 #include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "src/features/shortcuts/data/keyboard_shortcuts_repository.h"
+#include "src/features/tray/data/tray_setting_notifier.h"
+#include "src/features/tray/presentation/tray_service.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -142,29 +144,56 @@ class SettingsSection : public ::testing::Test {
   std::unique_ptr<MainNavigationShell> shell;
 };
 
+// The accessible names of what the section shows, for a failure's message.
+std::string shownNames(Gtk::Widget& root) {
+  std::string out;
+  for (Gtk::Widget* w : descendants(root)) {
+    const std::string name = accessibleName(*w);
+    if (!name.empty() && isShown(*w)) out += name + " | ";
+  }
+  return out;
+}
+
+constexpr const char kPlaceholderText[] =
+    "Esta pantalla todavía no está disponible en esta versión.";
+
 TEST_F(SettingsSection, EveryTileOpensItsScreenInTheSettingsStack) {
   open(1280, 720);
   EXPECT_EQ(topTitle(), "Ajustes");
   EXPECT_EQ(findLabel(*shell, "VENTANA"), nullptr) << "no tray icon, no window group";
+  // Each tile, found by its accessible name, opens its screen: its title on
+  // the stack and a control (by accessible name) that only that screen has,
+  // never the "not available yet" page.
+  //
+  // built = false marks a screen still being built on its own branch: its
+  // tile opens the placeholder today, so only the title is checked. When that
+  // screen is merged, set built to true on its row.
   const struct {
     const char* tile;
     const char* opens;
+    const char* control;
+    bool built;
   } cases[] = {
-      {"Cuentas SIP", "Cuentas SIP"},
-      {"Centrales", "Centrales"},
-      {"Grabaciones del contestador", "Grabaciones del contestador"},
-      {"Acciones de las líneas", "Acciones de las líneas"},
-      {"Perfiles de audio y timbres", "Perfiles de audio"},
-      {"Códigos de la central", "Códigos de la central"},
-      {"Notificaciones del sistema", "Notificaciones del Sistema"},
-      {"Atajos de teclado", "Atajos de teclado"},
-      {"Estado de la app", "Estado de la app"},
+      {"Cuentas SIP", "Cuentas SIP", "Agregar cuenta", true},
+      {"Centrales", "Centrales", "Agregar central", true},
+      {"Grabaciones del contestador", "Grabaciones del contestador", "Nueva grabación", true},
+      {"Acciones de las líneas", "Acciones de las líneas", "No molestar", /*built=*/false},
+      {"Perfiles de audio y timbres", "Perfiles de audio", "Nuevo perfil", true},
+      {"Códigos de la central", "Códigos de la central", "Agregar código", /*built=*/false},
+      {"Notificaciones del sistema", "Notificaciones del Sistema", "Llamadas entrantes", true},
+      {"Atajos de teclado", "Atajos de teclado", "Atender con Enter o Espacio", true},
+      {"Estado de la app", "Estado de la app", "Volver a revisar", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tile);
     tap(c.tile);
     EXPECT_EQ(stack()->depth(), 2u);
     EXPECT_EQ(topTitle(), c.opens);
+    if (c.built) {
+      EXPECT_EQ(findLabel(*shell, kPlaceholderText), nullptr) << "a placeholder, not the screen";
+      EXPECT_NE(findByName(*shell, c.control), nullptr)
+          << c.control << " not shown; shown: " << shownNames(*shell);
+    }
     stack()->popToRoot();
     settleAll();
     EXPECT_EQ(topTitle(), "Ajustes");
@@ -174,6 +203,60 @@ TEST_F(SettingsSection, EveryTileOpensItsScreenInTheSettingsStack) {
   tap("Borrar historial de llamadas");
   EXPECT_EQ(stack()->depth(), 1u);
   EXPECT_EQ(topTitle(), "Ajustes");
+}
+
+// A tray driver that only records what it is told (the real one needs a
+// desktop bus, tested in tests/features/tray).
+class RecordingTray : public TrayDriver {
+ public:
+  platform::Task<void> apply(TrayConfig) override { return platform::Task<void>::ready(); }
+  platform::Task<bool> setCloseToTray(bool on) override {
+    closeToTray = on;
+    return platform::Task<bool>::ready(true);
+  }
+  platform::Task<bool> setMinimizeToTray(bool on) override {
+    minimizeToTray = on;
+    return platform::Task<bool>::ready(false);
+  }
+  void showWindow() override {}
+  void hideWindow() override {}
+  void hideMinimizedWindow() override {}
+  void dispose() override {}
+  platform::Stream<TrayClick> clicks() const override { return clicks_.stream(); }
+  platform::Stream<std::string> menuItemClicks() const override { return menu_.stream(); }
+  void setWindowCallbacks(std::function<bool()>, std::function<void()>) override {}
+
+  bool closeToTray = false;
+  bool minimizeToTray = false;
+  platform::Broadcast<TrayClick> clicks_;
+  platform::Broadcast<std::string> menu_;
+};
+
+TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
+  auto tray = std::make_shared<RecordingTray>();
+  container.overrideWith(
+      trayDriverProvider,
+      [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
+  open(1280, 720);
+  EXPECT_NE(findLabel(*shell, "VENTANA"), nullptr);
+  auto* close = switchNamed("Al cerrar la ventana, seguir en la bandeja");
+  auto* minimize = switchNamed("Al minimizar, ir a la bandeja");
+  ASSERT_NE(close, nullptr) << shownNames(*shell);
+  ASSERT_NE(minimize, nullptr);
+  EXPECT_TRUE(close->get_active()) << "on at first";
+  EXPECT_FALSE(minimize->get_active()) << "off at first";
+  EXPECT_TRUE(tray->closeToTray);
+
+  press(*close);
+  press(*minimize);
+  EXPECT_FALSE(container.read(closeToTrayProvider));
+  EXPECT_TRUE(container.read(minimizeToTrayProvider));
+  EXPECT_FALSE(tray->closeToTray) << "the tray hears the change";
+  EXPECT_TRUE(tray->minimizeToTray);
+  EXPECT_NE(findLabel(*shell, "No: cerrar la ventana cierra la app y desregistra las líneas"),
+            nullptr);
+  scrollTo(*findLabel(*shell, "VENTANA"));
+  writePng(window->window(), "settings_tray_1280x720");
 }
 
 TEST_F(SettingsSection, SummariesFollowTheirOwners) {
