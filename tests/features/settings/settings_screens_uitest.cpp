@@ -164,36 +164,29 @@ TEST_F(SettingsSection, EveryTileOpensItsScreenInTheSettingsStack) {
   // Each tile, found by its accessible name, opens its screen: its title on
   // the stack and a control (by accessible name) that only that screen has,
   // never the "not available yet" page.
-  //
-  // built = false marks a screen still being built on its own branch: its
-  // tile opens the placeholder today, so only the title is checked. When that
-  // screen is merged, set built to true on its row.
   const struct {
     const char* tile;
     const char* opens;
     const char* control;
-    bool built;
   } cases[] = {
-      {"Cuentas SIP", "Cuentas SIP", "Agregar cuenta", true},
-      {"Centrales", "Centrales", "Agregar central", true},
-      {"Grabaciones del contestador", "Grabaciones del contestador", "Nueva grabación", true},
-      {"Acciones de las líneas", "Acciones de las líneas", "No molestar", /*built=*/false},
-      {"Perfiles de audio y timbres", "Perfiles de audio", "Nuevo perfil", true},
-      {"Códigos de la central", "Códigos de la central", "Agregar código", /*built=*/false},
-      {"Notificaciones del sistema", "Notificaciones del Sistema", "Llamadas entrantes", true},
-      {"Atajos de teclado", "Atajos de teclado", "Atender con Enter o Espacio", true},
-      {"Estado de la app", "Estado de la app", "Volver a revisar", true},
+      {"Cuentas SIP", "Cuentas SIP", "Agregar cuenta"},
+      {"Centrales", "Centrales", "Agregar central"},
+      {"Grabaciones del contestador", "Grabaciones del contestador", "Nueva grabación"},
+      {"Acciones de las líneas", "Acciones de las líneas", "No molestar"},
+      {"Perfiles de audio y timbres", "Perfiles de audio", "Nuevo perfil"},
+      {"Códigos de la central", "Códigos de la central", "Agregar código"},
+      {"Notificaciones del sistema", "Notificaciones del Sistema", "Llamadas entrantes"},
+      {"Atajos de teclado", "Atajos de teclado", "Atender con Enter o Espacio"},
+      {"Estado de la app", "Estado de la app", "Volver a revisar"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tile);
     tap(c.tile);
     EXPECT_EQ(stack()->depth(), 2u);
     EXPECT_EQ(topTitle(), c.opens);
-    if (c.built) {
-      EXPECT_EQ(findLabel(*shell, kPlaceholderText), nullptr) << "a placeholder, not the screen";
-      EXPECT_NE(findByName(*shell, c.control), nullptr)
-          << c.control << " not shown; shown: " << shownNames(*shell);
-    }
+    EXPECT_EQ(findLabel(*shell, kPlaceholderText), nullptr) << "a placeholder, not the screen";
+    EXPECT_NE(findByName(*shell, c.control), nullptr)
+        << c.control << " not shown; shown: " << shownNames(*shell);
     stack()->popToRoot();
     settleAll();
     EXPECT_EQ(topTitle(), "Ajustes");
