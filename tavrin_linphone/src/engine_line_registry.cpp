@@ -183,6 +183,18 @@ platform::Task<std::optional<std::string>> EngineLineRegistry::removeAccount(std
   if (!line) co_return std::nullopt;
   registrations_.supersede(accountId, reason);
 
+  if (sendUnregister && registrations_.of(accountId).status == RegistrationStatus::registering) {
+    // A REGISTER still in flight creates a binding when its 200 comes, and the
+    // library does not un-register an account it is told to remove before
+    // then: it only drops its state. Wait (at most the un-registration time)
+    // for that answer; when it registered the line, un-register it below.
+    RegistrationWait* wait = &registrations_.begin(accountId, timeouts_.unregistrationMs);
+    const RegistrationWait::Outcome outcome = co_await registrations_.outcome(accountId, wait);
+    if (outcome.kind == RegistrationWait::Outcome::Kind::superseded) co_return outcome.reason;
+    line = find(accountId);
+    if (!line) co_return std::nullopt;
+  }
+
   if (sendUnregister && registrations_.of(accountId).status == RegistrationStatus::registered) {
     const LinphoneBindings& lp = host_.lp();
     RegistrationWait* wait = &registrations_.begin(accountId, timeouts_.unregistrationMs);

@@ -55,9 +55,9 @@ class EngineLineRegistry {
 
   // Completes once the line is registered (creating the core first if needed).
   platform::Task<void> registerAccount(SipAccount account, std::string password);
-  // Un-registers the line (waiting at most the un-registration time) and
-  // forgets it. Never fails for an unknown id. The line's calls are not this
-  // registry's: end them first.
+  // Un-registers the line (waiting at most the un-registration time for each
+  // answer: the pending REGISTER's, then the un-REGISTER's) and forgets it. Never fails for an
+  // unknown id. The line's calls are not this registry's: end them first.
   platform::Task<void> unregister(std::string accountId);
 
   // The library's registration callback.
@@ -80,7 +80,9 @@ class EngineLineRegistry {
 
  private:
   // Takes a line out of the library; with sendUnregister, a registered line is
-  // un-registered first. Completes with nothing once done. When a newer
+  // un-registered first, and a line whose REGISTER is still unanswered waits
+  // for that answer (at most the un-registration time) and is un-registered
+  // when it registered. Completes with nothing once done. When a newer
   // operation took the line over meanwhile it completes, having touched nothing
   // more, with the reason that operation gave; `reason` is what this one tells
   // an older operation still waiting on the line.

@@ -207,7 +207,10 @@ platform::Task<void> LinphoneSipEngine::dispose() {
   if (host_.hasBindings()) {
     // Every line's un-REGISTER goes out at once and the answers are awaited
     // together, so the whole wait stays within one un-registration time however
-    // many lines there are (the exit waits only a little longer than that).
+    // many lines there are (the exit waits only a little longer than that). A
+    // line whose REGISTER is still unanswered first waits for that answer, at
+    // most one more such time; its un-REGISTER leaves as soon as the 200 comes,
+    // so it is sent even when the exit stops waiting before its answer.
     const std::vector<std::string> ids = lines_.ids();
     std::vector<platform::Task<void>> unregistering;
     for (const std::string& id : ids) unregistering.push_back(unregister(id));

@@ -314,7 +314,8 @@ TEST_F(EngineRegistration, ANewerRegisterOfTheSameLineTakesOverAWaitingOne) {
 }
 
 // unregister, and dispose, of a line whose register is still waiting end that
-// register at once rather than after its time-out.
+// register at once rather than after its time-out; with a registrar that never
+// answers, the removal itself gives up after the un-registration time.
 TEST_F(EngineRegistration, UnregisterOrDisposeEndAWaitingRegisterAtOnce) {
   for (const bool byDispose : {false, true}) {
     SCOPED_TRACE(byDispose ? "dispose" : "unregister");
@@ -334,6 +335,46 @@ TEST_F(EngineRegistration, UnregisterOrDisposeEndAWaitingRegisterAtOnce) {
     awaitTask(ending);
     runFor(50);
     EXPECT_THAT(slowLog.statesOf("acc-1"), ElementsAre("registering", "unregistered"));
+    EXPECT_EQ(slowEngine->registrations().count("acc-1"), 0u);
+    if (!byDispose) {
+      EXPECT_EQ(probe.accountCount(slowEngine->nativeCore()), 0u);
+    }
+    awaitTask(slowEngine->dispose());
+  }
+}
+
+// A line given up on while its REGISTER is still unanswered: the 200 that comes
+// afterwards creates a binding at the registrar, so unregister, and dispose,
+// wait for it and take that binding back with an un-REGISTER.
+TEST_F(EngineRegistration, UnregisterOrDisposeTakeBackTheBindingOfAnUnansweredRegister) {
+  for (const bool byDispose : {false, true}) {
+    SCOPED_TRACE(byDispose ? "dispose" : "unregister");
+    EngineSandbox patient;
+    auto slowEngine =
+        patient.engine({.registrationTimeoutMs = 60000, .unregistrationTimeoutMs = 6000});
+    RegistrationLog slowLog(*slowEngine);
+    Sipp slow(plainRegistrar("registrar_slow.xml"));
+
+    platform::Task<void> waiting = slowEngine->registerAccount(line("acc-1", slow.port()), "x");
+    ASSERT_TRUE(runUntil([&] { return !receivedRequests(slow, "REGISTER").empty(); }));
+    platform::Task<void> ending =
+        byDispose ? slowEngine->dispose() : slowEngine->unregister("acc-1");
+
+    const SipException error = failureOf(waiting, 5000);
+    EXPECT_EQ(error.message(), "Registro cancelado: la línea se desconectó");
+    awaitTask(ending, 15000);
+
+    // The first REGISTER (and its retransmissions) carries 600; everything the
+    // registrar hears after its 200 is the un-REGISTER.
+    const std::vector<std::string> registers = receivedRequests(slow, "REGISTER");
+    ASSERT_GE(registers.size(), 2u);
+    EXPECT_EQ(header(registers.front(), "Expires"), "600");
+    EXPECT_EQ(header(registers.back(), "Expires"), "0");
+    EXPECT_NE(header(registers.back(), "CSeq"), header(registers.front(), "CSeq"))
+        << "a new transaction, not a retransmission";
+    runFor(50);
+    EXPECT_THAT(slowLog.statesOf("acc-1"),
+                ElementsAre("registering", "registered", "unregistered"));
     EXPECT_EQ(slowEngine->registrations().count("acc-1"), 0u);
     awaitTask(slowEngine->dispose());
   }
