@@ -5,7 +5,8 @@
 // calls are answered, held, muted, sent digits, transferred and hung up; the
 // answering machine takes a message and the history shows the day; a backup
 // with the passwords and the diagnostic report are saved through the file
-// chooser; the program is quit from the tray and every line leaves the
+// chooser, and the backup is opened in a program on a second, empty data
+// directory; the program is quit from the tray and every line leaves the
 // registrar; and no file the run left holds a password except the password
 // file and that backup.
 #include <gtest/gtest.h>
@@ -253,6 +254,39 @@ class Operator {
     return pressIn(*chooser, button, "push button");
   }
 
+  // Works the file chooser that opens a file: it has no name field until
+  // "/" is typed in it, which opens its location field, as an operator with
+  // a keyboard does; the path goes there, then its "Abrir".
+  ::testing::AssertionResult openFile(const std::string& path) {
+    std::optional<AccessibleNode> chooser;
+    waitUntil(
+        [&] {
+          return (chooser = program_.app.findFresh("Abrir archivo", "file chooser")).has_value();
+        },
+        10000, 50);
+    if (!chooser) return ::testing::AssertionFailure() << "no Abrir archivo\n" << where();
+    std::optional<AccessibleNode> field;
+    waitUntil(
+        [&] {
+          if ((field = chooser->find("", "text")).has_value()) return true;
+          // The keys go to the window with the focus: the chooser's list first.
+          std::optional<AccessibleNode> list = firstWithRole(*chooser, "table");
+          if (!list) list = firstWithRole(*chooser, "tree table");
+          if (list) {
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(list->get())) {
+              atspi_component_grab_focus(component, nullptr);
+              g_object_unref(component);
+            }
+          }
+          atspi_generate_keyboard_event(0x2f /* slash */, nullptr, ATSPI_KEY_SYM, nullptr);
+          return false;
+        },
+        10000, 700);
+    if (!field) return ::testing::AssertionFailure() << "no location field\n" << treeOf(*chooser);
+    if (auto typed = typeInto(*field, path); !typed) return typed;
+    return pressIn(*chooser, "Abrir", "push button");
+  }
+
   bool shows(const std::string& name, const std::string& role = "", int timeoutMs = 10000) {
     return program_.app.waitFor(name, role, timeoutMs).has_value();
   }
@@ -494,6 +528,37 @@ class OperatorDay : public ::testing::Test {
               fs::perms::owner_read | fs::perms::owner_write);
   }
 
+  // Step 4, second half: that backup, opened through the file chooser in a
+  // program on an empty data directory, offers its parts and its passwords.
+  // (Importing it on a desktop without a keyring stops at the first
+  // password: the keyring refuses it and the import does not yet offer the
+  // owner-only file, as the line's form does; the import is left undone.)
+  void openBackupElsewhere(Operator& op, const fs::path& path) {
+    ASSERT_TRUE(op.press("Ajustes", "push button"));
+    ASSERT_TRUE(op.press("Importar configuración", "push button"));
+    ASSERT_TRUE(op.press("Abrir archivo…", "push button"));
+    ASSERT_TRUE(op.openFile(path.string()));
+    // The sheet's field holds the file's text once it is read.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          auto field = op.app().findFresh("Importar configuración", "text");
+          if (!field) return false;
+          AtspiText* text = atspi_accessible_get_text_iface(field->get());
+          if (!text) return false;
+          const int n = atspi_text_get_character_count(text, nullptr);
+          g_object_unref(text);
+          return n > 0;
+        },
+        10000))
+        << op.where();
+    ASSERT_TRUE(op.press("Importar", "push button"));
+    ASSERT_TRUE(op.shows("Qué importar del archivo:", "label")) << op.where();
+    EXPECT_TRUE(op.shows("Centrales (1)", "check box")) << op.where();
+    EXPECT_TRUE(op.shows("Cuentas (3)", "check box")) << op.where();
+    EXPECT_TRUE(op.shows("Importar las contraseñas SIP del archivo", "check box")) << op.where();
+    ASSERT_TRUE(op.press("Cancelar", "push button"));
+  }
+
   // The diagnostic report, saved from the status screen.
   void saveDiagnosticReport(Operator& op, const fs::path& path) {
     ASSERT_TRUE(op.press("Ajustes", "push button"));
@@ -539,6 +604,21 @@ TEST_F(OperatorDay, operator_day) {
       << ::testing::PrintToString(tray.menuLabels(*item));
   EXPECT_EQ(program.process->waitExit(15000), 0) << op.where();
   EXPECT_EQ(bound(), 0) << kamailio.rpc("ul.dump");
+
+  // The backup, on a second, empty data directory.
+  EXPECT_TRUE(tray.waitForNoItem()) << "the first program's tray item is gone";
+  {
+    StorageTestEnv second;
+    SeededProgram restored(second, "second_run.log");
+    ASSERT_TRUE(restored.app) << restored.process->output();
+    Operator newcomer(restored);
+    openBackupElsewhere(newcomer, backup);
+    if (HasFatalFailure()) return;
+    auto again = tray.waitForItem();
+    ASSERT_TRUE(again) << newcomer.where();
+    ASSERT_TRUE(tray.clickMenuItem(*again, "Salir de Tavrin Diduzav"));
+    EXPECT_EQ(restored.process->waitExit(15000), 0) << newcomer.where();
+  }
 
   // Step 5: no file the run left holds a password, but the password file and
   // the backup made with the passwords.
