@@ -493,7 +493,9 @@ class OperatorDay : public ::testing::Test {
           [&] {
             auto card = op.app().findFresh(e.card, "filler");
             detail = card ? labelStartingWith(*card, e.outcome) : "";
-            return !detail.empty();
+            // The message joins the entry once its recording is closed.
+            const bool withMessage = detail.find("mensaje de 00:0") != std::string::npos;
+            return !detail.empty() && (withMessage || !e.message);
           },
           10000))
           << op.where();

@@ -153,7 +153,7 @@ platform::Task<BackupToast> BackupFlows::restore(BackupData data, BackupImportCh
     auto importing = accounts.import(std::move(models), std::move(passwords), replace);
     const Result<int> imported = co_await importing;
     if (const Failure* failure = imported.failure())
-      co_return BackupToast{failure->message(), true};
+      co_return BackupToast{failure->message(), true, failure->kind() == FailureKind::keychain};
     results.push_back(std::to_string(*imported.valueOrNull()) + " cuentas");
   }
   if (choice.chosen(BackupPart::contacts) && data.contacts) {

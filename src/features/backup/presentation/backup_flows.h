@@ -29,6 +29,10 @@ class BackupFileChooser;
 struct BackupToast {
   std::string message;
   bool error = false;
+  // The keyring refused a password: the caller may offer the owner-only file
+  // and restore again (a restore repeated over its own partial result gives
+  // the same end state).
+  bool keyringRefused = false;
   bool operator==(const BackupToast&) const = default;
 };
 

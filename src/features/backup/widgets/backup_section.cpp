@@ -3,6 +3,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 
+#include "src/features/account/presentation/account_edit_model.h"
+#include "src/features/account/widgets/plain_password_warning.h"
 #include "src/features/backup/presentation/backup_texts.h"
 #include "src/features/backup/widgets/backup_export_dialog_body.h"
 #include "src/features/backup/widgets/backup_import_dialog_body.h"
@@ -110,8 +112,21 @@ platform::Task<void> BackupSection::runImport(VelkiraAliveToken alive) {
   const std::optional<bool> go = co_await dialog;
   if (alive.expired() || go != true) co_return;
   auto restored = flows->restore(data, *choice);
-  const BackupToast result = co_await restored;
+  BackupToast result = co_await restored;
   if (alive.expired()) co_return;
+  if (result.keyringRefused) {
+    // Without a keyring the passwords can only go to the owner-only file;
+    // the operator decides, and the restore runs again over what it left.
+    std::optional<std::string> reason(kKeyringRefusedReason);
+    auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason));
+    const bool switched = co_await offer;
+    if (alive.expired()) co_return;
+    if (switched) {
+      auto again = flows->restore(data, *choice);
+      result = co_await again;
+      if (alive.expired()) co_return;
+    }
+  }
   toast(result);
 }
 

@@ -16,12 +16,14 @@
 #include "src/features/account/data/file_secret_store.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/password_storage.h"
 #include "src/features/backup/data/backup_file_chooser.h"
 #include "src/features/backup/domain/backup_codec.h"
 #include "src/features/backup/presentation/backup_texts.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/feature_codes/data/feature_codes_notifier.h"
+#include "tests/features/account/data/test_secret_store.h"
 #include "tests/features/backup/codec/backup_fixtures.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -310,6 +312,41 @@ TEST_F(BackupFlowsTest, ReplaceIntoAnEmptyProgramRestoresEveryPartInOrder) {
   EXPECT_EQ(awaitTask(repository->readPassword("acc-3")), std::nullopt);
   EXPECT_EQ(container->read(contactsProvider)[0].ringtone, "builtin:oldphone-mono.wav");
   EXPECT_EQ(container->read(contactsProvider)[1].ringtone, std::nullopt);
+}
+
+// On a machine whose keyring refuses, the restore stops at the first password
+// and says so, so that the screen can offer the owner-only file; the restore
+// run again after the switch finishes over what the first one left, with
+// every password, and nothing twice.
+TEST_F(BackupFlowsTest, ARefusingKeyringIsToldAndTheRestoreRepeatedAfterTheSwitchCompletes) {
+  seed();
+  const std::string json = exported(true).json;
+  teardown();
+  env.reset();
+  env.emplace();
+  auto refusing = std::make_shared<TestSecretStore>();
+  refusing->refuseWrites = true;
+  keyring = refusing;
+  build();
+  loaded();
+
+  BackupImportValidator validate;
+  ASSERT_EQ(validate(json), std::nullopt);
+  BackupImportChoice choice(*validate.data());
+  const BackupToast refused = awaitTask(flows->restore(*validate.data(), choice));
+  EXPECT_TRUE(refused.error);
+  EXPECT_TRUE(refused.keyringRefused) << refused.message;
+
+  ASSERT_TRUE(awaitTask(container->notifier(plainPasswordStorageProvider).set(true)).isSuccess());
+  EXPECT_EQ(awaitTask(flows->restore(*validate.data(), choice)),
+            (BackupToast{"Importado: 2 centrales, 3 cuentas, 3 contactos, 2 códigos.", false}));
+  settleApp();
+  EXPECT_EQ(centralIds(), (std::vector<std::string>{"pbx-1", "pbx-2"}));
+  EXPECT_EQ(accountIds(), (std::vector<std::string>{"acc-1", "acc-2", "acc-3"}));
+  auto repository = container->read(accountRepositoryProvider);
+  EXPECT_EQ(awaitTask(repository->readPassword("acc-1")), "clave-201");
+  EXPECT_EQ(awaitTask(repository->readPassword("acc-2")), "s3cr\"to/202");
+  EXPECT_EQ(modeOf(env->dataDir / FileSecretStore::kFileName), 0600u);
 }
 
 TEST_F(BackupFlowsTest, MergingTheSameFileTwiceKeepsOneCopyOfEach) {
