@@ -180,7 +180,10 @@ void SettingsScreen::build() {
     scope_.watch(accountsProvider, [this](const auto&) { showAccounts(); });
     scope_.watch(centralsProvider, [this](const auto&) { showAccounts(); });
     k.pack_start(*Gtk::manage(new Gtk::Separator()), false, false);
-    k.pack_start(*Gtk::manage(new PasswordStorageTile(c)), false, false);
+    auto* passwords = Gtk::manage(new PasswordStorageTile(c));
+    passwords->set_margin_start(10);  // in line with the tiles around it
+    passwords->set_margin_end(4);
+    k.pack_start(*passwords, false, false);
     SettingsTile& centrals = tile(k, kCentralsIcon, "Centrales", Kind::opens);
     centrals.setSubtitle("Dónde se registran las cuentas: host, puerto y transporte");
     centrals.onClicked([this, &c] { openSubscreen(*this, centralsScreen(c)); });
