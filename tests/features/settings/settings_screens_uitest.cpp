@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/state/container.h"
+#include "src/features/account/widgets/password_storage_tile.h"
 #include "src/features/audio/data/key_tone_notifier.h"
 #include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
@@ -250,6 +251,23 @@ TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
             nullptr);
   scrollTo(*findLabel(*shell, "VENTANA"));
   writePng(window->window(), "settings_tray_1280x720");
+
+TEST_F(SettingsSection, ThePasswordStorageSwitchStandsBetweenTheAccountsAndTheCentrals) {
+  open(1280, 720);
+  auto* tile = findFirst<PasswordStorageTile>(*shell, true);
+  ASSERT_NE(tile, nullptr) << "the password storage switch is on the settings screen";
+  Gtk::Widget* accounts = findByName(*shell, "Cuentas SIP");
+  Gtk::Widget* centrals = findByName(*shell, "Centrales");
+  ASSERT_NE(accounts, nullptr);
+  ASSERT_NE(centrals, nullptr);
+  const auto top = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    w.translate_coordinates(*shell, 0, 0, x, y);
+    return y;
+  };
+  EXPECT_LT(top(*accounts), top(*tile));
+  EXPECT_LT(top(*tile), top(*centrals));
+  writePng(window->window(), "settings_password_storage_1280x720");
 }
 
 TEST_F(SettingsSection, SummariesFollowTheirOwners) {

@@ -11,6 +11,8 @@
 
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/call/presentation/calls_panel_state.h"
+#include "src/features/contacts/widgets/contact_edit_screen.h"
+#include "src/features/dialer/widgets/dialer_screen.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -201,6 +203,25 @@ TEST_F(ShellTest, CallShortcutsComeAfterTheTextFieldAndTheOpenSheet) {
   pressKey(shell, GDK_KEY_Escape);
   settle();
   EXPECT_EQ(hangups(), 1);
+}
+
+TEST_F(ShellTest, TheDialersAddToContactsOpensANewContactWithTheNumber) {
+  MainNavigationShell& shell = open(1920, 1080);
+  auto* dialer = findFirst<DialerScreen>(shell, true);
+  ASSERT_NE(dialer, nullptr);
+  typeText(dialer->numberField(), "4321");
+  settle();
+  Gtk::Widget* add = findByName(*dialer, "Agregar 4321 a la agenda");
+  ASSERT_NE(add, nullptr);
+  click(*add);
+  settle();
+  auto* form = findFirst<ContactEditScreen>(shell, true);
+  ASSERT_NE(form, nullptr) << "the new contact's form is shown";
+  EXPECT_EQ(form->stackTitle(), ContactEditModel::kNewTitle);
+  bool numbered = false;
+  for (Gtk::Entry* entry : findAll<Gtk::Entry>(*form)) numbered |= entry->get_text() == "4321";
+  EXPECT_TRUE(numbered) << "the dialed number is the contact's number";
+  writePng(window_->window(), "shell_dialer_add_contact_1920x1080");
 }
 
 TEST_F(ShellTest, ThePictures) {

@@ -148,7 +148,10 @@ AutoAnswerScreen::AutoAnswerScreen(platform::state::Container& container, SipAcc
                                                  greeting_.get_active_row_number()));
   });
   recordNew_.signal_clicked().connect([this] {
-    if (links_.recordNew) links_.recordNew();
+    if (!links_.recordNew) return;
+    links_.recordNew([this, alive = scope_.token()](const Greeting& greeting) {
+      if (!alive.expired()) recorded(greeting);
+    });
   });
   manage_.signal_clicked().connect([this] {
     if (links_.manageGreetings) links_.manageGreetings();
@@ -172,6 +175,15 @@ const GreetingLibrary& AutoAnswerScreen::library() const {
 
 void AutoAnswerScreen::save(const AutoAnswerConfig& config) {
   platform::detach(scope_.container().notifier(autoAnswerProvider).save(line_.id, config));
+}
+
+// A greeting recorded from here is this line's own, unless it became the
+// general one (the first greeting does), which the line already follows.
+void AutoAnswerScreen::recorded(const Greeting& greeting) {
+  if (library().generalId == greeting.id) return;
+  AutoAnswerConfig updated = config();
+  updated.greetingId = greeting.id;
+  save(updated);
 }
 
 void AutoAnswerScreen::refresh() {

@@ -29,7 +29,9 @@ namespace tavrin {
 class AutoAnswerScreen : public Gtk::Box {
  public:
   struct Links {
-    std::function<void()> recordNew;        // "Grabar nueva"
+    // "Grabar nueva": opens the greeting editor, which calls `saved` with the
+    // greeting it stored.
+    std::function<void(std::function<void(const Greeting&)> saved)> recordNew;
     std::function<void()> manageGreetings;  // "Administrar grabaciones"
   };
 
@@ -42,6 +44,7 @@ class AutoAnswerScreen : public Gtk::Box {
   void refresh();
   void apply(const AutoAnswerScreenState& s);
   void save(const AutoAnswerConfig& config);
+  void recorded(const Greeting& greeting);
   AutoAnswerConfig config() const;
   const GreetingLibrary& library() const;
 

@@ -102,7 +102,11 @@ platform::Task<void> GreetingEditScreen::save(VelkiraAliveToken alive) {
   const std::optional<Greeting> saved = co_await editor_.save();
   if (alive.expired() || !saved) co_return;
   if (links_.saved) links_.saved(*saved);
-  toast("Guardada: " + saved->name, false);
+  const std::string message = "Guardada: " + saved->name;
+  if (links_.announce)
+    links_.announce(message);
+  else
+    toast(message, false);
   if (links_.close) scope_.defer(links_.close);
 }
 

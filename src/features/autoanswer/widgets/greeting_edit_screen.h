@@ -37,6 +37,9 @@ class GreetingEditScreen : public Gtk::Box {
     std::function<std::optional<std::chrono::microseconds>(const std::string& path)> wavDuration;
     std::function<void(const Greeting&)> saved;  // the caller's callback
     std::function<void()> close;                 // pops the screen
+    // Shows the save's toast on a surface that outlives this screen (it
+    // closes right after); without it the toast goes to the toast sink.
+    std::function<void(const std::string& message)> announce;
   };
 
   GreetingEditScreen(platform::state::Container& container, std::optional<Greeting> editing,

@@ -1,9 +1,11 @@
 #pragma once
 // The answering machine of one line as a stack screen: the lines screen opens
 // it when the operator picks the answering machine for a line that has no
-// greeting yet.
+// greeting yet. Its greeting buttons open the greeting screens through the
+// hooks handed in (another feature's screens); without them they do nothing.
 #include <gtkmm/scrolledwindow.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/state/container.h"
@@ -14,13 +16,24 @@ namespace tavrin {
 
 class LineAutoAnswerScreen : public Gtk::ScrolledWindow, public VelkiraStackable {
  public:
+  struct Opens {
+    // Opens the greeting editor in the stack of `from`; it calls `saved`
+    // with the greeting it stored.
+    std::function<void(Gtk::Widget& from, std::function<void(const Greeting&)> saved)>
+        recordGreeting{};
+    std::function<void(Gtk::Widget& from)> greetings{};  // the greetings list
+  };
+
   LineAutoAnswerScreen(platform::state::Container& container, SipAccount line);
+  LineAutoAnswerScreen(platform::state::Container& container, SipAccount line, Opens opens);
 
   std::string stackTitle() const override { return content_.heading().title; }
   std::optional<std::string> stackSubtitle() const override { return content_.heading().subtitle; }
   Gtk::Widget* stackContent() override { return this; }
 
  private:
+  AutoAnswerScreen::Links links(Opens opens);
+
   AutoAnswerScreen content_;
 };
 

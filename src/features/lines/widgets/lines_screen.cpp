@@ -475,7 +475,8 @@ void LinesScreen::openEditor(const std::string& lineId) {
 void LinesScreen::openAutoAnswer(const std::string& lineId) {
   for (const SipAccountModel& m : scope_.container().read(accountsProvider)) {
     if (m.account().id == lineId) {
-      openSubscreen(*this, std::make_shared<LineAutoAnswerScreen>(scope_.container(), m.account()));
+      openSubscreen(*this, std::make_shared<LineAutoAnswerScreen>(scope_.container(), m.account(),
+                                                                  opens_.autoAnswer));
       return;
     }
   }

@@ -24,6 +24,7 @@
 
 #include "platform/state/container.h"
 #include "src/features/lines/presentation/lines_screen_model.h"
+#include "src/features/lines/widgets/line_auto_answer_screen.h"
 #include "src/features/lines/widgets/line_row.h"
 #include "velkira/src/ui/navigation/collapsible_filters.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
@@ -40,6 +41,8 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
     std::function<VelkiraStackablePtr(const SipAccount& line)> editLine{};
     std::function<VelkiraStackablePtr(std::optional<std::string> centralId)> newLine{};
     std::function<VelkiraStackablePtr()> centrals{};
+    // The greeting screens a line's answering machine opens.
+    LineAutoAnswerScreen::Opens autoAnswer{};
   };
 
   explicit LinesScreen(platform::state::Container& container);

@@ -3,26 +3,20 @@
 #include "src/features/centrals/widgets/central_screens.h"
 #include "src/features/history/widgets/history_screen.h"
 
-#include <gtkmm/filechoosernative.h>
-#include <gtkmm/filefilter.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/widgets/password_storage_tile.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/data/call_audio_settings_notifier.h"
 #include "src/features/audio/data/key_tone_notifier.h"
 #include "src/features/audio/data/ringtone_settings_notifier.h"
-#include "src/features/audio/domain/wav_reader.h"
 #include "src/features/audio/widgets/audio_profile_editor.h"
 #include "src/features/audio/widgets/audio_profiles_screen.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
-#include "src/features/autoanswer/widgets/greeting_edit_screen.h"
-#include "src/features/autoanswer/widgets/greetings_screen.h"
 #include "src/features/backup/widgets/backup_section.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/diagnostics/presentation/health_provider.h"
@@ -32,6 +26,7 @@
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/widgets/line_actions_screen.h"
 #include "src/features/settings/presentation/settings_summaries.h"
+#include "src/features/settings/widgets/greeting_screens.h"
 #include "src/features/settings/widgets/hosted_screen.h"
 #include "src/features/shortcuts/widgets/keyboard_shortcuts_screen.h"
 #include "src/features/tray/data/tray_setting_notifier.h"
@@ -73,106 +68,6 @@ constexpr const char* kCredits =
     "Softphone SIP para centrales Asterisk\n"
     "Hecho para operadoras y recepciones que atienden muchas líneas\n"
     "Sobre liblinphone, GTK y SQLite, con software libre";
-
-// Screens whose turn has not come in this version: honest about it, never
-// looking usable.
-VelkiraStackablePtr notYet(const std::string& title) {
-  auto* text = new Gtk::Label("Esta pantalla todavía no está disponible en esta versión.");
-  text->set_line_wrap(true);
-  text->set_margin_top(32);
-  text->set_margin_start(24);
-  text->set_margin_end(24);
-  text->set_valign(Gtk::ALIGN_START);
-  text->get_style_context()->add_class("dim-label");
-  return std::make_shared<HostedScreen>(
-      std::unique_ptr<Gtk::Widget>(text), [title] { return title; }, false);
-}
-
-std::optional<std::chrono::microseconds> wavLengthOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  auto length = wavDuration(bytes);
-  if (!length) return std::nullopt;
-  return std::chrono::duration_cast<std::chrono::microseconds>(*length);
-}
-
-// One WAV file from the desktop's open dialog; none when cancelled.
-platform::Task<std::optional<GreetingEditScreen::ChosenFile>> chooseWav(Gtk::Widget& context) {
-  auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel());
-  auto chooser =
-      Gtk::FileChooserNative::create("Elegí una grabación", Gtk::FILE_CHOOSER_ACTION_OPEN);
-  if (top) chooser->set_transient_for(*top);
-  auto filter = Gtk::FileFilter::create();
-  filter->set_name("Audio WAV");
-  filter->add_pattern("*.wav");
-  filter->add_pattern("*.WAV");
-  chooser->add_filter(filter);
-  platform::Completer<std::optional<GreetingEditScreen::ChosenFile>> done;
-  chooser->signal_response().connect([chooser, done](int response) mutable {
-    if (done.isCompleted()) return;
-    if (response != Gtk::RESPONSE_ACCEPT) {
-      done.complete(std::nullopt);
-      return;
-    }
-    auto file = chooser->get_file();
-    done.complete(GreetingEditScreen::ChosenFile{file->get_path(), file->get_basename()});
-  });
-  chooser->show();
-  auto answer = done.task();
-  auto chosen = co_await answer;
-  co_return chosen;
-}
-
-void openGreetingEditor(platform::state::Container& c, Gtk::Widget& from,
-                        std::optional<Greeting> editing) {
-  auto holder = std::make_shared<Gtk::Widget*>(nullptr);
-  GreetingEditScreen::Links links;
-  links.chooseWav = [holder]() -> platform::Task<std::optional<GreetingEditScreen::ChosenFile>> {
-    if (!*holder)
-      return platform::Task<std::optional<GreetingEditScreen::ChosenFile>>::ready(std::nullopt);
-    return chooseWav(**holder);
-  };
-  links.wavDuration = wavLengthOf;
-  links.saved = [](const Greeting&) {};
-  links.close = [holder] {
-    if (*holder) VelkiraNav::pop(**holder);
-  };
-  auto* editor = new GreetingEditScreen(c, std::move(editing), links);
-  *holder = editor;
-  openSubscreen(from, std::make_shared<HostedScreen>(
-                          std::unique_ptr<Gtk::Widget>(editor),
-                          [editor] { return editor->heading().title; }, true));
-}
-
-// "Borrar grabación": true for "Sí, borrar"; false when the screen is gone.
-platform::Task<bool> askDeleteGreeting(std::shared_ptr<Gtk::Widget*> holder, std::string question) {
-  if (!*holder) co_return false;
-  auto asking =
-      VelkiraModal::showDialog<bool>(**holder, "Borrar grabación", VelkiraIcons::errorOutlined,
-                                     VelkiraModal::text<bool>(std::move(question)),
-                                     {{"Cancelar", false, VelkiraButtonStyle::text},
-                                      {"Sí, borrar", true, VelkiraButtonStyle::filled}});
-  const std::optional<bool> answer = co_await asking;
-  co_return answer == true;
-}
-
-void openGreetings(platform::state::Container& c, Gtk::Widget& from) {
-  auto holder = std::make_shared<Gtk::Widget*>(nullptr);
-  GreetingsScreen::Links links;
-  links.confirmDelete = [holder](std::string question) {
-    return askDeleteGreeting(holder, std::move(question));
-  };
-  links.edit = [&c, holder](std::optional<Greeting> greeting) {
-    if (*holder) openGreetingEditor(c, **holder, std::move(greeting));
-  };
-  auto* screen = new GreetingsScreen(c, links);
-  *holder = screen;
-  openSubscreen(from, std::make_shared<HostedScreen>(
-                          std::unique_ptr<Gtk::Widget>(screen),
-                          [screen] { return screen->heading().title; }, true));
-}
 
 void openAudioProfiles(platform::state::Container& c, Gtk::Widget& from) {
   auto holder = std::make_shared<Gtk::Widget*>(nullptr);
@@ -284,6 +179,11 @@ void SettingsScreen::build() {
     accounts.onClicked([this, &c] { openSubscreen(*this, accountsSettingsScreen(c)); });
     scope_.watch(accountsProvider, [this](const auto&) { showAccounts(); });
     scope_.watch(centralsProvider, [this](const auto&) { showAccounts(); });
+    k.pack_start(*Gtk::manage(new Gtk::Separator()), false, false);
+    auto* passwords = Gtk::manage(new PasswordStorageTile(c));
+    passwords->set_margin_start(10);  // in line with the tiles around it
+    passwords->set_margin_end(4);
+    k.pack_start(*passwords, false, false);
     SettingsTile& centrals = tile(k, kCentralsIcon, "Centrales", Kind::opens);
     centrals.setSubtitle("Dónde se registran las cuentas: host, puerto y transporte");
     centrals.onClicked([this, &c] { openSubscreen(*this, centralsScreen(c)); });
@@ -364,8 +264,7 @@ void SettingsScreen::build() {
     Gtk::Box& k = card(g);
     SettingsTile& codes = tile(k, kCodesIcon, "Códigos de la central", Kind::opens);
     codes.setSubtitle("Buzón, desvíos, colas, captura y códigos en llamada");
-    codes.onClicked(
-        [this, &c] { openSubscreen(*this, std::make_shared<FeatureCodesScreen>(c)); });
+    codes.onClicked([this, &c] { openSubscreen(*this, std::make_shared<FeatureCodesScreen>(c)); });
   }
   // VENTANA, only while the tray shows an icon.
   {

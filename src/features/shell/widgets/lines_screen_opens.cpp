@@ -2,6 +2,7 @@
 
 #include "src/features/account/widgets/account_screens.h"
 #include "src/features/centrals/widgets/central_screens.h"
+#include "src/features/settings/widgets/greeting_screens.h"
 
 namespace tavrin {
 
@@ -13,6 +14,11 @@ LinesScreen::Opens linesScreenOpens(platform::state::Container& container) {
     return accountEditScreen(*c, std::nullopt, std::move(centralId));
   };
   opens.centrals = [c] { return centralsScreen(*c); };
+  opens.autoAnswer.recordGreeting = [c](Gtk::Widget& from,
+                                        std::function<void(const Greeting&)> saved) {
+    openGreetingEditor(*c, from, std::nullopt, std::move(saved));
+  };
+  opens.autoAnswer.greetings = [c](Gtk::Widget& from) { openGreetings(*c, from); };
   return opens;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the lines screen opens of the account and central features: the line's
-// editor, a new line (on the central the list is filtered to) and the
-// centrals. Joined here, above both, so the lines and the accounts (whose
-// editor holds a line's settings) never include each other.
+// What the lines screen opens of the account, central and settings features:
+// the line's editor, a new line (on the central the list is filtered to), the
+// centrals and the greeting screens of a line's answering machine. Joined here, above both, so the
+// lines and the accounts (whose editor holds a line's settings) never include each other.
 #include "platform/state/container.h"
 #include "src/features/lines/widgets/lines_screen.h"
 

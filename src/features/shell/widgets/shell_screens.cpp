@@ -4,6 +4,7 @@
 #include "src/features/calls_panel/widgets/calls_overlay.h"
 #include "src/features/calls_panel/widgets/calls_panel.h"
 #include "src/features/contacts/widgets/contacts_screen.h"
+#include "src/features/contacts/widgets/dialer_add_contact.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/feature_codes/widgets/feature_code_picker.h"
 #include "src/features/history/widgets/history_screen.h"
@@ -21,6 +22,7 @@ ShellScreens defaultShellScreens() {
   s.dialer = [](platform::state::Container& c) {
     auto dialer = std::make_shared<DialerScreen>(c);
     installDialerFeatureCodePicker(c, *dialer);  // "Códigos PBX"
+    installDialerAddContact(c, *dialer);         // "Agregar a la agenda"
     return dialer;
   };
   s.contacts = [](platform::state::Container& c) { return std::make_shared<ContactsScreen>(c); };

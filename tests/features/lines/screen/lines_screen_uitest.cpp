@@ -16,6 +16,7 @@
 #include "platform/async/main_context.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
@@ -527,6 +528,62 @@ TEST_F(LinesScreenInShell, TheRowTheNewLineAndTheCentralsButtonsOpenTheirScreens
     stack->popToRoot();
     step(window);
   }
+}
+
+TEST_F(LinesScreenInShell, TheAnsweringMachineRecordsAGreetingForItsLineAndListsThem) {
+  seedThree();
+  UiWindow window(1920, 1080);
+  LinesScreen& screen = open(window);
+  auto stack = shell->panelOf(AppSection::lines)->paneStack();
+  ASSERT_NE(stack, nullptr);
+  const auto topTitle = [&] {
+    return stack->top() && stack->top()->title ? *stack->top()->title : std::string();
+  };
+  // With no greeting yet, the line's answering machine opens its screen.
+  click(named(*row(screen, "Recepción"), "Contestador"));
+  step(window);
+  ASSERT_EQ(topTitle(), "Contestador automático");
+  const auto record = [&](const std::string& name) {
+    click(named(window.window(), "Grabar nueva"));
+    step(window);
+    ASSERT_EQ(topTitle(), "Nueva grabación");
+    Gtk::Widget& editor = *stack->top()->screen;
+    click(named(editor, "Grabar"));
+    step(window);
+    engine->micRecordingLength = std::chrono::milliseconds(3000);
+    click(named(editor, "Detener"));
+    step(window);
+    Gtk::Entry* entry = findFirst<Gtk::Entry>(editor, true);
+    ASSERT_NE(entry, nullptr);
+    typeText(*entry, name);
+    step(window);
+    click(named(editor, "Guardar"));
+    step(window);
+    step(window);
+    EXPECT_EQ(topTitle(), "Contestador automático") << "the editor closed";
+    EXPECT_NE(findLabel(window.window(), "Guardada: " + name), nullptr)
+        << "the toast outlives the editor";
+  };
+  record("Fuera de horario");
+  const GreetingLibrary& library = container.read(greetingsProvider);
+  ASSERT_TRUE(library.general());
+  EXPECT_EQ(library.general()->name, "Fuera de horario");
+  EXPECT_EQ(container.notifier(autoAnswerProvider).of("a").greetingId, std::nullopt)
+      << "the first greeting is the general one, which the line follows";
+  record("Feriado");
+  std::optional<std::string> feriado;
+  for (const Greeting& g : container.read(greetingsProvider).greetings) {
+    if (g.name == "Feriado") feriado = g.id;
+  }
+  ASSERT_TRUE(feriado);
+  EXPECT_EQ(container.notifier(autoAnswerProvider).of("a").greetingId, feriado)
+      << "a later greeting recorded here is the line's own";
+  writePng(window.window(), "line_auto_answer_after_save_1920x1080");
+
+  click(named(window.window(), "Administrar grabaciones"));
+  step(window);
+  EXPECT_EQ(topTitle(), "Grabaciones del contestador");
+  EXPECT_EQ(stack->depth(), 3u);
 }
 
 TEST_F(LinesScreenInShell, Pictures) {
