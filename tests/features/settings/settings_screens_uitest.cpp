@@ -251,6 +251,7 @@ TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
             nullptr);
   scrollTo(*findLabel(*shell, "VENTANA"));
   writePng(window->window(), "settings_tray_1280x720");
+}
 
 TEST_F(SettingsSection, ThePasswordStorageSwitchStandsBetweenTheAccountsAndTheCentrals) {
   open(1280, 720);

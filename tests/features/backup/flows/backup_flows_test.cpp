@@ -324,7 +324,7 @@ TEST_F(BackupFlowsTest, ARefusingKeyringIsToldAndTheRestoreRepeatedAfterTheSwitc
   teardown();
   env.reset();
   env.emplace();
-  auto refusing = std::make_shared<TestSecretStore>();
+  auto refusing = std::make_shared<testing_support::TestSecretStore>();
   refusing->refuseWrites = true;
   keyring = refusing;
   build();
