@@ -30,6 +30,9 @@ bool received(const Sipp& sipp, const std::string& status) {
 
 TEST(CallDeskEndToEnd, AnAnsweredCallerGetsItsOkAndTheHangUpItsBye) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  // The accessibility bus first, under the test process's own HOME, before
+  // the temporary home below takes HOME over.
+  AccessibilitySession::shared();
   ASSERT_TRUE(media_test::SharedPulse::server().waitReady())
       << media_test::SharedPulse::server().log();
   Kamailio kamailio("secreto");

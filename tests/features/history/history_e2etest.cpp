@@ -31,6 +31,9 @@ std::optional<AccessibleNode> startingWith(const AccessibleNode& node, const std
 
 TEST(HistoryEndToEnd, ACallNobodyAnsweredShowsAsMissedWithTheUnseenBadge) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  // The accessibility bus first, under the test process's own HOME, before
+  // the temporary home below takes HOME over.
+  AccessibilitySession::shared();
   Kamailio kamailio("secreto");
   ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
   StorageTestEnv env;

@@ -196,8 +196,27 @@ AccessibilitySession::AccessibilitySession() {
         return has == TRUE;
       },
       10000, 50);
+  // The accessibility bus of this session, named outright: otherwise the
+  // library and the programs' bridges read it from the display's root window,
+  // where any other session on the same X server (another test process) may
+  // have left its own, possibly gone, address.
+  if (owned) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (reply) {
+      const gchar* a11y = nullptr;
+      g_variant_get(reply, "(&s)", &a11y);
+      if (a11y) a11yAddress_ = a11y;
+      g_variant_unref(reply);
+    }
+  }
   g_object_unref(session);
   if (!owned) throw std::runtime_error("at-spi-bus-launcher did not start: " + launcher_->output());
+  if (a11yAddress_.empty()) {
+    throw std::runtime_error("the accessibility bus has no address: " + launcher_->output());
+  }
+  setenv("AT_SPI_BUS_ADDRESS", a11yAddress_.c_str(), 1);
   if (int rc = atspi_init(); rc != 0 && rc != 1) {
     throw std::runtime_error("AT-SPI did not start (" + std::to_string(rc) + ") on " + address_ +
                              ": " + launcher_->output());
@@ -233,6 +252,7 @@ std::vector<std::string> AccessibilitySession::environment() const {
     env.push_back(entry);
   }
   env.push_back("DBUS_SESSION_BUS_ADDRESS=" + address_);
+  if (!a11yAddress_.empty()) env.push_back("AT_SPI_BUS_ADDRESS=" + a11yAddress_);
   return env;
 }
 

@@ -83,6 +83,7 @@ class AccessibilitySession {
   std::unique_ptr<PeerProcess> bus_;
   std::unique_ptr<PeerProcess> launcher_;
   std::string address_;
+  std::string a11yAddress_;  // the accessibility bus, once the launcher runs
 };
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 // central at a local kamailio and lines on it, started on the accessibility
 // bus so a test can work its window as an operator would:
 //
+//   AccessibilitySession::shared();           // first, under the test's own HOME
 //   Kamailio kamailio("secreto");
 //   StorageTestEnv env;                       // the program's HOME and XDG dirs
 //   storeLines(env, kamailio, {"ana", "beto"});

@@ -424,7 +424,9 @@ TEST_F(BackupFlowsTest, TheValidatorAndTheOpenedFileTellWhatIsWrong) {
   chooser->path = good.string();
   EXPECT_EQ(std::get<std::string>(awaitTask(flows->openFile())), "{\"día\": 1}");
   const fs::path latin1 = env->home.root() / "latin1.json";
-  std::ofstream(latin1) << "{\"d" "\xED" "a\": 1}";
+  std::ofstream(latin1) << "{\"d"
+                           "\xED"
+                           "a\": 1}";
   chooser->path = latin1.string();
   const auto bad = awaitTask(flows->openFile());
   ASSERT_TRUE(std::holds_alternative<BackupToast>(bad));

@@ -38,6 +38,9 @@ int countFresh(const AccessibleNode& app, const std::string& name) {
 
 TEST(LinesScreenOnTheProgram, StoredLinesShowRegisteredAndOneUnregistersFromItsMenu) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  // The accessibility bus first, under the test process's own HOME, before
+  // the temporary home below takes HOME over.
+  AccessibilitySession::shared();
   Kamailio kamailio("secreto");
   ASSERT_TRUE(kamailio.waitReady());
   StorageTestEnv env;
