@@ -1,6 +1,5 @@
 #include "src/features/audio/widgets/audio_profiles_screen.h"
 
-#include <chrono>
 #include <utility>
 
 #include "src/features/audio/data/audio_settings_notifier.h"
@@ -8,6 +7,7 @@
 #include "src/features/audio/presentation/audio_profile_editor_model.h"
 #include "src/features/audio/presentation/ringtone_import.h"
 #include "src/features/audio/widgets/audio_icons.h"
+#include "src/features/audio/widgets/ringtone_import_chooser.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
@@ -40,12 +40,6 @@ Gtk::Widget* entry(const std::string& title, const std::string& detail) {
   box->set_margin_top(6);
   box->set_margin_bottom(6);
   return box;
-}
-
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace
@@ -203,37 +197,11 @@ void AudioProfilesScreen::onRingtoneChosen() {
 }
 
 void AudioProfilesScreen::import() {
-  auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
-  chooser_ = Gtk::FileChooserNative::create("Elegí un timbre", Gtk::FILE_CHOOSER_ACTION_OPEN);
-  if (top) chooser_->set_transient_for(*top);
-  auto filter = Gtk::FileFilter::create();
-  filter->set_name("Audio WAV");
-  filter->add_pattern("*.wav");
-  filter->add_pattern("*.WAV");
-  filter->add_mime_type("audio/wav");
-  filter->add_mime_type("audio/x-wav");
-  chooser_->add_filter(filter);
-  chooser_->signal_response().connect(scope_.guard([this](int response) {
-    if (response != Gtk::RESPONSE_ACCEPT) return;
-    const std::string path = chooser_->get_filename();
-    platform::detach([](AudioProfilesScreen* self, VelkiraAliveToken alive,
-                        std::string path) -> platform::Task<void> {
-      try {
-        auto copy = importRingtone(path, nowMs());
-        const std::string target = co_await copy;
-        if (alive.expired()) co_return;
-        auto& c = self->scope_.container();
-        c.notifier(customRingtonesProvider).set(listAudioFiles(ringtonesDir()));
-        auto assign =
-            c.notifier(ringtoneSettingsProvider).assign(CascadeLevel::global, std::nullopt, target);
-        co_await assign;
-      } catch (const std::exception& e) {
-        // The reason goes to the operator, not only to the log.
-        if (!alive.expired()) VelkiraToast::show(*self, e.what(), ::ToastType::error);
-      }
-    }(this, scope_.token(), path));
-  }));
-  chooser_->show();
+  chooseRingtoneToImport(*this, scope_, chooser_, [this](std::string target) {
+    return scope_.container()
+        .notifier(ringtoneSettingsProvider)
+        .assign(CascadeLevel::global, std::nullopt, std::move(target));
+  });
 }
 
 void AudioProfilesScreen::togglePreview() {

@@ -3,7 +3,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <utility>
 
 #include "src/features/audio/data/ringtone_settings_notifier.h"
@@ -11,21 +10,12 @@
 #include "src/features/audio/presentation/ringtone_import.h"
 #include "src/features/audio/widgets/audio_icons.h"
 #include "src/features/audio/widgets/field_title.h"
+#include "src/features/audio/widgets/ringtone_import_chooser.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace tavrin {
-namespace {
-
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
-
 RingtoneField::RingtoneField(platform::state::Container& container, std::string label,
                              std::optional<std::string> value, std::string inheritText,
                              OnChange onChange, std::optional<std::string> previewValue)
@@ -124,36 +114,10 @@ void RingtoneField::choose(std::optional<std::string> value) {
 }
 
 void RingtoneField::import() {
-  auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
-  chooser_ = Gtk::FileChooserNative::create("Elegí un timbre", Gtk::FILE_CHOOSER_ACTION_OPEN);
-  if (top) chooser_->set_transient_for(*top);
-  auto filter = Gtk::FileFilter::create();
-  filter->set_name("Audio WAV");
-  filter->add_pattern("*.wav");
-  filter->add_pattern("*.WAV");
-  filter->add_mime_type("audio/wav");
-  filter->add_mime_type("audio/x-wav");
-  chooser_->add_filter(filter);
-  chooser_->signal_response().connect(scope_.guard([this](int response) {
-    if (response != Gtk::RESPONSE_ACCEPT) return;
-    const std::string path = chooser_->get_filename();
-    platform::detach(
-        [](RingtoneField* self, VelkiraAliveToken alive, std::string path) -> platform::Task<void> {
-          try {
-            auto copy = importRingtone(path, nowMs());
-            const std::string target = co_await copy;
-            if (alive.expired()) co_return;
-            self->scope_.container()
-                .notifier(customRingtonesProvider)
-                .set(listAudioFiles(ringtonesDir()));
-            self->choose(target);
-          } catch (const std::exception& e) {
-            // The reason goes to the operator, not only to the log.
-            if (!alive.expired()) VelkiraToast::show(*self, e.what(), ::ToastType::error);
-          }
-        }(this, scope_.token(), path));
-  }));
-  chooser_->show();
+  chooseRingtoneToImport(*this, scope_, chooser_, [this](std::string target) {
+    choose(std::move(target));
+    return platform::Task<void>::ready();
+  });
 }
 
 void RingtoneField::showPlaying(bool playing) {
