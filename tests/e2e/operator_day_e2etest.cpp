@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -72,6 +73,17 @@ std::optional<AccessibleNode> firstWithRole(const AccessibleNode& node, const st
     if (!child.showing()) continue;
     if (child.roleName() == role) return child;
     if (auto found = firstWithRole(child, role)) return found;
+  }
+  return std::nullopt;
+}
+
+// The first node on screen whose name starts so (a toast names what it did
+// after a fixed beginning).
+std::optional<AccessibleNode> firstNamedFrom(const AccessibleNode& node, const std::string& start) {
+  for (const AccessibleNode& child : node.children()) {
+    if (!child.showing()) continue;
+    if (child.name().rfind(start, 0) == 0) return child;
+    if (auto found = firstNamedFrom(child, start)) return found;
   }
   return std::nullopt;
 }
@@ -558,7 +570,22 @@ class OperatorDay : public ::testing::Test {
     EXPECT_TRUE(op.shows("Centrales (1)", "check box")) << op.where();
     EXPECT_TRUE(op.shows("Cuentas (3)", "check box")) << op.where();
     EXPECT_TRUE(op.shows("Importar las contraseñas SIP del archivo", "check box")) << op.where();
-    ASSERT_TRUE(op.press("Cancelar", "push button"));
+    ASSERT_TRUE(op.press("Importar", "push button"));
+    // This desktop has no keyring: the restore stops at the first password
+    // and offers the owner-only file; accepted, it restores again.
+    ASSERT_TRUE(op.press("Guardar sin cifrar", "push button")) << op.where();
+    std::optional<AccessibleNode> toast;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          atspi_accessible_clear_cache(op.app().get());
+          return (toast = firstNamedFrom(op.app(), "Importado: ")).has_value();
+        },
+        15000, 100))
+        << op.where();
+    // Every account came with its password: none asks for one.
+    EXPECT_EQ(toast->name().find("Cargá la contraseña"), std::string::npos) << toast->name();
+    // The three lines, restored with their passwords, register again.
+    EXPECT_TRUE(waitUntil([&] { return bound() == 3; }, 20000, 200)) << kamailio.rpc("ul.dump");
   }
 
   // The diagnostic report, saved from the status screen.
@@ -609,9 +636,9 @@ TEST_F(OperatorDay, operator_day) {
 
   // The backup, on a second, empty data directory.
   EXPECT_TRUE(tray.waitForNoItem()) << "the first program's tray item is gone";
+  std::optional<StorageTestEnv> second(std::in_place);
   {
-    StorageTestEnv second;
-    SeededProgram restored(second, "second_run.log");
+    SeededProgram restored(*second, "second_run.log");
     ASSERT_TRUE(restored.app) << restored.process->output();
     Operator newcomer(restored);
     openBackupElsewhere(newcomer, backup);
@@ -620,20 +647,24 @@ TEST_F(OperatorDay, operator_day) {
     ASSERT_TRUE(again) << newcomer.where();
     ASSERT_TRUE(tray.clickMenuItem(*again, "Salir de Tavrin Diduzav"));
     EXPECT_EQ(restored.process->waitExit(15000), 0) << newcomer.where();
+    EXPECT_EQ(bound(), 0) << kamailio.rpc("ul.dump");
   }
 
-  // Step 5: no file the run left holds a password, but the password file and
-  // the backup made with the passwords.
-  const std::set<fs::path> allowed = {first.dataDir / "passwords.json", backup};
+  // Step 5: no file the run left holds a password, but the password files
+  // (owner-only, as no keyring runs here) and the backup made with them.
+  const std::set<fs::path> allowed = {first.dataDir / "passwords.json",
+                                      second->dataDir / "passwords.json", backup};
   std::vector<std::string> holders;
   std::vector<std::string> searched;
-  for (const auto& entry : fs::recursive_directory_iterator(first.home.root())) {
-    if (!entry.is_regular_file()) continue;
-    searched.push_back(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (bytes.find(kPassword) != std::string::npos && !allowed.count(entry.path())) {
-      holders.push_back(entry.path().string());
+  for (const fs::path& root : {first.home.root(), second->home.root()}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      searched.push_back(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+      if (bytes.find(kPassword) != std::string::npos && !allowed.count(entry.path())) {
+        holders.push_back(entry.path().string());
+      }
     }
   }
   EXPECT_EQ(holders, std::vector<std::string>{}) << ::testing::PrintToString(searched);
@@ -645,7 +676,8 @@ TEST_F(OperatorDay, operator_day) {
   }
   // What was searched holds the program's output, the report and the logs.
   for (const fs::path& must :
-       {first.home.root() / "first_run.log", report, backup, first.dataDir / "passwords.json"}) {
+       {first.home.root() / "first_run.log", second->home.root() / "second_run.log", report, backup,
+        first.dataDir / "passwords.json", second->dataDir / "passwords.json"}) {
     EXPECT_NE(std::find(searched.begin(), searched.end(), must.string()), searched.end()) << must;
   }
 }
