@@ -27,7 +27,8 @@
 // TAVRIN_BENCH_KEEP=<folder> keeps each start's output and logs there, and
 // both programs' memory maps at the end of the idle time (smaps);
 // TAVRIN_BENCH_WRAP="strace -f -tt -o <file>" runs the program under a tool
-// (its window is then not found: no first frame).
+// (its window is then not found: no first frame); TAVRIN_BENCH_ONLY=answer
+// measures the auto-answer calls alone, TAVRIN_BENCH_ONLY=<N> one row alone.
 // Between starts both programs un-register (the next waits for that). Audio goes
 // to a private PulseAudio server with null devices, for both programs.
 #include <poll.h>
@@ -563,7 +564,14 @@ int main(int argc, char** argv) {
       StartFigures ours, theirs;
     };
     std::vector<Row> rows;
-    for (int n : {1, 10, 50}) {
+    // TAVRIN_BENCH_ONLY=answer: the auto-answer figures alone; =<N>: that
+    // row alone, without them.
+    const std::string only = std::getenv("TAVRIN_BENCH_ONLY") ? std::getenv("TAVRIN_BENCH_ONLY") : "";
+    std::vector<int> sizes{1, 10, 50};
+    if (only == "answer") sizes.clear();
+    if (!only.empty() && std::isdigit(static_cast<unsigned char>(only[0])))
+      sizes = {std::max(1, atoi(only.c_str()))};
+    for (int n : sizes) {
       const auto users = usersUpTo(n);
       StorageTestEnv env;
       testing_support::storeLines(env, kamailio, users, kPassword);
@@ -612,7 +620,8 @@ int main(int argc, char** argv) {
     // One line in auto-answer mode.
     const std::string user = "u01";
     std::vector<double> oursAnswer, theirsAnswer;
-    {
+    const bool answers = only.empty() || only == "answer";
+    if (answers) {
       StorageTestEnv env;
       testing_support::storeLines(env, kamailio, {user}, kPassword);
       VelkiraJson modes = VelkiraJson::object();
@@ -628,7 +637,7 @@ int main(int argc, char** argv) {
       keepFiles(env, *program, "auto-answer");
       awaitNoBindings(kamailio, {user});
     }
-    {
+    if (answers) {
       TempDir home;
       writeLinphonerc(home, {user}, kamailio.port());
       auto linphonec = startLinphonec(home, true);
@@ -654,6 +663,7 @@ int main(int argc, char** argv) {
           r.n == 50 ? "ratio <= 1.5" : "");
       row(r.n, "CPU over idle (%)", r.ours.cpuPercent, r.theirs.cpuPercent, 2, "ratio <= 1");
     }
+    if (!answers) return 0;
     std::printf("\nAuto-answer, %d sequential calls, INVITE -> 200 OK (ms)\n", kAutoAnswerCalls);
     std::printf("%-10s %10s %10s %7s   %s\n", "", "tavrin", "linphonec", "ratio", "target");
     const double om = median(oursAnswer), tm = median(theirsAnswer);

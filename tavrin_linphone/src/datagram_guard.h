@@ -40,6 +40,9 @@ class DatagramGuard {
   // one waits (EngineCoreHost::iterate). False when no socket is watched.
   bool datagramWaiting() const;
 
+  // The watched socket's descriptor; -1 when there is none.
+  int socket() const { return fd_; }
+
  private:
   // The descriptor of the UDP socket bound to port_ (-1 when there is none).
   int findSocket() const;

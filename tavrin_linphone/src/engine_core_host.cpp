@@ -130,7 +130,11 @@ const LinphoneBindings& EngineCoreHost::createCore() {
   core_ = core;
   coreCbs_ = cbs;
   guardUdpPort();
-  iterationTimer_ = platform::Timer::periodic(kIterationMs, [this] { iterate(); });
+  iterationTimer_ = platform::Timer::periodic(kIterationMs, [this] {
+    iterate();
+    watchSipSocket();
+  });
+  watchSipSocket();
   if (events_.started) events_.started();
   return *lp_;
 }
@@ -191,10 +195,28 @@ void EngineCoreHost::iterate() {
   }
 }
 
+void EngineCoreHost::watchSipSocket() {
+  const int fd = core_ ? datagramGuard_.socket() : -1;
+  if (sipReadable_.active() && sipReadable_.fd() == fd) return;
+  sipReadable_.cancel();
+  sipReadable_ = platform::ReadableWatch::start(fd, [this] { sipSocketReadable(); });
+}
+
+void EngineCoreHost::sipSocketReadable() {
+  // A datagram read as it lands, not up to a tick later: an INVITE is
+  // answered, and a challenge followed, as soon as the library can.
+  iterate();
+  // Still one waiting after the bounded iterations (a burst, or an unfit one
+  // the guard could not clear): the watch would fire again at once and hold
+  // the UI thread, so it rests until the next tick.
+  if (datagramGuard_.datagramWaiting()) sipReadable_.cancel();
+}
+
 void EngineCoreHost::ensureTransport(SipTransport transport) {
   if (!enabledTransports_.insert(transport).second) return;
   applyTransports(*lp_, factory_, core_, enabledTransports_);
   guardUdpPort();
+  watchSipSocket();
 }
 
 void EngineCoreHost::guardUdpPort() {
@@ -227,6 +249,7 @@ std::optional<std::string> EngineCoreHost::errorInfoText(const LinphoneErrorInfo
 
 void EngineCoreHost::release(const std::function<void()>& releaseHeld) {
   iterationTimer_.cancel();
+  sipReadable_.cancel();
   if (!core_) return;
   const LinphoneBindings& lp = *lp_;
   lp.linphone_core_remove_callbacks(core_, coreCbs_);

@@ -6,8 +6,9 @@
 // The core is made lazily, by the first operation that needs it, in one place
 // (ensureCore: directories, logging, factory, core, its configuration, start).
 // The library's own iteration is off: iterate runs every 20 ms from the GLib
-// main loop, so every library callback arrives on the UI thread, inside that
-// iteration or inside the library call that caused it. The callbacks are
+// main loop, and at once when the UDP socket has a datagram, so every library
+// callback arrives on the UI thread, inside that iteration or inside the
+// library call that caused it. The callbacks are
 // handed to the engine's parts through Events.
 //
 // The host never publishes anything and owns no line or call: the parts keep
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "platform/async/clock.h"
+#include "platform/async/readable_watch.h"
 #include "tavrin_linphone/src/bindings.h"
 #include "tavrin_linphone/src/datagram_guard.h"
 #include "tavrin_sip/src/call_audio_settings.h"
@@ -98,6 +100,9 @@ class EngineCoreHost {
   void iterate();
   // Points the datagram guard at the UDP port the core now listens on.
   void guardUdpPort();
+  // Iterates as soon as the UDP socket has a datagram (between ticks too).
+  void watchSipSocket();
+  void sipSocketReadable();
 
   // The library's C callbacks, forwarded to the host that owns their core. No
   // exception travels back into the library.
@@ -119,6 +124,7 @@ class EngineCoreHost {
   platform::Timer iterationTimer_;
   // Looks at the core's UDP socket before every iteration (datagram_guard.h).
   DatagramGuard datagramGuard_;
+  platform::ReadableWatch sipReadable_;
   std::set<SipTransport> enabledTransports_;
   CallAudioSettings callAudioSettings_{120, true};
   bool closed_ = false;
