@@ -28,7 +28,10 @@ ReadableWatch ReadableWatch::start(int fd, std::function<void()> fn) {
   watch.fd_ = fd;
   watch.id_ = g_unix_fd_add_full(
       G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_PRI),
-      [](gint, GIOCondition, gpointer p) -> gboolean {
+      [](gint, GIOCondition condition, gpointer p) -> gboolean {
+        // A descriptor closed under the watch would wake the loop at once on
+        // every iteration: the watch ends instead.
+        if (condition & G_IO_NVAL) return G_SOURCE_REMOVE;
         try {
           (*static_cast<std::function<void()>*>(p))();
         } catch (...) {
@@ -40,6 +43,10 @@ ReadableWatch ReadableWatch::start(int fd, std::function<void()> fn) {
       },
       data, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
   return watch;
+}
+
+bool ReadableWatch::active() const {
+  return id_ != 0 && g_main_context_find_source_by_id(nullptr, id_) != nullptr;
 }
 
 void ReadableWatch::cancel() {

@@ -21,7 +21,9 @@ class ReadableWatch {
   static ReadableWatch start(int fd, std::function<void()> fn);
 
   void cancel();
-  bool active() const { return id_ != 0; }
+  // False once cancelled, or once the descriptor was closed under it (the
+  // watch ends by itself then).
+  bool active() const;
   int fd() const { return fd_; }
 
  private:

@@ -69,6 +69,18 @@ TEST(ReadableWatch, ACancelFromInsideItsOwnCallRestsTheWatch) {
   EXPECT_FALSE(watch.active());
 }
 
+TEST(ReadableWatch, ADescriptorClosedUnderItEndsTheWatchWithoutACall) {
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, fds), 0);
+  int fired = 0;
+  platform::ReadableWatch watch = platform::ReadableWatch::start(fds[0], [&] { ++fired; });
+  close(fds[0]);
+  runPending();
+  EXPECT_FALSE(watch.active());
+  EXPECT_EQ(fired, 0);
+  close(fds[1]);
+}
+
 TEST(ReadableWatch, MovedTheWatchStaysOneAndNoDescriptorIsNone) {
   EXPECT_FALSE(platform::ReadableWatch::start(-1, [] {}).active());
   SocketPair pair;
