@@ -195,6 +195,11 @@ void EngineCoreHost::iterate() {
   }
 }
 
+void EngineCoreHost::iterateSoon() {
+  if (!core_ || soonIteration_.active()) return;
+  soonIteration_ = platform::Timer::once(0, [this] { iterate(); });
+}
+
 void EngineCoreHost::watchSipSocket() {
   const int fd = core_ ? datagramGuard_.socket() : -1;
   if (sipReadable_.active() && sipReadable_.fd() == fd) return;
@@ -249,6 +254,7 @@ std::optional<std::string> EngineCoreHost::errorInfoText(const LinphoneErrorInfo
 
 void EngineCoreHost::release(const std::function<void()>& releaseHeld) {
   iterationTimer_.cancel();
+  soonIteration_.cancel();
   sipReadable_.cancel();
   if (!core_) return;
   const LinphoneBindings& lp = *lp_;

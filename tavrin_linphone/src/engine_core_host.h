@@ -66,6 +66,10 @@ class EngineCoreHost {
   void ensureTransport(SipTransport transport);
   // Kept for the core to come and applied to a running one.
   void setAudioSettings(CallAudioSettings settings);
+  // One iteration as soon as the main loop is free, not at the next tick:
+  // what was just asked of the library (a REGISTER for an account added)
+  // goes out now. Calls before it runs share it.
+  void iterateSoon();
 
   // A new library address; SipException "Dirección SIP inválida: <uri>" when
   // the library refuses it. The caller releases it with linphone_address_unref.
@@ -122,6 +126,7 @@ class EngineCoreHost {
   LinphoneCore* core_ = nullptr;  // one reference, ours
   LinphoneCoreCbs* coreCbs_ = nullptr;
   platform::Timer iterationTimer_;
+  platform::Timer soonIteration_;
   // Looks at the core's UDP socket before every iteration (datagram_guard.h).
   DatagramGuard datagramGuard_;
   platform::ReadableWatch sipReadable_;

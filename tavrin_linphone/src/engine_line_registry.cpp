@@ -122,6 +122,8 @@ platform::Task<void> EngineLineRegistry::registerAccount(SipAccount account, std
     registrations_.set(id, RegistrationState::registering());
     (void)lp.linphone_core_add_account(core, libraryAccount);
     if (lines_.size() == 1) lp.linphone_core_set_default_account(core, libraryAccount);
+    // The library sends the REGISTER from its next iteration.
+    host_.iterateSoon();
   }
 
   const RegistrationWait::Outcome outcome = co_await registrations_.outcome(id, wait);
