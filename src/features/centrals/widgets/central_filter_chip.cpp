@@ -17,6 +17,9 @@ CentralFilterChip::CentralFilterChip(platform::state::Container& container, Coun
   entries_.set_margin_top(6);
   entries_.set_margin_bottom(6);
   menu_.add(entries_);
+  // A popover is outside its button's show_all: its list is shown here, or
+  // the menu would open empty.
+  entries_.show();
   pack_start(chip_, false, false);
   auto* clearIcon = Gtk::make_managed<VelkiraIconView>(VelkiraIcons::close, 16);
   clear_.add(*clearIcon);

@@ -121,6 +121,8 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
       model_(std::make_shared<LinesScreenModel>(container)),
       opens_(std::move(opens)),
+      centralChip_(container,
+                   [&container] { return container.notifier(accountsProvider).countByCentral(); }),
       scope_(container) {
   installCss();
   set_margin_start(16);
@@ -143,12 +145,13 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   searchBox_.pack_start(search_, true, true);
   searchBox_.pack_start(clearSearch_, false, false);
 
-  // The chips: the six filters, then the tags.
+  // The chips: the central filter, the six filters, then the tags.
   chips_.set_selection_mode(Gtk::SELECTION_NONE);
   chips_.set_homogeneous(false);
   chips_.set_column_spacing(6);
   chips_.set_row_spacing(6);
   chips_.set_max_children_per_line(30);
+  chips_.add(centralChip_);
   for (LineFilter f : kLineFilters) {
     auto chip = std::make_unique<Gtk::ToggleButton>(labelOf(f));
     chip->get_style_context()->add_class("velkira-chip");
@@ -268,9 +271,15 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   scope_.watch(visibleLineActionsProvider, queue);
   scope_.watch(centralsProvider, queue);
   scope_.watch(centralFilterProvider, queue);
+  // The chip's counts are the lines of each central.
+  scope_.watch(accountsProvider, [this](const auto&) {
+    centralChip_.refresh();
+    fitCentralChip();
+  });
   scope_.watch(lineModesProvider, queue);
   scope_.watch(autoAnswerProvider, queue);
   scope_.watch(greetingsProvider, queue);
+  centralChip_.refresh();
   refreshQueued_ = false;
   refresh();
 }
@@ -294,6 +303,7 @@ void LinesScreen::on_size_allocate(Gtk::Allocation& allocation) {
 
 void LinesScreen::refresh() {
   refreshQueued_ = false;
+  fitCentralChip();
   apply(model_->present());
 }
 
@@ -334,6 +344,14 @@ void LinesScreen::apply(const LinesScreenView& view) {
   applyRows(view);
   view_ = view;
   applying_ = false;
+}
+
+void LinesScreen::fitCentralChip() {
+  Gtk::Widget* cell = centralChip_.get_parent();
+  if (!cell) return;
+  const bool shown = centralChip_.view().visible;
+  cell->set_no_show_all(!shown);
+  cell->set_visible(shown);
 }
 
 void LinesScreen::applyChips(const LinesScreenView& view) {

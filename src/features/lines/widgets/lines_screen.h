@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/state/container.h"
+#include "src/features/centrals/widgets/central_filter_chip.h"
 #include "src/features/lines/presentation/lines_screen_model.h"
 #include "src/features/lines/widgets/line_auto_answer_screen.h"
 #include "src/features/lines/widgets/line_row.h"
@@ -68,6 +69,9 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   void apply(const LinesScreenView& view);
   void applyChips(const LinesScreenView& view);
   void applyRows(const LinesScreenView& view);
+  // The central chip hides itself below two centrals; its cell in the chips
+  // goes with it, leaving no gap.
+  void fitCentralChip();
   void showToast(const LineToast& toast);
   void runRow(platform::Task<std::optional<LineToast>> task);
   void runBulk(platform::Task<LineToast> task);
@@ -88,6 +92,7 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   Gtk::Entry search_;
   Gtk::Button clearSearch_;
   Gtk::FlowBox chips_;
+  CentralFilterChip centralChip_;
   std::vector<std::unique_ptr<Gtk::ToggleButton>> filterChips_;
   std::vector<std::unique_ptr<Gtk::ToggleButton>> tagChips_;
   Gtk::ToggleButton details_;

@@ -333,6 +333,63 @@ TEST_F(LinesScreenInShell, EveryFilterChipCountsOverAllLinesAndShowsItsOwn) {
   }
 }
 
+TEST_F(LinesScreenInShell, TheCentralChipShowsFromTwoCentralsAndFiltersTheRows) {
+  seedThree();
+  UiWindow window(1920, 1080);
+  LinesScreen& screen = open(window);
+  unfold(screen, window);
+  // One central: no chip, and no empty cell for it among the chips.
+  EXPECT_EQ(findByName(screen, "Central: todas"), nullptr);
+  auto* chips = dynamic_cast<Gtk::FlowBox*>(findByName(screen, "Todas (3)")->get_parent()->get_parent());
+  ASSERT_NE(chips, nullptr);
+  Gtk::FlowBoxChild* first = chips->get_child_at_index(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->get_visible()) << "the central chip's cell is hidden with it";
+
+  Central south;
+  south.id = "pbx-s";
+  south.name = "Sede Sur";
+  south.domain = "pbx-sur";
+  awaitTask(container.notifier(centralsProvider).save(south));
+  seed({lineModel("d", {.label = "Cocina"}, {.centralId = "pbx-s"})});
+  step(window);
+  Gtk::Widget* chip = findByName(screen, "Central: todas");
+  ASSERT_NE(chip, nullptr) << "two centrals show the chip";
+  EXPECT_TRUE(first->get_visible());
+  EXPECT_THAT(shownRows(screen), UnorderedElementsAreArray({"Recepción", "Depósito", "Guardia", "Cocina"}));
+
+  // The menu counts each central's lines; choosing one leaves its lines.
+  // The chip opens its menu as the operator taps it; the entry is then on screen.
+  auto openMenu = [&](const std::string& chipName) -> Gtk::Popover* {
+    auto* button = dynamic_cast<Gtk::MenuButton*>(findByName(screen, chipName));
+    if (!button) return nullptr;
+    click(*button);
+    step(window);
+    return button->get_popover();
+  };
+  auto entry = [&](Gtk::Popover* menu, const std::string& name) -> Gtk::Widget& {
+    Gtk::Widget* found = menu ? findByName(*menu, name) : nullptr;
+    if (!found) ADD_FAILURE() << "the central menu shows no " << name;
+    static Gtk::Button none;
+    return found ? *found : none;
+  };
+  Gtk::Popover* menu = openMenu("Central: todas");
+  entry(menu, "Sede Norte (3)");
+  click(entry(menu, "Sede Sur (1)"));
+  step(window);
+  EXPECT_THAT(shownRows(screen), ElementsAre("Cocina"));
+  EXPECT_NE(findByName(screen, "Central: Sede Sur"), nullptr);
+  writePng(window.window(), "lines-central-chip-1920x1080");
+  window.resize(1280, 720);
+  step(window);
+  unfold(screen, window);
+  writePng(window.window(), "lines-central-chip-1280x720");
+  menu = openMenu("Central: Sede Sur");
+  click(entry(menu, "Todas las centrales"));
+  step(window);
+  EXPECT_EQ(shownRows(screen).size(), 4u);
+}
+
 TEST_F(LinesScreenInShell, TypedSearchFindsNameExtensionCentralAndTagInAnyCase) {
   seedThree();
   UiWindow window(1920, 1080);
