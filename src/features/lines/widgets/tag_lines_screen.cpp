@@ -78,8 +78,6 @@ TagLinesScreen::~TagLinesScreen() = default;
 
 void TagLinesScreen::showEnabled(bool enabled) {
   add_.set_sensitive(enabled);
-  // The theme's filled button looks the same when disabled: dim it here.
-  add_.set_opacity(enabled ? 1.0 : 0.38);
 }
 
 void TagLinesScreen::submit() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cstdlib>
+
 #include "tests/support/run_loop.h"
 #include "velkira/src/ui/theme/velkira_theme.h"
 #include "velkira/src/ui/theme/velkira_theme_css.h"
@@ -78,6 +80,21 @@ TEST_F(ThemeCssTest, FilledButtonPaintsThePrimaryColour) {
   Gtk::Button again;
   again.get_style_context()->add_class("velkira-filled-button");
   EXPECT_EQ(pixelAt(again, 120, 48, 60, 24), green.colorScheme.primary);
+}
+
+TEST_F(ThemeCssTest, ADisabledFilledButtonNoLongerPaintsThePrimaryColour) {
+  VelkiraMaterialTheme theme = glacier();
+  ASSERT_TRUE(VelkiraThemeProvider::apply(theme, 1.0));
+  Gtk::Button enabled, disabled;
+  for (Gtk::Button* b : {&enabled, &disabled}) b->get_style_context()->add_class("velkira-filled-button");
+  disabled.set_sensitive(false);
+  const VelkiraColor on = pixelAt(enabled, 120, 48, 60, 24);
+  const VelkiraColor off = pixelAt(disabled, 120, 48, 60, 24);
+  EXPECT_EQ(on, theme.colorScheme.primary);
+  EXPECT_NE(off, theme.colorScheme.primary);
+  // A pale grey: the surface's text colour at 12 % over the window.
+  EXPECT_GT(off.red(), 180);
+  EXPECT_LT(std::abs(off.red() - off.blue()), 30);
 }
 
 TEST_F(ThemeCssTest, TextSizesFollowTheFontScaleAndNotTheDesktopScaling) {

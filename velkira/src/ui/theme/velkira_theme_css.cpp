@@ -304,6 +304,21 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
         button(t.outlinedButton, velkira_colors::kTransparent, s.primary, s.outline, 1) + text);
     css.rule("button.velkira-text-button",
              button(t.textButton, velkira_colors::kTransparent, s.primary, std::nullopt, 0) + text);
+    // Disabled, every kind fades to the surface's text colour (its
+    // container, where it has one, to 12 %, its label to 38 %), so a
+    // button that cannot be pressed never looks as if it could.
+    const std::string faded = "alpha(" + color(s.onSurface) + ", 0.38)";
+    const std::string fadedFill = "alpha(" + color(s.onSurface) + ", 0.12)";
+    css.rule("button.velkira-filled-button:disabled, button.velkira-elevated-button:disabled",
+             line("background-color", fadedFill) + line("color", faded) +
+                 line("box-shadow", "none"));
+    css.rule("button.velkira-outlined-button:disabled, button.velkira-text-button:disabled",
+             line("color", faded));
+    css.rule("button.velkira-filled-button:disabled label, "
+             "button.velkira-elevated-button:disabled label, "
+             "button.velkira-outlined-button:disabled label, "
+             "button.velkira-text-button:disabled label",
+             line("color", faded));
     css.rule("button.velkira-fab", "  " + radius(t.floatingActionButtonShape) + "\n" +
                                        colorLine("background-color", s.primaryContainer) +
                                        colorLine("color", s.onPrimaryContainer) +
