@@ -11,12 +11,7 @@
 // file and that backup.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atspi/atspi.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -102,58 +97,41 @@ bool received(const Sipp& sipp, const std::string& status) {
   return false;
 }
 
-// A caller's audio socket that keeps the digits it receives as RFC 2833
-// telephone events (payload type 101, as the callers offer it), in order.
+// A caller's audio socket that hears the digits it receives as RFC 2833
+// telephone events (payload type 101, as the callers offer it), in order, and
+// the G.711 audio (payload type 0) beside them.
 class DigitEar {
  public:
-  DigitEar() : port_(freePort()) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(static_cast<std::uint16_t>(port_));
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-      ADD_FAILURE() << "cannot bind the caller's audio socket";
-    }
-    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
-  }
-  ~DigitEar() { ::close(fd_); }
-  DigitEar(const DigitEar&) = delete;
-  DigitEar& operator=(const DigitEar&) = delete;
-  int port() const { return port_; }
+  int port() const { return sink_.port(); }
 
   // Seconds of G.711 audio (8000 bytes a second) received so far.
   double audioSeconds() {
-    digits();
-    return double(audioBytes_) / 8000;
+    sink_.drain();
+    std::size_t bytes = 0;
+    for (const call_test::RtpSink::Packet& p : sink_.packets) {
+      if (p.payloadType == 0) bytes += p.payload.size();
+    }
+    return double(bytes) / 8000;
   }
 
   // "0"-"9", "*", "#" for every event that has ended so far.
   std::string digits() {
-    std::uint8_t b[2048];
-    for (ssize_t n; (n = ::recv(fd_, b, sizeof b, 0)) >= 0;) {
-      const std::size_t header = 12 + 4 * static_cast<std::size_t>(b[0] & 0x0f);
-      if (n >= 12 && (b[1] & 0x7f) == 0 && static_cast<std::size_t>(n) > header) {
-        audioBytes_ += static_cast<std::size_t>(n) - header;
-      }
-      if (n < 12 || (b[1] & 0x7f) != 101 || static_cast<std::size_t>(n) < header + 4) continue;
-      const std::uint32_t stamp =
-          std::uint32_t(b[4]) << 24 | std::uint32_t(b[5]) << 16 | std::uint32_t(b[6]) << 8 | b[7];
-      const int event = b[header];
-      const bool ended = b[header + 1] & 0x80;
+    sink_.drain();
+    std::set<std::uint32_t> ends;
+    std::string heard;
+    for (const call_test::RtpSink::Packet& p : sink_.packets) {
+      if (p.payloadType != 101 || p.payload.size() < 4) continue;
+      const int event = p.payload[0];
+      const bool ended = p.payload[1] & 0x80;
       // The end of an event is sent three times with its start's timestamp.
-      if (!ended || !ends_.insert(stamp).second) continue;
-      digits_ += event < 10 ? char('0' + event) : event == 10 ? '*' : event == 11 ? '#' : '?';
+      if (!ended || !ends.insert(p.timestamp).second) continue;
+      heard += event < 10 ? char('0' + event) : event == 10 ? '*' : event == 11 ? '#' : '?';
     }
-    return digits_;
+    return heard;
   }
 
  private:
-  int port_;
-  int fd_ = -1;
-  std::set<std::uint32_t> ends_;
-  std::string digits_;
-  std::size_t audioBytes_ = 0;
+  call_test::RtpSink sink_;
 };
 
 // The operator at the program's window.
