@@ -95,10 +95,15 @@ inline tavrin::BackupData sampleBackup() {
   SipAccount spare = backupLine("acc-3", "203", "ws.example.com");
   spare.transport = SipTransport::wss;
   spare.wsUrl = "wss://ws.example.com/ws";
+  // Made a second apart, in this order: the program lists accounts oldest
+  // first, and three made in the same microsecond would have no order at all.
+  const auto made = [](int second) {
+    return VelkiraDateTime::fromMillisecondsSinceEpoch(1'765'000'000'000 + second * 1000);
+  };
   data.accounts = std::vector<AccountBackup>{
-      {SipAccountModel(reception, true, "pbx-1"), "clave-201"},
-      {SipAccountModel(sales, false, "pbx-1"), "s3cr\"to/202"},
-      {SipAccountModel(spare, true, "pbx-2"), std::nullopt},
+      {SipAccountModel(reception, true, "pbx-1", made(0)), "clave-201"},
+      {SipAccountModel(sales, false, "pbx-1", made(1)), "s3cr\"to/202"},
+      {SipAccountModel(spare, true, "pbx-2", made(2)), std::nullopt},
   };
 
   data.contacts = std::vector<Contact>{
