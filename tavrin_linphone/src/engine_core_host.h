@@ -8,8 +8,8 @@
 // The library's own iteration is off: iterate runs every 20 ms from the GLib
 // main loop, and at once when the UDP socket has a datagram, so every library
 // callback arrives on the UI thread, inside that iteration or inside the
-// library call that caused it. The callbacks are
-// handed to the engine's parts through Events.
+// library call that caused it. The callbacks are handed to the engine's parts
+// through Events.
 //
 // The host never publishes anything and owns no line or call: the parts keep
 // their own library objects and release them when the host releases the core.
