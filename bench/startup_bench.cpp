@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "src/features/lines/data/line_modes_repository.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/stored_lines.h"
@@ -464,7 +465,7 @@ std::unique_ptr<Launched> startProgram(const StorageTestEnv& env) {
     std::istringstream words(wrap);
     for (std::string w; words >> w;) argv.push_back(w);
   }
-  argv.push_back(std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect");
+  argv.push_back(testing_support::bundleDir() + "/tavrin_connect");
   return std::make_unique<Launched>(std::move(argv), env.home.root().string(),
                                     (env.home.root() / "program.log").string(),
                                     environmentWith({}));
@@ -487,7 +488,7 @@ std::vector<double> autoAnswerSetups(Kamailio& kamailio, const std::string& user
   const std::string target = "sip:" + user + "@127.0.0.1:" + std::to_string(kamailio.port());
   testing_support::PeerProcess sipp({"sipp",
                                      "-sf",
-                                     std::string(TAVRIN_SOURCE_DIR) + "/bench/auto_answer_uac.xml",
+                                     testing_support::sourceDir() + "/bench/auto_answer_uac.xml",
                                      "-i",
                                      "127.0.0.1",
                                      "-p",

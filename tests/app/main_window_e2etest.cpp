@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tests/support/e2e/accessibility_session.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
@@ -17,7 +18,7 @@ namespace {
 
 using namespace testing_support;
 
-const std::string kProgram = std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect";
+const std::string kProgram = testing_support::bundleDir() + "/tavrin_connect";
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -89,13 +90,13 @@ TEST(FeatureLayers, FindCircleSeesACircleAndAcceptsALadder) {
 }
 
 TEST(FeatureLayers, NoCircleAmongTheFeaturesFolders) {
-  const Graph graph = featureGraph(TAVRIN_SOURCE_DIR);
+  const Graph graph = featureGraph(testing_support::sourceDir());
   ASSERT_FALSE(graph.empty());
   EXPECT_EQ(findCircle(graph), "");
 }
 
 TEST(FeatureLayers, OnlyWidgetsUseWidgets) {
-  for (const auto& [from, edges] : featureGraph(TAVRIN_SOURCE_DIR)) {
+  for (const auto& [from, edges] : featureGraph(testing_support::sourceDir())) {
     if (layerOf(from) == "widgets") continue;
     for (const auto& to : edges) EXPECT_NE(layerOf(to), "widgets") << from << " includes " << to;
   }

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "tests/support/peer_process.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/ui/x11_windows.h"
 
 extern char** environ;
@@ -128,14 +129,14 @@ struct Bundle {
   Bundle(const std::string& appLibrary, bool withIcon) {
     const fs::path b = root.file("bundle");
     fs::create_directories(b / "lib");
-    fs::copy_file(TAVRIN_CONNECT, b / "tavrin_connect");
+    fs::copy_file((testing_support::binaryDir() + "/" TAVRIN_CONNECT_REL), b / "tavrin_connect");
     fs::permissions(b / "tavrin_connect", fs::perms::owner_all, fs::perm_options::add);
-    fs::create_symlink(std::string(TAVRIN_BUNDLE_DIR) + "/lib/libtavrin_platform.so",
+    fs::create_symlink(testing_support::bundleDir() + "/lib/libtavrin_platform.so",
                        b / "lib/libtavrin_platform.so");
     if (!appLibrary.empty()) fs::create_symlink(appLibrary, b / "lib/libtavrin_app.so");
     if (withIcon) {
       fs::create_directories(b / "data/app_assets/assets/icons");
-      fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/assets/icons/app_icon.png",
+      fs::copy_file(testing_support::sourceDir() + "/assets/icons/app_icon.png",
                     b / "data/app_assets/assets/icons/app_icon.png");
     }
     for (const char* d : {"home", "data", "state"}) fs::create_directories(root.file(d));
@@ -205,7 +206,7 @@ TEST(Shell, OpensTheMainWindowOnceTheApplicationHasAFrameAndEndsWhenItCloses) {
     const char* expectIcon;
   } cases[] = {{true, "yes"}, {false, "no"}};
   for (const auto& c : cases) {
-    Bundle bundle(TAVRIN_FAKE_APP, c.icon);
+    Bundle bundle((testing_support::binaryDir() + "/" TAVRIN_FAKE_APP_REL), c.icon);
     auto program = bundle.start("window", {"a", "b"});
     const int status = program->waitExit(20000);
     const auto r = bundle.readReport();
@@ -224,7 +225,7 @@ TEST(Shell, OpensTheMainWindowOnceTheApplicationHasAFrameAndEndsWhenItCloses) {
 }
 
 TEST(Shell, WindowChannelAnswersAndTheCloseRule) {
-  Bundle bundle(TAVRIN_FAKE_APP, true);
+  Bundle bundle((testing_support::binaryDir() + "/" TAVRIN_FAKE_APP_REL), true);
   auto program = bundle.start("channel");
   const int status = program->waitExit(30000);
   const auto r = bundle.readReport();
@@ -245,7 +246,7 @@ TEST(Shell, WindowChannelAnswersAndTheCloseRule) {
 }
 
 TEST(Shell, AFailedStartShowsAnErrorDialogAndEndsWithStatusOne) {
-  Bundle bundle(TAVRIN_FAKE_APP, true);
+  Bundle bundle((testing_support::binaryDir() + "/" TAVRIN_FAKE_APP_REL), true);
   auto program = bundle.start("fail");
   const int status = program->waitExit(20000);
   const auto r = bundle.readReport();
@@ -275,7 +276,7 @@ TEST(Shell, EveryWayOutLetsTheApplicationFinishAndEndsWithStatusZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    Bundle bundle(TAVRIN_FAKE_APP, false);
+    Bundle bundle((testing_support::binaryDir() + "/" TAVRIN_FAKE_APP_REL), false);
     auto program = bundle.start("exit");
     ASSERT_TRUE(testing_support::waitUntil(
         [&] { return value(bundle.readReport(), "ready") == "1"; }, 20000, 50))
@@ -296,7 +297,7 @@ TEST(Shell, TheRealBundleStartsTwoIndependentWindows) {
   for (const char* d : {"home", "data", "state/tavrin_connect"})
     fs::create_directories(dirs.file(d));
   std::ofstream(dirs.file("state/tavrin_connect/linphone.log")) << "de la sesión anterior";
-  const std::string exe = std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect";
+  const std::string exe = testing_support::bundleDir() + "/tavrin_connect";
   Program first({exe, "a", "b"}, privateEnv(dirs), dirs.file("first.log"));
   Program second({exe}, privateEnv(dirs), dirs.file("second.log"));
 

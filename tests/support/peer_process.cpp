@@ -1,4 +1,5 @@
 #include "tests/support/peer_process.h"
+#include "tests/support/test_paths.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -147,7 +148,7 @@ Sipp::Sipp(SippOptions options) : port_(options.localPort ? options.localPort : 
   std::vector<std::string> argv = {
       "sipp",
       "-sf",
-      std::string(TAVRIN_SOURCE_DIR) + "/tests/peers/" + options.scenario,
+      testing_support::sourceDir() + "/tests/peers/" + options.scenario,
       "-i",
       "127.0.0.1",
       "-p",
@@ -169,7 +170,7 @@ Kamailio::Kamailio(std::string password) : port_(freePort()) {
   const std::string listenTcp = "tcp:127.0.0.1:" + std::to_string(port_);
   std::vector<std::string> argv = {"kamailio",
                                    "-f",
-                                   std::string(TAVRIN_SOURCE_DIR) + "/tests/peers/kamailio.cfg",
+                                   testing_support::sourceDir() + "/tests/peers/kamailio.cfg",
                                    "-DD",
                                    "-E",
                                    "-m",

@@ -14,6 +14,7 @@
 #include "tavrin_linphone/src/bctbx_list.h"
 #include "tavrin_linphone/src/c_string.h"
 #include "tavrin_linphone/src/missing_function_error.h"
+#include "tests/support/test_paths.h"
 #include "tests/tavrin_linphone/scoped_env.h"
 
 using namespace tavrin;
@@ -21,7 +22,7 @@ using namespace tavrin;
 namespace {
 
 std::string stubDir(const char* variant) {
-  return std::string(TAVRIN_LINPHONE_STUBS_DIR) + "/" + variant;
+  return testing_support::binaryDir() + "/" TAVRIN_LINPHONE_STUBS_REL "/" + variant;
 }
 
 struct Opened {

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 
 #include "platform/async/subscription.h"
+#include "tests/support/test_paths.h"
 #include "tavrin_linphone/src/c_string.h"
 #include "tavrin_linphone/src/library_loader.h"
 #include "tavrin_linphone/src/linphone_api.h"
@@ -34,7 +35,7 @@ class EngineSandbox {
         dataHome_("XDG_DATA_HOME", root_.path() + "/.local/share"),
         stateHome_("XDG_STATE_HOME", root_.path() + "/.local/state"),
         configHome_("XDG_CONFIG_HOME", root_.path() + "/.config"),
-        frameworks_(tavrin::kLinphoneEnvVar, std::string(TAVRIN_BUNDLE_DIR) + "/lib") {}
+        frameworks_(tavrin::kLinphoneEnvVar, testing_support::bundleDir() + "/lib") {}
 
   const std::string& root() const { return root_.path(); }
   // As the application names them: "linphone" inside its data directory, and

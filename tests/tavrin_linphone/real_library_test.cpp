@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tavrin_linphone/src/bindings.h"
+#include "tests/support/test_paths.h"
 #include "tavrin_linphone/src/c_string.h"
 #include "tests/tavrin_linphone/scoped_env.h"
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBundle = TAVRIN_BUNDLE_DIR;
+const std::string kBundle = testing_support::bundleDir();
 
 }  // namespace
 

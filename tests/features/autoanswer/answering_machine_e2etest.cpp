@@ -16,6 +16,7 @@
 #include <string>
 
 #include "src/app_services.h"
+#include "tests/support/test_paths.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/autoanswer/data/audio_files_io.h"
@@ -172,7 +173,7 @@ class AnsweringMachineEndToEnd : public ::testing::Test {
   }
 
   // First: the engine opens the bundle's liblinphone.
-  ScopedEnv frameworks_{kLinphoneEnvVar, std::string(TAVRIN_BUNDLE_DIR) + "/lib"};
+  ScopedEnv frameworks_{kLinphoneEnvVar, testing_support::bundleDir() + "/lib"};
   StorageTestEnv env;
   testing_support::Kamailio kamailio{kPassword};
   std::shared_ptr<SecretStore> keyring = std::make_shared<MemorySecretStore>();

@@ -4,6 +4,7 @@
 // icon), what its clicks do to the window, close-to-tray told to the native
 // shell only while the icon is really shown, minimize-to-tray, and quit.
 #include "src/features/tray/data/native_tray_driver_io.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
@@ -81,7 +82,7 @@ class NativeTrayDriverTest : public ::testing::Test {
     useKeyringOnly(c(), std::make_shared<MemorySecretStore>());
     c().overrideWith(trayDriverProvider, [this](platform::state::Ref& ref) {
       auto made = std::make_shared<NativeTrayDriver>(
-          kit, shell.messenger, NativeTrayDriver::Options{bus.address(), TAVRIN_SOURCE_DIR});
+          kit, shell.messenger, NativeTrayDriver::Options{bus.address(), testing_support::sourceDir()});
       driver = made.get();
       ref.onDispose([made] { made->dispose(); });
       return std::shared_ptr<TrayDriver>(made);

@@ -1,4 +1,5 @@
 #include "platform/view/view.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
@@ -43,7 +44,7 @@ struct ViewTest : ::testing::Test {
 }  // namespace
 
 TEST_F(ViewTest, RunsTheEntryWithItsArgumentsAndCountsTheFrameOfTheRootWhileHidden) {
-  auto* view = makeView(TAVRIN_FAKE_APP, {"a", "b c"});
+  auto* view = makeView((testing_support::binaryDir() + "/" TAVRIN_FAKE_APP_REL), {"a", "b c"});
   EXPECT_EQ(platform::Project::create()->appLibraryPath(),
             platform::Project::executableDir() + "/lib/libtavrin_app.so");
   EXPECT_FALSE(view->engineStarted()) << "nothing runs before the view is realised";
@@ -67,7 +68,7 @@ TEST_F(ViewTest, RunsTheEntryWithItsArgumentsAndCountsTheFrameOfTheRootWhileHidd
 }
 
 TEST_F(ViewTest, OnAShownWindowTheFirstFrameWaitsForTheRootToBeDrawn) {
-  auto* view = makeView(TAVRIN_FAKE_APP);
+  auto* view = makeView((testing_support::binaryDir() + "/" TAVRIN_FAKE_APP_REL));
   int drawsWithRoot = 0;
   int drawsWithRootAtFirstFrame = -1;
   view->signal_draw().connect(
@@ -84,8 +85,8 @@ TEST_F(ViewTest, OnAShownWindowTheFirstFrameWaitsForTheRootToBeDrawn) {
 }
 
 TEST_F(ViewTest, ALibraryThatCannotRunIsAStartupFailureNotASilentWindow) {
-  const std::string missing = std::string(TAVRIN_BINARY_DIR) + "/no-such-dir/libtavrin_app.so";
-  const std::string noEntry = std::string(TAVRIN_BUNDLE_DIR) + "/lib/libtavrin_platform.so";
+  const std::string missing = testing_support::binaryDir() + "/no-such-dir/libtavrin_app.so";
+  const std::string noEntry = testing_support::bundleDir() + "/lib/libtavrin_platform.so";
   struct Case {
     std::string library;
     std::string mentions;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/e2e/accessibility_session.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/stored_lines.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -34,7 +35,7 @@ struct SeededProgram {
   explicit SeededProgram(const StorageTestEnv& env, const std::string& logName = "program.log") {
     AccessibilitySession& a11y = AccessibilitySession::shared();
     process = std::make_unique<PeerProcess>(
-        std::vector<std::string>{std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+        std::vector<std::string>{testing_support::bundleDir() + "/tavrin_connect"},
         env.home.root().string(), logName, a11y.environment());
     app = a11y.waitForApplication(process->pid());
   }

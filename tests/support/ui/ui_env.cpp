@@ -1,4 +1,5 @@
 #include "tests/support/ui/ui_env.h"
+#include "tests/support/test_paths.h"
 
 #include <gtkmm.h>
 
@@ -15,7 +16,7 @@ namespace testing_support {
 
 namespace {
 
-const std::string kBundleDir = TAVRIN_BUNDLE_DIR;
+const std::string kBundleDir = testing_support::bundleDir();
 
 bool startGtk() {
   // Fonts first: a font map made before the registration would not see them.

@@ -1,4 +1,5 @@
 #include "tests/support/ui/ui_render.h"
+#include "tests/support/test_paths.h"
 
 #include <cairomm/context.h>
 #include <gtk/gtk.h>
@@ -55,7 +56,7 @@ VelkiraColor pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, i
 }
 
 std::string artifactPath(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-artifacts";
+  std::filesystem::path dir = std::filesystem::path(testing_support::binaryDir()) / "test-artifacts";
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

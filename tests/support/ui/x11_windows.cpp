@@ -10,11 +10,40 @@
 namespace testing_support {
 namespace {
 
+// The display the helpers below read through. Another process's window may
+// go away between listing it and reading its properties: that is a BadWindow
+// error on this connection, which Xlib's default handler (and GDK's) would
+// answer by ending the test process. While the connection is open, errors on
+// it are ignored (each read then reports failure); errors on any other
+// connection still reach the handler that was there before.
+XErrorHandler previousHandler = nullptr;
+Display* ownDisplay = nullptr;
+
+int ignoreOwnErrors(Display* d, XErrorEvent* error) {
+  if (d == ownDisplay) return 0;
+  return previousHandler ? previousHandler(d, error) : 0;
+}
+
 struct Display_ {
   Display* d = XOpenDisplay(nullptr);
-  ~Display_() {
-    if (d) XCloseDisplay(d);
+  XErrorHandler saved = nullptr;
+  Display* savedOwn = nullptr;
+  Display_() {
+    if (!d) return;
+    savedOwn = ownDisplay;
+    ownDisplay = d;
+    saved = XSetErrorHandler(ignoreOwnErrors);
+    if (saved != ignoreOwnErrors) previousHandler = saved;
   }
+  ~Display_() {
+    if (!d) return;
+    XSync(d, False);  // errors of the last requests arrive while they are still ignored
+    XCloseDisplay(d);
+    ownDisplay = savedOwn;
+    XSetErrorHandler(saved);
+  }
+  Display_(const Display_&) = delete;
+  Display_& operator=(const Display_&) = delete;
 };
 
 bool pidOf(Display* d, Window w, Atom pidAtom, unsigned long* pid) {
@@ -103,15 +132,16 @@ bool screenshotWindowOf(pid_t pid, const std::string& pngPath) {
   if (windows.empty() || !display || !GDK_IS_X11_DISPLAY(display)) return false;
   // The window's place and size as the X server has them now, read off the
   // root window (GDK would keep the size it first saw of a foreign window).
+  // The window may go away meanwhile: GDK's trap keeps that error from ending the process.
   Display* x = GDK_DISPLAY_XDISPLAY(display);
   XWindowAttributes attrs{};
   Window child = 0;
   int rootX = 0, rootY = 0;
-  if (!XGetWindowAttributes(x, windows.front(), &attrs) ||
-      !XTranslateCoordinates(x, windows.front(), DefaultRootWindow(x), 0, 0, &rootX, &rootY,
-                             &child)) {
-    return false;
-  }
+  gdk_x11_display_error_trap_push(display);
+  const bool placed = XGetWindowAttributes(x, windows.front(), &attrs) &&
+                      XTranslateCoordinates(x, windows.front(), DefaultRootWindow(x), 0, 0,
+                                            &rootX, &rootY, &child);
+  if (gdk_x11_display_error_trap_pop(display) != 0 || !placed) return false;
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rootX, rootY,
                                                attrs.width, attrs.height);
   if (!shot) return false;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/async/subscription.h"
+#include "tests/support/test_paths.h"
 #include "tests/tavrin_linphone/engine_sandbox.h"
 
 namespace call_test {
@@ -334,7 +335,7 @@ class EngineCalls : public ::testing::Test {
   }
 
   // First: the probe opens the bundle's liblinphone as it is built.
-  ScopedEnv frameworks_{tavrin::kLinphoneEnvVar, std::string(TAVRIN_BUNDLE_DIR) + "/lib"};
+  ScopedEnv frameworks_{tavrin::kLinphoneEnvVar, testing_support::bundleDir() + "/lib"};
   testing_support::Kamailio kamailio{kPassword};
   engine_test::LibraryProbe probe;
 

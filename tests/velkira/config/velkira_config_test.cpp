@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/run_loop.h"
+#include "tests/support/test_paths.h"
 #include "velkira/src/config/velkira_config.h"
 
 namespace {
@@ -339,8 +340,8 @@ TEST(VelkiraConfigTest, MatchDeviceWithTheBuiltInDefinitions) {
 TEST(VelkiraConfigTest, TheApplicationsAssetMakesSavesAndReadsMeet) {
   // The asset in the source tree, and the copy in the bundle once the build has laid
   // it out (building the test alone does not copy the assets).
-  std::vector<std::string> dirs = {TAVRIN_SOURCE_DIR};
-  std::string bundle = std::string(TAVRIN_BUNDLE_DIR) + "/data/app_assets";
+  std::vector<std::string> dirs = {testing_support::sourceDir()};
+  std::string bundle = testing_support::bundleDir() + "/data/app_assets";
   if (fs::exists(bundle + "/" + VelkiraConfig::kAssetKey)) dirs.push_back(bundle);
   for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);

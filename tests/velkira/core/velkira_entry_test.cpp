@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/async/main_context.h"
+#include "tests/support/test_paths.h"
 #include "platform/channel/binary_messenger.h"
 #include "platform/core/debug.h"
 #include "platform/view/app_binding.h"
@@ -34,7 +35,7 @@ class FakeHost : public platform::AppHost {
  public:
   const std::vector<std::string>& entryArguments() const override { return arguments_; }
   std::shared_ptr<platform::BinaryMessenger> messenger() override { return messenger_; }
-  std::string assetsPath() const override { return TAVRIN_SOURCE_DIR; }
+  std::string assetsPath() const override { return testing_support::sourceDir(); }
   void setRoot(Gtk::Widget* root) override { roots.push_back(root); }
   void reportStartupFailure(const std::string& message) override { failures.push_back(message); }
 
@@ -68,7 +69,7 @@ TEST(AppEntryWithTheFramework, StartsUpOrEndsInTheReportedFailure) {
     ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     ScopedEnv runtime("XDG_RUNTIME_DIR", noRuntime.path());
     const fs::path assets = home.dir("bundle/data/app_assets");
-    std::ifstream appAsset(std::string(TAVRIN_SOURCE_DIR) + "/assets/config/tavrin_config.json");
+    std::ifstream appAsset(testing_support::sourceDir() + "/assets/config/tavrin_config.json");
     const std::string appText(std::istreambuf_iterator<char>(appAsset), {});
     write(assets / "assets/config/tavrin_config.json", c.asset ? c.asset : appText);
     write(assets / "assets/fonts/OFL-Montserrat.txt", "OFL");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/peer_process.h"
+#include "tests/support/test_paths.h"
 #include "tests/velkira/notifications/fake_notification_server.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
@@ -81,7 +82,7 @@ TEST(ProgramStartUp, AFreshDataDirectoryGetsTheSettingsDatabaseAndTheWindowShows
   env.push_back("XDG_DATA_HOME=" + dirs.file("data"));
   env.push_back("XDG_STATE_HOME=" + dirs.file("state"));
   env.push_back("NO_AT_BRIDGE=1");
-  testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+  testing_support::PeerProcess program({testing_support::bundleDir() + "/tavrin_connect"},
                                        dirs.path(), "program.log", env);
   auto output = [&] { return program.output(); };
   auto running = [&] { return program.running(); };

@@ -1,4 +1,5 @@
 #include "velkira/src/core/velkira.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ struct VelkiraInitTest : ::testing::Test {
   // The application's asset with more merged over it.
   void writeAsset(const std::string& extraText) {
     const VelkiraJson extra = VelkiraJson::parse(extraText);
-    std::ifstream in(std::string(TAVRIN_SOURCE_DIR) + "/" + VelkiraConfig::kAssetKey);
+    std::ifstream in(testing_support::sourceDir() + "/" + VelkiraConfig::kAssetKey);
     const VelkiraJson app = VelkiraJson::parse(in);
     writeRawAsset(VelkiraConfig::deepMerge(app, extra).dump(2));
   }

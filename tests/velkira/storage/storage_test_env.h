@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/async/main_context.h"
+#include "tests/support/test_paths.h"
 #include "platform/async/sql_worker.h"
 #include "platform/core/debug.h"
 #include "tests/support/run_loop.h"
@@ -52,7 +53,7 @@ class StorageTestEnv {
   // asset from the source tree (read once per process).
   static const VelkiraConfig& appConfig() {
     static const VelkiraConfig config = [] {
-      auto load = VelkiraConfig::loadFromAsset(TAVRIN_SOURCE_DIR);
+      auto load = VelkiraConfig::loadFromAsset(testing_support::sourceDir());
       return awaitTask(load);
     }();
     return config;

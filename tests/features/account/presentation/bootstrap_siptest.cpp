@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "src/features/account/data/account_repository.h"
+#include "tests/support/test_paths.h"
 #include "src/features/account/data/file_secret_store.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -81,7 +82,7 @@ TEST(ProgramStart, RegistersTheStoredLinesAtKamailio) {
     StorageTestEnv env;  // its home's XDG directories are the program's too
     storeLines(env, kamailio, {"ana", "beto"});
 
-    testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+    testing_support::PeerProcess program({testing_support::bundleDir() + "/tavrin_connect"},
                                          env.home.root().string(), "program.log");
     const bool bound = testing_support::waitUntil(
         [&] {
@@ -107,7 +108,7 @@ TEST(ProgramStart, OneUnreadableLineIsLeftOutTheOthersRegisterAndTheOperatorIsTo
                         "INSERT INTO sip_accounts (id, data, updated_at) VALUES "
                         "('acc-roto', 'no es JSON', '2025-01-01T00:00:00.000')");
 
-  testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+  testing_support::PeerProcess program({testing_support::bundleDir() + "/tavrin_connect"},
                                        env.home.root().string(), "program.log");
   const bool bound = testing_support::waitUntil(
       [&] {
@@ -142,7 +143,7 @@ TEST(ProgramStart, WhatHoldsSecretsIsTheOwnersAloneOnceALineHasRegistered) {
   ::chmod(env.dataDir.c_str(), 0755);
   const fs::path state = env.home.root() / "state" / "tavrin_connect";
 
-  testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+  testing_support::PeerProcess program({testing_support::bundleDir() + "/tavrin_connect"},
                                        env.home.root().string(), "program.log");
   const bool bound = testing_support::waitUntil(
       [&] { return !program.running() || bindingsOf(kamailio, "acc-ana") == 1; }, 30000, 200);
@@ -190,7 +191,7 @@ TEST(ProgramExit, EveryWayOutUnregistersEveryLineFirst) {
     StorageTestEnv env;
     storeLines(env, kamailio, users);
     auto bindings = [&] { return testing_support::boundLines(kamailio, users); };
-    testing_support::PeerProcess program({std::string(TAVRIN_BUNDLE_DIR) + "/tavrin_connect"},
+    testing_support::PeerProcess program({testing_support::bundleDir() + "/tavrin_connect"},
                                          env.home.root().string(), "program.log");
     ASSERT_TRUE(testing_support::waitUntil([&] { return !program.running() || bindings() == 3; },
                                            30000, 200))

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/app_paths.h"
+#include "tests/support/test_paths.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/call/data/sip_engine_provider.h"
@@ -74,7 +75,7 @@ TEST(DiagnosticReportAfterARealRun, HoldsTheEngineLogAndThePasswordInNoForm) {
   ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
   testing_support::StorageTestEnv env;
   ScopedEnv configHome("XDG_CONFIG_HOME", env.home.root().string() + "/config");
-  ScopedEnv frameworks(kLinphoneEnvVar, std::string(TAVRIN_BUNDLE_DIR) + "/lib");
+  ScopedEnv frameworks(kLinphoneEnvVar, testing_support::bundleDir() + "/lib");
 
   prepareEngineFolders(appDataDir() + "/linphone", sessionLogDir());
   auto engine = std::make_shared<LinphoneSipEngine>(

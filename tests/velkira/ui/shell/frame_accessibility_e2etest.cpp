@@ -7,13 +7,14 @@
 #include <functional>
 
 #include "tests/support/e2e/accessibility_session.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/peer_process.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string kPeer = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin_frame_peer";
+const std::string kPeer = testing_support::binaryDir() + "/bin/tavrin_frame_peer";
 
 // Every push and toggle button of the tree, shown or not.
 void buttons(const AccessibleNode& node, std::vector<AccessibleNode>& out) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "velkira/src/ui/theme/material/material_dynamic_colors.h"
+#include "tests/support/test_paths.h"
 #include "velkira/src/ui/theme/velkira_color_scheme.h"
 
 namespace {
@@ -34,7 +35,7 @@ struct OracleRow {
 };
 
 std::string oraclePackageDir() {
-  return std::string(TAVRIN_CACHE_DIR) + "/npm/oracle/node_modules/@material/material-color-utilities";
+  return testing_support::cacheDir() + "/npm/oracle/node_modules/@material/material-color-utilities";
 }
 
 // Runs the oracle once per contrast level and keeps its answer.
@@ -48,7 +49,7 @@ const std::vector<OracleRow>& oracle(double contrastLevel) {
     ADD_FAILURE() << "The reference implementation is not installed: run scripts/install-deps";
     return rows;
   }
-  std::string command = "node '" + std::string(TAVRIN_SOURCE_DIR) +
+  std::string command = "node '" + testing_support::sourceDir() +
                         "/tests/velkira/ui/theme/oracle/print_schemes.mjs' '" + oraclePackageDir() +
                         "' " + std::to_string(contrastLevel);
   for (std::uint32_t seed : kSeeds) command += " " + std::to_string(seed);

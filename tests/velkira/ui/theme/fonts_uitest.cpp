@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "velkira/src/ui/theme/velkira_fonts.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
-const std::string kFontDir = std::string(TAVRIN_BUNDLE_DIR) + "/data/app_assets/assets/fonts";
+const std::string kFontDir = testing_support::bundleDir() + "/data/app_assets/assets/fonts";
 
 class FontsTest : public ::testing::Test {
  protected:
