@@ -276,7 +276,7 @@ platform::Task<void> EngineCallTable::answer(std::string callId,
   // is unmuted: its audio goes to the silent output, which the library takes
   // only when the audio starts, so it is chosen now.
   if (recordTo && !routing_.playSilently(native)) {
-    throw SipException("No se pudo preparar la grabación sin sonido en la salida");
+    throw SipException("No se pudo grabar la llamada sin que se escuche");
   }
   LinphoneCallParams* params = lp.linphone_core_create_call_params(host_.core(), native);
   if (recordTo) {

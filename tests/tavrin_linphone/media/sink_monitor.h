@@ -6,11 +6,10 @@
 // start: the marker shows that the recording covers the time, and the other
 // sounds are told apart from it by their pitch.
 //
-// The recorder and the player end themselves: a test program's children may
-// inherit blocked termination signals, and a recorder killed instead of
-// stopped loses what it holds. timeout(1) unblocks its signal.
-#include <cstdlib>
+// The recorder and the player end themselves when the time is up (timeout(1)),
+// so the recording is written out whole before it is read.
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
