@@ -283,11 +283,18 @@ platform::Task<void> EngineCallTable::answer(std::string callId,
     ScratchStrings text;
     lp.linphone_call_params_set_record_file(params, text(*recordTo));
   }
+  const std::string accountId = entry.call.accountId;
+  if (recordTo) entry.silentOutput = true;
   const int result = lp.linphone_call_accept_with_params(native, params);
   lp.linphone_call_params_unref(params);
-  if (result != 0 && recordTo) routing_.playToOperator(entry.call.accountId, native);
+  if (result != 0 && recordTo) {
+    // Not answered: it rings on, to be answered and heard like any call.
+    if (Entry* still = book_.find(native)) {
+      still->silentOutput = false;
+      routing_.playToOperator(accountId, native);
+    }
+  }
   check(result, "No se pudo atender");
-  if (recordTo) entry.silentOutput = true;
   co_return;
 }
 
