@@ -32,6 +32,9 @@ class CallBook {
     std::optional<std::string> localEndReason;
     bool silent = false;        // hung up with the silent option
     bool speakerMuted = false;  // the operator muted the call's playback
+    // Answered to be recorded: it plays to the silent output, not muted by the
+    // library, until its speaker is unmuted.
+    bool silentOutput = false;
   };
 
   // What remove took out.

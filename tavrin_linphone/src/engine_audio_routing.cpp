@@ -6,6 +6,7 @@
 #include "tavrin_linphone/src/bctbx_list.h"
 #include "tavrin_linphone/src/c_string.h"
 #include "tavrin_linphone/src/scratch_strings.h"
+#include "tavrin_linphone/src/silent_output.h"
 
 namespace tavrin {
 
@@ -22,6 +23,7 @@ EngineAudioRouting::EngineAudioRouting(EngineCoreHost& host) : host_(host) {}
 
 void EngineAudioRouting::coreStarted() {
   const LinphoneBindings& lp = host_.lp();
+  addSilentOutput(lp, host_.core());
   choices_.setLibraryDefaults(readCString(lp.linphone_core_get_ringer_device(host_.core())),
                               readCString(lp.linphone_core_get_ring(host_.core())));
 }
@@ -36,7 +38,7 @@ void EngineAudioRouting::withDevices(const std::function<void(const DeviceList&)
   DeviceList devices;
   for (LinphoneAudioDevice* device : list.items<LinphoneAudioDevice>()) {
     const std::optional<std::string> id = readCString(lp.linphone_audio_device_get_id(device));
-    if (!id) continue;
+    if (!id || isSilentOutput(lp, device)) continue;
     AudioDevice info;
     info.id = *id;
     info.name = readCString(lp.linphone_audio_device_get_device_name(device)).value_or(*id);
@@ -105,6 +107,35 @@ void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCall* 
     if (input) lp.linphone_call_set_input_audio_device(call, input);
     if (output) lp.linphone_call_set_output_audio_device(call, output);
   });
+}
+
+bool EngineAudioRouting::playSilently(LinphoneCall* call) {
+  const LinphoneBindings& lp = host_.lp();
+  const BctbxList list(lp, lp.linphone_core_get_extended_audio_devices(host_.core()),
+                       lp.linphone_audio_device_unref);
+  for (LinphoneAudioDevice* device : list.items<LinphoneAudioDevice>()) {
+    if (!isSilentOutput(lp, device)) continue;
+    lp.linphone_call_set_output_audio_device(call, device);
+    return true;
+  }
+  return false;
+}
+
+void EngineAudioRouting::playToOperator(const std::string& accountId, LinphoneCall* call) {
+  const LinphoneBindings& lp = host_.lp();
+  bool routed = false;
+  withRouteDevices(accountId, [&](LinphoneAudioDevice*, LinphoneAudioDevice* output) {
+    if (!output) return;
+    lp.linphone_call_set_output_audio_device(call, output);
+    routed = true;
+  });
+  if (routed) return;
+  // The library hands the default out as const; setting it on a call changes
+  // nothing of the device.
+  if (auto* device = const_cast<LinphoneAudioDevice*>(
+          lp.linphone_core_get_default_output_audio_device(host_.core()))) {
+    lp.linphone_call_set_output_audio_device(call, device);
+  }
 }
 
 // ---------------------------------------------------------------- devices and sounds

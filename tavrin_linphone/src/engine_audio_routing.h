@@ -21,8 +21,9 @@ namespace tavrin {
 
 class EngineAudioRouting {
  public:
-  // The library's current devices (those with an id), in its order; natives[i]
-  // is the device infos[i] describes. Valid only while withDevices runs.
+  // The library's current devices (those with an id, the silent output left
+  // out), in its order; natives[i] is the device infos[i] describes. Valid
+  // only while withDevices runs.
   struct DeviceList {
     std::vector<LinphoneAudioDevice*> natives;
     std::vector<AudioDevice> infos;
@@ -36,7 +37,8 @@ class EngineAudioRouting {
   void setContactRingtones(OrderedMap<std::string> ringtones) {
     choices_.setContactRingtones(std::move(ringtones));
   }
-  // Reads the library's default ring and ringer, right after the core started.
+  // Adds the silent output and reads the library's default ring and ringer,
+  // right after the core started.
   void coreStarted();
 
   // An incoming call on the line: the library rings it with the caller's or
@@ -45,6 +47,12 @@ class EngineAudioRouting {
   // The line's input and output devices, on new call parameters or on a live call.
   void applyRoute(const std::string& accountId, LinphoneCallParams* params);
   void applyRoute(const std::string& accountId, LinphoneCall* call);
+  // The call plays to the silent output (silent_output.h) from its next audio
+  // start on; false when the library has no such device.
+  bool playSilently(LinphoneCall* call);
+  // The call plays to the line's output again, else to the default output,
+  // from its next audio start on.
+  void playToOperator(const std::string& accountId, LinphoneCall* call);
 
   // Calls fn with the library's current devices; the list is released
   // afterwards, also when fn throws. The core must run.

@@ -68,7 +68,9 @@ void EngineCallTable::onCallStateChanged(LinphoneCall* call, int state, const ch
   if (step.reapplyMutes) {
     // A mute chosen while ringing holds once the call is answered.
     if (entry.call.muted) lp.linphone_call_set_microphone_muted(call, TRUE);
-    if (entry.speakerMuted) lp.linphone_call_set_speaker_muted(call, TRUE);
+    // A call on the silent output is heard by nobody already, and the
+    // library's mute would silence its recording as well.
+    if (entry.speakerMuted && !entry.silentOutput) lp.linphone_call_set_speaker_muted(call, TRUE);
   }
   if (step.next) book_.update(entry, *step.next);
   if (step.remoteRinging && entry.speakerMuted) stopRingbackSoon(call);
@@ -270,13 +272,28 @@ platform::Task<void> EngineCallTable::answer(std::string callId,
   }
 
   routing_.applyRoute(entry.call.accountId, native);
+  // A call answered to be recorded is heard at the desk only once its speaker
+  // is unmuted: its audio goes to the silent output, which the library takes
+  // only when the audio starts, so it is chosen now.
+  if (recordTo && !routing_.playSilently(native)) {
+    throw SipException("No se pudo grabar la llamada sin que se escuche");
+  }
   LinphoneCallParams* params = lp.linphone_core_create_call_params(host_.core(), native);
   if (recordTo) {
     ScratchStrings text;
     lp.linphone_call_params_set_record_file(params, text(*recordTo));
   }
+  const std::string accountId = entry.call.accountId;
+  if (recordTo) entry.silentOutput = true;
   const int result = lp.linphone_call_accept_with_params(native, params);
   lp.linphone_call_params_unref(params);
+  if (result != 0 && recordTo) {
+    // Not answered: it rings on, to be answered and heard like any call.
+    if (Entry* still = book_.find(native)) {
+      still->silentOutput = false;
+      routing_.playToOperator(accountId, native);
+    }
+  }
   check(result, "No se pudo atender");
   co_return;
 }
@@ -322,8 +339,26 @@ platform::Task<void> EngineCallTable::setMute(std::string callId, bool muted) {
 
 platform::Task<void> EngineCallTable::setSpeakerMuted(std::string callId, bool muted) {
   Entry& entry = require(callId);
+  const LinphoneBindings& lp = host_.lp();
+  LinphoneCall* native = entry.native;
   entry.speakerMuted = muted;
-  host_.lp().linphone_call_set_speaker_muted(entry.native, muted ? TRUE : FALSE);
+  if (entry.silentOutput) {
+    // Heard by nobody already; the library's mute would silence the recording.
+    if (muted) co_return;
+    // The operator's output again. The library takes it when the call's audio
+    // restarts: a held call's resume does that, a live call is renegotiated
+    // (a re-INVITE) so that the operator hears it now.
+    entry.silentOutput = false;
+    routing_.playToOperator(entry.call.accountId, native);
+    lp.linphone_call_set_speaker_muted(native, FALSE);
+    if (entry.call.state != CallState::connected) co_return;
+    LinphoneCallParams* params = lp.linphone_core_create_call_params(host_.core(), native);
+    const int result = lp.linphone_call_update(native, params);
+    lp.linphone_call_params_unref(params);
+    check(result, "No se pudo activar el parlante");
+    co_return;
+  }
+  lp.linphone_call_set_speaker_muted(native, muted ? TRUE : FALSE);
   if (muted) stopRinging(entry);
   co_return;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The Debian liblinphone and bctoolbox headers, included only for their types:
-// every bound function is declared as decltype(&linphone_…) from them. Private
-// to tavrin_linphone: nothing outside this folder includes it.
+// The Debian liblinphone, mediastreamer2 and bctoolbox headers, included only
+// for their types: every bound function is declared as decltype(&linphone_…)
+// from them. Private to tavrin_linphone: nothing outside this folder includes it.
 #include <bctoolbox/list.h>
 #include <bctoolbox/port.h>
 #include <linphone/api/c-recorder-params.h>
@@ -10,3 +10,6 @@
 #include <linphone/factory.h>
 #include <linphone/logging.h>
 #include <linphone/player.h>
+#include <mediastreamer2/allfilters.h>
+#include <mediastreamer2/msfactory.h>
+#include <mediastreamer2/mssndcard.h>

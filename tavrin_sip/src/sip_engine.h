@@ -71,7 +71,10 @@ class SipEngine {
 
   // The new outgoing call, already published on callUpdates.
   virtual platform::Task<SipCall> call(std::string target, std::string accountId) = 0;
-  // Answers a ringing incoming call; recordTo names the file startRecording records into.
+  // Answers a ringing incoming call; recordTo names the file startRecording
+  // records into. A call answered with recordTo plays to no device at the desk
+  // until its speaker is unmuted, whatever its speaker mute, so its recording
+  // holds the caller in full while the operator hears nothing of it.
   virtual platform::Task<void> answer(std::string callId,
                                       std::optional<std::string> recordTo = std::nullopt) = 0;
   // Declines a ringing incoming call ("603 Decline"), ends any other ("Colgada").
@@ -80,7 +83,9 @@ class SipEngine {
   virtual platform::Task<void> setHold(std::string callId, bool hold) = 0;
   // Mutes the microphone; publishes the snapshot with the new muted.
   virtual platform::Task<void> setMute(std::string callId, bool muted) = 0;
-  // Mutes what the operator hears of the call (and its ringing); no snapshot change.
+  // Mutes what the operator hears of the call (and its ringing); no snapshot
+  // change. Unmuting a call answered with recordTo renegotiates it (the far end
+  // gets a re-INVITE): only then does its audio reach the operator's output.
   virtual platform::Task<void> setSpeakerMuted(std::string callId, bool muted) = 0;
   virtual platform::Task<void> sendDtmf(std::string callId, std::string digits) = 0;
   virtual platform::Task<void> blindTransfer(std::string callId, std::string target) = 0;

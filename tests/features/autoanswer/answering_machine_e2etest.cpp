@@ -2,8 +2,9 @@
 // the real engine: a line stored by an earlier run registers at start with its
 // machine on (1 s delay, a greeting, then it records for at most 5 s); a sipp
 // caller reaches it through kamailio and speaks a tone. The caller hears the
-// greeting, its message lands in "mensajes/", and the history shows the call
-// as answered by the machine, with its message. Sound is measured with sox.
+// greeting, its message lands in "mensajes/" while the operator's output plays
+// nothing of it, and the history shows the call as answered by the machine,
+// with its message. Sound is measured with sox.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "src/features/autoanswer/data/audio_files_io.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/autoanswer/data/voice_messages_notifier.h"
+#include "src/features/autoanswer/presentation/auto_answer_service.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "tests/support/app_container.h"
@@ -29,6 +31,7 @@
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/rtp_peer.h"
 #include "tests/tavrin_linphone/media/shared_pulse.h"
+#include "tests/tavrin_linphone/media/sink_monitor.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/storage/velkira_storage.h"
 
@@ -41,7 +44,9 @@ using call_test::finished;
 using call_test::sippPeer;
 using media_test::RtpPeer;
 using media_test::SharedPulse;
+using media_test::SinkMonitor;
 using testing_support::awaitTask;
+using testing_support::runFor;
 using testing_support::runUntil;
 using testing_support::Sipp;
 using testing_support::StorageTestEnv;
@@ -193,6 +198,16 @@ TEST_F(AnsweringMachineEndToEnd, AnswersPlaysTheGreetingAndKeepsTheCallersMessag
 
   ASSERT_TRUE(calls->waitFor(id, CallState::connected, 10000)) << call_test::sippReport(from);
   farEnd.speak(enginePort(from), 700, 0.5);
+  // What the operator's output plays from the answer on, greeting and most of
+  // the message (which lasts 5 s after the 1 s greeting), before the hang-up.
+  SinkMonitor desk(env.home.root().string(), "escritorio.raw", 4500);
+  runFor(4500);
+  EXPECT_EQ(container.read(autoAnswerStatusProvider).at(id), kStatusRecording);
+  desk.finish();
+  EXPECT_GT(desk.markerRms(), 0.05) << "the operator's output was not recorded";
+  EXPECT_LT(desk.rmsAround(700), 0.02) << "the operator heard the caller's message";
+  EXPECT_LT(desk.rmsAround(1000), 0.02) << "the operator heard the greeting";
+
   const SipCall answered = *calls->latest(id);
   const auto ringing = std::chrono::duration_cast<std::chrono::milliseconds>(*answered.connectedAt -
                                                                              answered.startedAt);

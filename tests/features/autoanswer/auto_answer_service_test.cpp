@@ -296,7 +296,7 @@ TEST_F(AutoAnswerServiceTest, TheConfigurationInForceWhenTheDelayStartedIsTheOne
   EXPECT_THAT(commandsOn(call.id),
               testing::ElementsAreArray(plus(
                   greetingSteps(call.id, voiceMessagePathFor(call.id)),
-                  {"setSpeakerMuted(" + call.id + ", false)", "startRecording(" + call.id + ")"})));
+                  {"startRecording(" + call.id + ")"})));
   EXPECT_THAT(statuses, ElementsAre(kStatusPlaying, kStatusRecording));
   end(call.id);
 }
@@ -350,17 +350,18 @@ TEST_F(AutoAnswerServiceTest, TheRecordingLimitStopsTheRecordingAndHangsUp) {
   const SipCall call = ring();
   advance(5'000);
   const VelkiraDateTime recordingStart = VelkiraDateTime::now();
-  // The operator is not heard; the caller's voice reaches the recording.
+  // Muted both ways while the caller speaks: the engine records a call
+  // answered into a file in full, speaker muted or not.
   EXPECT_TRUE(engine->callById(call.id)->muted);
-  EXPECT_FALSE(engine->speakerMuted(call.id));
+  EXPECT_TRUE(engine->speakerMuted(call.id));
   advance(29'999);
   EXPECT_THAT(engine->commandsOf("stopRecording"), IsEmpty());
   advance(1);
   EXPECT_THAT(commandsOn(call.id),
               testing::ElementsAreArray(plus(
                   greetingSteps(call.id, voiceMessagePathFor(call.id)),
-                  {"setSpeakerMuted(" + call.id + ", false)", "startRecording(" + call.id + ")",
-                   "stopRecording(" + call.id + ")", "hangup(" + call.id + ", false)"})));
+                  {"startRecording(" + call.id + ")", "stopRecording(" + call.id + ")",
+                   "hangup(" + call.id + ", false)"})));
   EXPECT_EQ(markOf(call.id), AutoHandled::answeringMachine);
   ASSERT_EQ(messages().size(), 1u);
   const VoiceMessage& message = messages()[0];

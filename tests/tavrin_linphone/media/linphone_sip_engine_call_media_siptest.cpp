@@ -16,6 +16,7 @@
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/rtp_peer.h"
 #include "tests/tavrin_linphone/media/shared_pulse.h"
+#include "tests/tavrin_linphone/media/sink_monitor.h"
 
 using namespace tavrin;
 using call_test::CallLog;
@@ -24,6 +25,7 @@ using call_test::finished;
 using call_test::sippPeer;
 using media_test::RtpPeer;
 using media_test::SharedPulse;
+using media_test::SinkMonitor;
 using testing_support::awaitTask;
 using testing_support::runFor;
 using testing_support::runUntil;
@@ -50,9 +52,14 @@ Sound soundOf(const std::string& soxInput) {
   }
   auto field = [&](const char* name) {
     std::smatch m;
-    return std::regex_search(out, m, std::regex(std::string(name) + R"(:\s*([-0-9.]+))"))
-               ? std::stod(m[1].str())
-               : 0.0;
+    if (!std::regex_search(out, m, std::regex(std::string(name) + R"(:\s*([-0-9.]+))"))) {
+      return 0.0;
+    }
+    try {
+      return std::stod(m[1].str());
+    } catch (const std::exception&) {
+      return 0.0;  // the "-nan" of a file without sound
+    }
   };
   return {field(R"(Length \(seconds\))"), field(R"(RMS\s+amplitude)"),
           field(R"(Rough\s+frequency)")};
@@ -94,6 +101,17 @@ class CallMedia : public EngineCalls {
   // talking for talkMs.
   Sipp caller(int talkMs) {
     return Sipp(sippPeer("media_uac_talks.xml",
+                         {{"ruri", "sip:ana@" + kamailioAddress()},
+                          {"to_uri", "sip:ana@127.0.0.1"},
+                          {"caller", "llamante"},
+                          {"rtp_port", std::to_string(farEnd.port())}},
+                         kamailioAddress(), {"-d", std::to_string(talkMs)}));
+  }
+
+  // A caller as above that first accepts one re-INVITE of the engine's, then
+  // talks for talkMs and hangs up.
+  Sipp renegotiatingCaller(int talkMs) {
+    return Sipp(sippPeer("media_uac_talks_renegotiated.xml",
                          {{"ruri", "sip:ana@" + kamailioAddress()},
                           {"to_uri", "sip:ana@127.0.0.1"},
                           {"caller", "llamante"},
@@ -205,6 +223,52 @@ TEST_F(CallMedia, ARecordingHoldsTheCallersVoice) {
   EXPECT_NEAR(call_test::wavSeconds(recording), talked, 0.5);
   const Sound voice = soundOf("'" + recording + "'");
   EXPECT_NEAR(voice.seconds, talked, 0.8) << voice;
+  EXPECT_GT(voice.rms, 0.1) << voice;
+  EXPECT_NEAR(voice.hertz, 700, 70) << voice;
+}
+
+// A call answered into a record file is the answering machine's: muted both
+// ways, it records the caller in full while nothing of it reaches the
+// operator's output; unmuting its speaker gives the operator the caller again.
+TEST_F(CallMedia, ACallAnsweredToBeRecordedIsHeardOnlyByItsRecording) {
+  const std::string recording = file("mensajes/llamada.wav");
+  Sipp from = renegotiatingCaller(5000);
+  const std::string id = connectedCall(from, recording);
+  ASSERT_FALSE(id.empty());
+  awaitTask(api.setMute(id, true));
+  awaitTask(api.setSpeakerMuted(id, true));
+  // The devices the engine offers never include its silent output.
+  for (const AudioDevice& device : awaitTask(api.audioDevices(true))) {
+    EXPECT_NE(device.name, "Sin salida") << device.id;
+  }
+
+  farEnd.speak(enginePort(from), 700, 0.5);
+  awaitTask(api.startRecording(id));
+  std::optional<SinkMonitor> desk;
+  desk.emplace(sandboxRoot(), "mudo.raw", 2000);
+  runFor(2000);
+  desk->finish();
+  EXPECT_GT(desk->markerRms(), 0.05) << "the operator's output was not recorded";
+  EXPECT_LT(desk->rmsAround(700), 0.02) << "the operator's output played the call";
+
+  awaitTask(api.setSpeakerMuted(id, false));
+  // The audio restarts once the re-INVITE is acknowledged.
+  ASSERT_TRUE(runUntil([&] { return !engine_test::receivedRequests(from, "ACK").empty(); }))
+      << "no renegotiation: " << call_test::sippReport(from);
+  desk.emplace(sandboxRoot(), "oido.raw", 4000);
+  runFor(4000);
+  desk->finish();
+  EXPECT_GT(desk->markerRms(), 0.05) << "the operator's output was not recorded";
+  EXPECT_GT(desk->rmsAround(700), 0.1) << "the operator does not hear the caller";
+
+  ASSERT_TRUE(calls.waitFor(id, CallState::ended)) << call_test::sippReport(from);
+  farEnd.stopSpeaking();
+  EXPECT_TRUE(finished(from));
+  // The recording holds the caller while muted and after, across the
+  // renegotiation (which drops a moment of it).
+  ASSERT_TRUE(runUntil([&] { return call_test::wavSeconds(recording) > 0; })) << recording;
+  const Sound voice = soundOf("'" + recording + "'");
+  EXPECT_GT(voice.seconds, 5.0) << voice;
   EXPECT_GT(voice.rms, 0.1) << voice;
   EXPECT_NEAR(voice.hertz, 700, 70) << voice;
 }

@@ -160,10 +160,8 @@ platform::Task<void> AutoAnswerService::answer(std::string callId, AutoAnswerCon
       case AfterMessage::record:
         setStatus(callId, kStatusRecording);
         recordingStarts_[callId] = VelkiraDateTime::now();
-        // The engine records the caller as the call's speaker plays it: with
-        // the speaker muted the message would be silence. The operator's
-        // microphone stays muted; the caller is heard while the message lasts.
-        co_await engine->setSpeakerMuted(callId, false);
+        // Both mutes stay: a call answered into a record file is recorded in
+        // full while the operator hears nothing of it.
         co_await engine->startRecording(callId);
         if (life.expired()) co_return;
         startRecordLimit(callId, config.maxRecordSeconds);

@@ -7,9 +7,9 @@
 // one-call-at-a-time on, the operator is in no other call), it answers it,
 // mutes the operator's side both ways, plays the greeting into the call and
 // then hangs up, leaves the call open for the operator, or records the
-// caller's message (with the speaker unmuted: the engine records what the
-// call's speaker plays, so a muted speaker would record silence). The configuration and greeting in
-// force when the delay started are the ones used, whatever changes meanwhile.
+// caller's message, still muted both ways: the operator neither hears the
+// message nor is heard. The configuration and greeting in force when the delay
+// started are the ones used, whatever changes meanwhile.
 //
 // While it works on a call the call is in automatedCallsProvider (call control
 // neither holds it nor holds others for it) and autoAnswerStatusProvider holds
