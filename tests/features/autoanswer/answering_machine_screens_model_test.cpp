@@ -93,8 +93,8 @@ TEST(AutoAnswerScreenModel, SlidersSaveTheNearestDivisionAndTheLimitShowsOnlyFor
     int delay;
     int limit;
   } cases[] = {
-      {24.6, 25, 30}, {23, 25, 30}, {22.4, 20, 15}, {134.4, 60, 135}, {-3, 0, 15},
-      {142.4, 60, 135}, {292, 60, 285}, {400, 60, 300},
+      {24.6, 25, 30}, {23, 25, 30},     {22.4, 20, 15}, {134.4, 60, 135},
+      {-3, 0, 15},    {142.4, 60, 135}, {292, 60, 285}, {400, 60, 300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slider);

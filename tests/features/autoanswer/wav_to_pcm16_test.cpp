@@ -57,8 +57,8 @@ Bytes wav(const Format& f, const Bytes& samples) {
     u16(b, f.bits);
     u32(b, 4);
     u16(b, f.code);
-    const std::uint8_t guid[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+    const std::uint8_t guid[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
     b.insert(b.end(), guid, guid + sizeof guid);
     id(b, "fact");
     u32(b, 4);
@@ -112,8 +112,8 @@ TEST(WavToPcm16, TellsWhatTheEnginePlaysAsItIs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(wavEncoding(c.file), c.expected);
-    EXPECT_EQ(wavToPcm16(c.file).has_value(), c.expected != WavEncoding::notWav &&
-                                                  c.expected != WavEncoding::unsupported);
+    EXPECT_EQ(wavToPcm16(c.file).has_value(),
+              c.expected != WavEncoding::notWav && c.expected != WavEncoding::unsupported);
   }
 }
 
@@ -123,8 +123,8 @@ TEST(WavToPcm16, ATwoSecond32BitToneBecomesTheSameToneIn16Bits) {
   Bytes samples;
   std::vector<std::int16_t> expected;
   for (int i = 0; i < n; ++i) {
-    const auto v = static_cast<std::int32_t>(std::lround(std::sin(2 * M_PI * 440 * i / 48000.0) *
-                                                         2147483647.0 * 0.9));
+    const auto v = static_cast<std::int32_t>(
+        std::lround(std::sin(2 * M_PI * 440 * i / 48000.0) * 2147483647.0 * 0.9));
     u32(samples, static_cast<std::uint32_t>(v));
     expected.push_back(static_cast<std::int16_t>(v >> 16));
   }
@@ -169,15 +169,24 @@ TEST(WavToPcm16, EveryEncodingReadsAsTheSameSamples) {
     std::vector<std::int16_t> expected;
   } cases[] = {
       {"8-bit PCM", {.bits = 8}, {0x00, 0x80, 0xFF}, {-32768, 0, 32512}},
-      {"24-bit PCM", {.bits = 24}, {0x00, 0x00, 0x80, 0, 0, 0, 0xFF, 0xFF, 0x7F}, {-32768, 0, 32767}},
-      {"32-bit float", {.code = 3, .bits = 32}, join({f32(-1.5f), f32(0), f32(0.5f)}),
+      {"24-bit PCM",
+       {.bits = 24},
+       {0x00, 0x00, 0x80, 0, 0, 0, 0xFF, 0xFF, 0x7F},
+       {-32768, 0, 32767}},
+      {"32-bit float",
+       {.code = 3, .bits = 32},
+       join({f32(-1.5f), f32(0), f32(0.5f)}),
        {-32767, 0, 16384}},
-      {"64-bit float", {.code = 3, .bits = 64}, join({f64(-1), f64(NAN), f64(1)}),
+      {"64-bit float",
+       {.code = 3, .bits = 64},
+       join({f64(-1), f64(NAN), f64(1)}),
        {-32767, 0, 32767}},
       // G.711: 0xD5 and 0xFF are the codes of silence.
       {"A-law", {.code = 6, .bits = 8}, {0x2A, 0xD5, 0xAA}, {-32256, 8, 32256}},
       {"µ-law", {.code = 7, .bits = 8}, {0x00, 0xFF, 0x80}, {-32124, 0, 32124}},
-      {"extensible 16-bit", {.extensible = true}, {0x00, 0x80, 0, 0, 0xFF, 0x7F},
+      {"extensible 16-bit",
+       {.extensible = true},
+       {0x00, 0x80, 0, 0, 0xFF, 0x7F},
        {-32768, 0, 32767}},
   };
   for (const auto& c : cases) {
@@ -199,7 +208,8 @@ TEST(WavToPcm16, StereoStaysStereoAndMoreChannelsAreMixedToOne) {
 
   Bytes six;
   for (int frame = 0; frame < 2; ++frame) {
-    for (int ch = 0; ch < 6; ++ch) u16(six, static_cast<unsigned>(static_cast<std::uint16_t>(600 * (frame + 1))));
+    for (int ch = 0; ch < 6; ++ch)
+      u16(six, static_cast<unsigned>(static_cast<std::uint16_t>(600 * (frame + 1))));
   }
   six.push_back(0x01);  // a last incomplete frame is left out
   const auto one = wavToPcm16(wav({.channels = 6}, six));

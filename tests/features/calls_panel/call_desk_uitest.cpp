@@ -389,10 +389,11 @@ TEST_F(CallDeskTest, ADiallingLineIsDisabledInThePicker) {
 
 TEST_F(CallDeskTest, ThePickerReadsAccentedTitlesAsTheOperatorDoesAndTakesHalfTheWindow) {
   std::vector<SipAccountModel> more;
-  const char* titles[] = {"Zeta", "Óptica", "nube", "Ñandú", "Éter", "Ana", "Útiles",
-                          "Depósito", "Cocina", "Guardia", "Portería", "Mesa"};
+  const char* titles[] = {"Zeta",   "Óptica",   "nube",   "Ñandú",   "Éter",     "Ana",
+                          "Útiles", "Depósito", "Cocina", "Guardia", "Portería", "Mesa"};
   int n = 0;
-  for (const char* title : titles) more.push_back(lineModel("m" + std::to_string(n++), {.label = title}));
+  for (const char* title : titles)
+    more.push_back(lineModel("m" + std::to_string(n++), {.label = title}));
   ASSERT_TRUE(awaitTask(container->notifier(accountsProvider).import(std::move(more), {}, false))
                   .isSuccess());
   settleApp();
@@ -410,9 +411,9 @@ TEST_F(CallDeskTest, ThePickerReadsAccentedTitlesAsTheOperatorDoesAndTakesHalfTh
     return out;
   };
   // Accents and case aside, as read; "ñ" after every "n…"; Alfa is the default.
-  EXPECT_EQ(tiles(), (std::vector<std::string>{"Alfa", "Ana", "Beta", "Cocina", "Depósito",
-                                               "Éter", "Guardia", "Mesa", "nube", "Ñandú",
-                                               "Óptica", "Portería", "Útiles", "Zeta"}));
+  EXPECT_EQ(tiles(), (std::vector<std::string>{"Alfa", "Ana", "Beta", "Cocina", "Depósito", "Éter",
+                                               "Guardia", "Mesa", "nube", "Ñandú", "Óptica",
+                                               "Portería", "Útiles", "Zeta"}));
   // The list may take half the window before it scrolls.
   auto* list = findFirst<Gtk::ScrolledWindow>(*picker);
   ASSERT_NE(list, nullptr);
@@ -433,10 +434,8 @@ TEST_F(CallDeskTest, ThePickerReadsAccentedTitlesAsTheOperatorDoesAndTakesHalfTh
     const char* typed;
     std::vector<std::string> found;
   } cases[] = {
-      {"ÉTER", {"Éter"}},
-      {"ñandú", {"Ñandú"}},
-      {"ÓPTI", {"Óptica"}},
-      {"optica", {}},  // accents still count
+      {"ÉTER", {"Éter"}},         {"ñandú", {"Ñandú"}},
+      {"ÓPTI", {"Óptica"}},       {"optica", {}},  // accents still count
       {"PORTERÍA", {"Portería"}},
   };
   for (const auto& c : cases) {

@@ -142,8 +142,8 @@ std::int16_t sampleAt(std::span<const std::uint8_t> b, std::uint64_t at, const F
         std::memcpy(&v, &raw, sizeof v);
         return fromFloat(v);
       }
-      const std::uint64_t raw =
-          static_cast<std::uint64_t>(u32At(b, at)) | (static_cast<std::uint64_t>(u32At(b, at + 4)) << 32);
+      const std::uint64_t raw = static_cast<std::uint64_t>(u32At(b, at)) |
+                                (static_cast<std::uint64_t>(u32At(b, at + 4)) << 32);
       double v;
       std::memcpy(&v, &raw, sizeof v);
       return fromFloat(v);

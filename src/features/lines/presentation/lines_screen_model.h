@@ -14,8 +14,8 @@
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
-#include "src/features/call/presentation/toast_sink.h"
 #include "src/features/audio/domain/audio_profile.h"
+#include "src/features/call/presentation/toast_sink.h"
 #include "src/features/centrals/domain/central.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/domain/line_mode.h"

@@ -32,9 +32,8 @@ std::string folded(const std::string& s) {
 // first ("Álvarez" before "Bravo"), "ñ" a letter of its own after "n" as in
 // Spanish; this key does not depend on the locale the program runs under.
 std::string readingKey(const std::string& foldedTitle) {
-  gchar* split =
-      g_utf8_normalize(foldedTitle.data(), static_cast<gssize>(foldedTitle.size()),
-                       G_NORMALIZE_NFD);
+  gchar* split = g_utf8_normalize(foldedTitle.data(), static_cast<gssize>(foldedTitle.size()),
+                                  G_NORMALIZE_NFD);
   if (!split) return foldedTitle;
   std::string key;
   gunichar previous = 0;

@@ -274,9 +274,8 @@ TEST(VisibleLineActionsNotifier, TheStoredListKeepsTheOrderTheActionsWereShownIn
   env.restart();
   auto next = VisibleLineActionsNotifier::create();
   StorageTestEnv::settle();
-  EXPECT_THAT(next->state(), ElementsAre(LineAction::autoHangup, LineAction::call,
-                                         LineAction::edit, LineAction::doNotDisturb,
-                                         LineAction::select));
+  EXPECT_THAT(next->state(), ElementsAre(LineAction::autoHangup, LineAction::call, LineAction::edit,
+                                         LineAction::doNotDisturb, LineAction::select));
 }
 
 TEST(VisibleLineActionsNotifier, LoadTakesTheNamedActionsOnly) {

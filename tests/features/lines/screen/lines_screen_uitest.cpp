@@ -40,10 +40,10 @@
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
 #include "tests/support/ui/ui_render.h"
-#include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/ui/navigation/velkira_nav.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
 
 namespace tavrin {
 namespace {
@@ -659,8 +659,8 @@ TEST_F(LinesScreenInShell, TheAudioProfileActionOpensTheLinesDialogAndStoresTheP
   const auto action = [&]() -> Gtk::Widget& {
     LineRow* reception = row(screen, "Recepción");
     EXPECT_NE(reception, nullptr);
-    Gtk::Widget& in = reception ? static_cast<Gtk::Widget&>(*reception)
-                                : static_cast<Gtk::Widget&>(screen);
+    Gtk::Widget& in =
+        reception ? static_cast<Gtk::Widget&>(*reception) : static_cast<Gtk::Widget&>(screen);
     return named(in, "Perfil de audio");
   };
   const auto lineValue = [&] {
@@ -671,7 +671,8 @@ TEST_F(LinesScreenInShell, TheAudioProfileActionOpensTheLinesDialogAndStoresTheP
   // The dialog: the line's title, the inherit entry selected, every profile.
   click(action());
   step(window);
-  auto* inherit = dynamic_cast<Gtk::RadioButton*>(findByName(window.window(), "Heredar: Parlantes"));
+  auto* inherit =
+      dynamic_cast<Gtk::RadioButton*>(findByName(window.window(), "Heredar: Parlantes"));
   ASSERT_NE(inherit, nullptr) << "the row's action opens the dialog";
   EXPECT_TRUE(inherit->get_active());
   EXPECT_NE(findLabel(window.window(), "del general"), nullptr);
@@ -685,8 +686,9 @@ TEST_F(LinesScreenInShell, TheAudioProfileActionOpensTheLinesDialogAndStoresTheP
   }
   EXPECT_THAT(entries, ElementsAre("Heredar: Parlantes", "Automático", "Vincha", "Parlantes"));
   EXPECT_NE(findLabel(*dialogBody, "Todo del sistema"), nullptr);
-  EXPECT_NE(findLabel(*dialogBody, "Micrófono: Micrófono · Salida: Auriculares · Timbre: del sistema"),
-            nullptr);
+  EXPECT_NE(
+      findLabel(*dialogBody, "Micrófono: Micrófono · Salida: Auriculares · Timbre: del sistema"),
+      nullptr);
   EXPECT_NE(findByName(window.window(), "Cancelar"), nullptr);
   writePng(window.window(), "line-audio-profile-1280x720");
   window.resize(1920, 1080);
@@ -746,7 +748,8 @@ TEST_F(LinesScreenInShell, ARingingRowAnswersInTheCallCardsGreenWithTheCallIcon)
   // The call card's answer button beside it, in the calls panel.
   Gtk::Button* cardAnswer = nullptr;
   for (Gtk::Widget* w : findAllByName(window.window(), "Atender")) {
-    if (w->get_style_context()->has_class("tavrin-answer")) cardAnswer = dynamic_cast<Gtk::Button*>(w);
+    if (w->get_style_context()->has_class("tavrin-answer"))
+      cardAnswer = dynamic_cast<Gtk::Button*>(w);
   }
   ASSERT_NE(cardAnswer, nullptr) << "the ringing call's card shows";
   const auto shot = render(window.window());
@@ -757,8 +760,7 @@ TEST_F(LinesScreenInShell, ARingingRowAnswersInTheCallCardsGreenWithTheCallIcon)
   };
   EXPECT_EQ(colourOf(*answer), CallColors::answerButtonStyle.background);
   EXPECT_EQ(colourOf(*cardAnswer), CallColors::answerIconStyle.background);
-  EXPECT_EQ(answer->get_style_context()->get_color().to_string(),
-            Gdk::RGBA("#ffffff").to_string())
+  EXPECT_EQ(answer->get_style_context()->get_color().to_string(), Gdk::RGBA("#ffffff").to_string())
       << "white on the green";
 }
 
@@ -780,9 +782,9 @@ TEST_F(LinesScreenInShell, ARingingRowsMenuHoldsEveryActionThatIsNotInline) {
   ASSERT_NE(menu, nullptr);
   std::vector<std::string> items;
   for (Gtk::Widget* item : menu->get_children()) items.push_back(accessibleName(*item));
-  EXPECT_THAT(items, ElementsAre("Llamar desde esta línea", "Autoatender", "Autocortar",
-                                 "Atención silenciosa", "Usar por defecto", "Editar",
-                                 "Seleccionar"));
+  EXPECT_THAT(items,
+              ElementsAre("Llamar desde esta línea", "Autoatender", "Autocortar",
+                          "Atención silenciosa", "Usar por defecto", "Editar", "Seleccionar"));
   // Chosen from the menu, it sets the dialer to the line.
   auto* call = dynamic_cast<Gtk::MenuItem*>(menu->get_children().front());
   ASSERT_NE(call, nullptr);
