@@ -13,7 +13,9 @@
 
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/widgets/audio_profile_editor.h"
+#include "src/features/audio/widgets/audio_profile_field.h"
 #include "src/features/audio/widgets/audio_profiles_screen.h"
+#include "src/features/audio/widgets/cascade_ringtone_field.h"
 #include "src/features/autoanswer/data/audio_files_io.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -24,6 +26,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +65,30 @@ Gtk::ComboBoxText* combo(Gtk::Widget& root, const std::string& name) {
     if (auto* c = dynamic_cast<Gtk::ComboBoxText*>(w)) return c;
   }
   return nullptr;
+}
+
+// The texts of a drop-down's entries, in order (read, not chosen: choosing
+// one stores it).
+std::vector<std::string> entriesOf(Gtk::ComboBoxText& box) {
+  std::vector<std::string> out;
+  for (const Gtk::TreeRow& row : box.get_model()->children()) {
+    Glib::ustring text;
+    row.get_value(0, text);
+    out.push_back(text);
+  }
+  return out;
+}
+
+// Chooses the entry showing text, as the operator would from the list.
+bool chooseText(Gtk::ComboBoxText& box, const std::string& text) {
+  const std::vector<std::string> entries = entriesOf(box);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] == text) {
+      box.set_active(static_cast<int>(i));
+      return true;
+    }
+  }
+  return false;
 }
 
 class AudioScreensTest : public ::testing::Test {
@@ -121,7 +148,7 @@ TEST_F(AudioScreensTest, ProfilesScreenListsTheProfilesAndOpensTheEditor) {
   auto* global = combo(screen, "Perfil de audio general");
   ASSERT_NE(global, nullptr);
   EXPECT_EQ(global->get_active_text(), "Recepción");
-  global->set_active_id("auto");  // "Automático" globally is no value
+  ASSERT_TRUE(chooseText(*global, "Automático"));  // "Automático" globally is no value
   settleApp();
   EXPECT_EQ(container.read(audioSettingsProvider).assignment.global(), std::nullopt);
 
@@ -136,6 +163,39 @@ TEST_F(AudioScreensTest, ProfilesScreenListsTheProfilesAndOpensTheEditor) {
   click(*newProfile);
   click(*vincha);
   EXPECT_THAT(opened, testing::ElementsAre("nuevo", "ap-1"));
+}
+
+TEST_F(AudioScreensTest, TheProfilesScreenShowsARenameAtOnceInItsEntryAndTheGlobalField) {
+  AudioProfilesScreen screen(container, [](std::optional<AudioProfile>) {});
+  UiWindow window(1280, 720);
+  window.show(screen);
+  settle(screen);
+  // The global choices are the editors' own fields, with their icons.
+  auto* profileField = findFirst<AudioProfileField>(screen);
+  auto* ringtoneField = findFirst<CascadeRingtoneField>(screen);
+  ASSERT_NE(profileField, nullptr);
+  ASSERT_NE(ringtoneField, nullptr);
+  EXPECT_NE(findFirst<VelkiraIconView>(*profileField), nullptr);
+  EXPECT_NE(findFirst<VelkiraIconView>(*ringtoneField), nullptr);
+  EXPECT_NE(findByName(*ringtoneField, "Escuchar"), nullptr);
+  auto* global = combo(screen, "Perfil de audio general");
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(&profileField->dropdown(), global);
+  EXPECT_EQ(global->get_active_text(), "Recepción");
+
+  // Renamed in the editor's way: the same id, a new name.
+  AudioProfile renamed = container.read(audioSettingsProvider).profiles[1];
+  renamed.name = "Mostrador";
+  awaitTask(container.notifier(audioSettingsProvider).saveProfile(renamed));
+  settleApp();
+  settle(screen);
+  EXPECT_EQ(findByName(screen, "Recepción"), nullptr) << "the old name is gone";
+  Gtk::Widget* entry = findByName(screen, "Mostrador");
+  ASSERT_NE(entry, nullptr) << "the entry shows the new name";
+  EXPECT_NE(findLabel(*entry, "Mostrador"), nullptr);
+  EXPECT_EQ(global->get_active_text(), "Mostrador");
+  EXPECT_THAT(entriesOf(*global), testing::ElementsAre("Automático", "Vincha", "Mostrador"));
+  writePng(window.window(), "audio_profiles_renamed_1280x720");
 }
 
 TEST_F(AudioScreensTest, EditorShowsTheTestAndFollowsTheName) {

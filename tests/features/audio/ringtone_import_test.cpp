@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "src/features/audio/domain/wav_reader.h"
 #include "src/features/autoanswer/data/audio_files_io.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/temp_home.h"
@@ -79,6 +84,49 @@ TEST(RingtoneImport, RefusesWithAReasonAndCopiesNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(c.chosen), c.reason) << c.what;
   EXPECT_TRUE(listAudioFiles(ringtonesDir()).empty());
+}
+
+TEST(RingtoneImport, AnEncodingTheEngineCannotPlayIsConvertedOrRefused) {
+  testing_support::TempHome home;
+  // What `sox -n tone.wav synth 2 sine 440` writes: 32-bit PCM, extensible.
+  std::string tone = "RIFF____WAVEfmt ";
+  auto u32 = [&tone](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) tone.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  auto u16 = [&tone](unsigned v) {
+    tone.push_back(static_cast<char>(v & 0xff));
+    tone.push_back(static_cast<char>((v >> 8) & 0xff));
+  };
+  u32(40), u16(0xFFFE), u16(1), u32(48000), u32(192000), u16(4), u16(32);
+  u16(22), u16(32), u32(4), u16(1);
+  tone += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
+  tone += "fact";
+  u32(4), u32(96000);
+  tone += "data";
+  u32(96000 * 4);
+  for (int i = 0; i < 96000; ++i) {
+    u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(
+        std::lround(std::sin(2 * M_PI * 440 * i / 48000.0) * 2000000000.0))));
+  }
+  const fs::path chosen = write(home.root() / "tono.wav", tone);
+  const std::string target = awaitTask(importRingtone(chosen.string(), 1700000000000));
+  std::ifstream in(target, std::ios::binary);
+  const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+  ASSERT_EQ(stored.size(), 44u + 96000 * 2) << "16-bit samples, the same two seconds";
+  EXPECT_EQ(stored[20] | (stored[21] << 8), 1) << "plain PCM, as the engine reads it";
+  EXPECT_EQ(stored[34], 16);
+  EXPECT_EQ(wavDuration(stored), std::chrono::milliseconds(2000));
+  const auto peaks = wavPeaks(stored);
+  ASSERT_TRUE(peaks) << "a 16-bit PCM file";
+  EXPECT_GT(*std::min_element(peaks->begin(), peaks->end()), 0.9) << "the tone, not silence";
+
+  // ADPCM: nothing this program can turn into what the engine plays.
+  std::string adpcm = wavHeader(4) + "abcd";
+  adpcm[20] = 0x11;
+  adpcm[34] = 4;
+  EXPECT_EQ(refusal(write(home.root() / "adpcm.wav", adpcm)), kWavNotPlayable);
+  EXPECT_EQ(listAudioFiles(ringtonesDir()), std::vector<std::string>{target});
 }
 
 TEST(RingtoneImport, ReadsOnlyTheHeadOfALargeFile) {

@@ -86,9 +86,21 @@ TEST(AutoAnswerScreenModel, TheGreetingFieldShowsTheStoredChoiceAndSavesIt) {
   EXPECT_EQ(Model::withGreetingItem({}, kLibrary, 2).greetingId, "gr-2");
 }
 
-TEST(AutoAnswerScreenModel, SlidersSaveTheNearestWholeNumberAndTheLimitShowsOnlyForRecording) {
-  EXPECT_EQ(Model::withDelay({}, 24.6).delaySeconds, 25);
-  EXPECT_EQ(Model::withMaxRecord({}, 134.4).maxRecordSeconds, 134);
+TEST(AutoAnswerScreenModel, SlidersSaveTheNearestDivisionAndTheLimitShowsOnlyForRecording) {
+  // The delay in 12 steps of 5 s, the limit in 19 of 15 s, never in between.
+  const struct {
+    double slider;
+    int delay;
+    int limit;
+  } cases[] = {
+      {24.6, 25, 30}, {23, 25, 30},     {22.4, 20, 15}, {134.4, 60, 135},
+      {-3, 0, 15},    {142.4, 60, 135}, {292, 60, 285}, {400, 60, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slider);
+    EXPECT_EQ(Model::withDelay({}, c.slider).delaySeconds, c.delay);
+    EXPECT_EQ(Model::withMaxRecord({}, c.slider).maxRecordSeconds, c.limit);
+  }
   AutoAnswerConfig record =
       Model::withAfter(AutoAnswerConfig{}.copyWith({.maxRecordSeconds = 90}), AfterMessage::record);
   AutoAnswerScreenState s = Model::present(record, kLibrary);

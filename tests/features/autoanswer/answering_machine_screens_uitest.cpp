@@ -134,6 +134,50 @@ TEST_F(AnsweringMachineScreens, EveryChangeIsSavedAtOnce) {
   writePng(window.window(), "autoanswer_screen_1920x1080");
 }
 
+// What GTK does while the operator drags a slider: it asks for the value
+// under the pointer, whatever lies between the divisions.
+void dragTo(Gtk::Scale& slider, double value) {
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(slider.gobj(), "change-value", GTK_SCROLL_JUMP, value, &handled);
+}
+
+TEST_F(AnsweringMachineScreens, TheSlidersStopOnlyAtTheirDivisions) {
+  greetings();
+  awaitTask(container.notifier(autoAnswerProvider)
+                .save("acc-1", AutoAnswerConfig{}.copyWith({.after = AfterMessage::record})));
+  UiWindow window(1280, 720);
+  AutoAnswerScreen screen(container, line());
+  showIn(window, screen);
+  auto* delay = dynamic_cast<Gtk::Scale*>(findByName(screen, "Demora antes de atender"));
+  auto* limit = dynamic_cast<Gtk::Scale*>(findByName(screen, "Duración máxima del mensaje"));
+  ASSERT_NE(delay, nullptr);
+  ASSERT_NE(limit, nullptr);
+  // 12 divisions of 5 s for the delay, 19 of 15 s for the recording limit.
+  const struct {
+    Gtk::Scale* slider;
+    double dragged;
+    int stored;
+    const char* shown;
+  } cases[] = {
+      {delay, 23, 25, "Si no se atiende en 25 s"},
+      {delay, 22.4, 20, "Si no se atiende en 20 s"},
+      {delay, 2.4, 0, "Al instante, sin dejar sonar"},
+      {delay, 59, 60, "Si no se atiende en 60 s"},
+      {limit, 100, 105, "Grabar hasta 105 s"},
+      {limit, 16, 15, "Grabar hasta 15 s"},
+      {limit, 292, 285, "Grabar hasta 285 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    dragTo(*c.slider, c.dragged);
+    settle(screen);
+    const AutoAnswerConfig stored = configOf("acc-1");
+    EXPECT_EQ(c.slider == delay ? stored.delaySeconds : stored.maxRecordSeconds, c.stored);
+    EXPECT_EQ(c.slider->get_value(), c.stored) << "the slider stands at the division";
+    EXPECT_NE(findLabel(screen, c.shown), nullptr);
+  }
+}
+
 TEST_F(AnsweringMachineScreens, TheGreetingsListShowsItsCardsAndDeletesAfterAsking) {
   greetings();
   auto& machines = container.notifier(autoAnswerProvider);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,23 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using testing_support::awaitTask;
+
+// A WAV file of that format code and sample size around 16 bytes of samples.
+std::string wavFile(unsigned code, unsigned bits) {
+  std::string h = "RIFF____WAVEfmt ";
+  auto u32 = [&h](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  auto u16 = [&h](unsigned v) {
+    h.push_back(static_cast<char>(v & 0xff));
+    h.push_back(static_cast<char>((v >> 8) & 0xff));
+  };
+  u32(16), u16(code), u16(1), u32(8000), u32(8000 * bits / 8), u16(bits / 8 ? bits / 8 : 1),
+      u16(bits);
+  h += "data";
+  u32(16);
+  return h + std::string(16, '\x40');
+}
 
 class GreetingEditorTest : public ::testing::Test {
  protected:
@@ -146,7 +164,7 @@ TEST_F(GreetingEditorTest, RecordingAnExistingGreetingAgainReplacesItsFile) {
 
 TEST_F(GreetingEditorTest, AnImportNamesTheGreetingOnlyWhenTheNameIsEmpty) {
   const fs::path chosen = env.home.root() / "Saludo Feriado.WAV";
-  std::ofstream(chosen) << "RIFF";
+  std::ofstream(chosen, std::ios::binary) << wavFile(1, 16);
   GreetingEditor editor(container, std::nullopt);
   EXPECT_EQ(awaitTask(editor.importWav(chosen.string(), "notas.txt", std::nullopt)),
             GreetingEditor::kNotWav);
@@ -161,6 +179,32 @@ TEST_F(GreetingEditorTest, AnImportNamesTheGreetingOnlyWhenTheNameIsEmpty) {
   awaitTask(editor.importWav(chosen.string(), "Otro.wav", milliseconds(1000)));
   EXPECT_EQ(editor.model().name, "Mío");
   EXPECT_TRUE(fs::exists(chosen)) << "the chosen file stays where it was";
+}
+
+TEST_F(GreetingEditorTest, AnImportIsStoredAsTheEnginePlaysItOrRefused) {
+  // 32-bit PCM plays as nothing in the engine: the greeting holds a 16-bit copy.
+  const fs::path wide = env.home.root() / "ancho.wav";
+  std::ofstream(wide, std::ios::binary) << wavFile(1, 32);
+  GreetingEditor editor(container, std::nullopt);
+  EXPECT_EQ(awaitTask(editor.importWav(wide.string(), "ancho.wav", milliseconds(500))),
+            std::nullopt);
+  ASSERT_TRUE(editor.model().audioPath);
+  std::ifstream in(*editor.model().audioPath, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(stored.size(), 44u);
+  EXPECT_EQ(stored[20], 1) << "PCM";
+  EXPECT_EQ(stored[34], 16) << "16 bits";
+  EXPECT_EQ(stored.size(), 44u + 8) << "four samples of 32 bits, now of 16";
+  EXPECT_EQ(editor.model().audioDuration, milliseconds(500));
+
+  // An encoding that cannot be converted is told, and nothing is kept.
+  const fs::path adpcm = env.home.root() / "comprimido.wav";
+  std::ofstream(adpcm, std::ios::binary) << wavFile(0x11, 4);
+  GreetingEditor other(container, std::nullopt);
+  EXPECT_EQ(awaitTask(other.importWav(adpcm.string(), "comprimido.wav", milliseconds(500))),
+            std::string(kWavNotPlayable));
+  EXPECT_EQ(other.model().audioPath, std::nullopt);
+  EXPECT_EQ(greetingFiles().size(), 1u) << "only the first import's copy";
 }
 
 }  // namespace

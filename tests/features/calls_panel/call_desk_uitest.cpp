@@ -30,6 +30,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_modal_layer.h"
 #include "velkira/src/ui/workspace/velkira_overflow_container.h"
 
@@ -384,6 +385,72 @@ TEST_F(CallDeskTest, ADiallingLineIsDisabledInThePicker) {
   settle();
   ASSERT_TRUE(runUntil([&] { return picked.isDone(); }));
   EXPECT_EQ(picked.result(), std::optional<std::string>("a"));
+}
+
+TEST_F(CallDeskTest, ThePickerReadsAccentedTitlesAsTheOperatorDoesAndTakesHalfTheWindow) {
+  std::vector<SipAccountModel> more;
+  const char* titles[] = {"Zeta",   "Óptica",   "nube",   "Ñandú",   "Éter",     "Ana",
+                          "Útiles", "Depósito", "Cocina", "Guardia", "Portería", "Mesa"};
+  int n = 0;
+  for (const char* title : titles)
+    more.push_back(lineModel("m" + std::to_string(n++), {.label = title}));
+  ASSERT_TRUE(awaitTask(container->notifier(accountsProvider).import(std::move(more), {}, false))
+                  .isSuccess());
+  settleApp();
+  for (int i = 0; i < n; ++i) {
+    engine->setRegistration("m" + std::to_string(i), RegistrationState::registered());
+  }
+  showShell(1920, 1080);
+  auto picked = showLinePicker(*container, std::nullopt);
+  settle();
+  auto* picker = findFirst<LinePickerContent>(root(), true);
+  ASSERT_NE(picker, nullptr);
+  const auto tiles = [&] {
+    std::vector<std::string> out;
+    for (Gtk::Button* b : findAll<Gtk::Button>(*picker, true)) out.push_back(accessibleName(*b));
+    return out;
+  };
+  // Accents and case aside, as read; "ñ" after every "n…"; Alfa is the default.
+  EXPECT_EQ(tiles(), (std::vector<std::string>{"Alfa", "Ana", "Beta", "Cocina", "Depósito", "Éter",
+                                               "Guardia", "Mesa", "nube", "Ñandú", "Óptica",
+                                               "Portería", "Útiles", "Zeta"}));
+  // The list may take half the window before it scrolls.
+  auto* list = findFirst<Gtk::ScrolledWindow>(*picker);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(picker->listMaxHeight(), 540);
+  EXPECT_GT(list->get_allocated_height(), 360) << "taller than the old fixed limit";
+  EXPECT_LE(list->get_allocated_height(), 540);
+  writePng(root(), "line-picker-accents-1920x1080");
+  window->resize(1280, 720);
+  settle();
+  EXPECT_EQ(picker->listMaxHeight(), 360);
+  EXPECT_LE(list->get_allocated_height(), 360);
+  writePng(root(), "line-picker-accents-1280x720");
+
+  // Every letter folds its case in the search.
+  auto* search = findFirst<Gtk::SearchEntry>(*picker);
+  ASSERT_NE(search, nullptr);
+  const struct {
+    const char* typed;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"ÉTER", {"Éter"}},         {"ñandú", {"Ñandú"}},
+      {"ÓPTI", {"Óptica"}},       {"optica", {}},  // accents still count
+      {"PORTERÍA", {"Portería"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    search->set_text(c.typed);
+    // The search entry tells its change after a short pause.
+    runUntil([&] {
+      settle();
+      return tiles() == c.found;
+    });
+    EXPECT_EQ(tiles(), c.found);
+  }
+  VelkiraModal::dismissFrom(*picker);
+  settle();
+  ASSERT_TRUE(runUntil([&] { return picked.isDone(); }));
 }
 
 TEST_F(CallDeskTest, TheCallsBarCountsAndOpensTheOverlayOnNarrowWindows) {

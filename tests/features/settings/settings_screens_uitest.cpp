@@ -12,6 +12,8 @@
 #include "platform/state/container.h"
 #include "src/features/account/widgets/password_storage_tile.h"
 #include "src/features/audio/data/key_tone_notifier.h"
+#include "src/features/autoanswer/data/audio_files_io.h"
+#include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "src/features/shortcuts/data/keyboard_shortcuts_repository.h"
@@ -197,6 +199,42 @@ TEST_F(SettingsSection, EveryTileOpensItsScreenInTheSettingsStack) {
   tap("Borrar historial de llamadas");
   EXPECT_EQ(stack()->depth(), 1u);
   EXPECT_EQ(topTitle(), "Ajustes");
+}
+
+TEST_F(SettingsSection, DeletingAGreetingAsksAndNoKeepsIt) {
+  auto& library = container.notifier(greetingsProvider);
+  awaitTask(library.save(Greeting{"gr-1", "Fuera de horario", audioDir() + "/grabaciones/1.wav",
+                                  std::chrono::seconds(7)}));
+  awaitTask(library.save(
+      Greeting{"gr-2", "Feriado", audioDir() + "/grabaciones/2.wav", std::chrono::seconds(12)}));
+  open(1280, 720);
+  tap("Grabaciones del contestador");
+  ASSERT_EQ(topTitle(), "Grabaciones del contestador");
+  const auto askToDelete = [&] {
+    std::vector<Gtk::Widget*> buttons = findAllByName(*shell, "Borrar");
+    ASSERT_FALSE(buttons.empty());
+    click(*buttons.back());
+    settleAll();
+  };
+  askToDelete();
+  ASSERT_NE(findLabel(window->window(), "Borrar grabación"), nullptr) << "the question shows";
+  EXPECT_NE(findByName(window->window(), "Sí, borrar"), nullptr);
+  EXPECT_EQ(findByName(window->window(), "Cancelar"), nullptr);
+  Gtk::Widget* no = findByName(window->window(), "No");
+  ASSERT_NE(no, nullptr) << "the dialog answers No";
+  writePng(window->window(), "greeting-delete-question-1280x720");
+  click(*no);
+  settleAll();
+  EXPECT_EQ(findLabel(window->window(), "Borrar grabación"), nullptr);
+  EXPECT_EQ(container.read(greetingsProvider).greetings.size(), 2u) << "No keeps it";
+
+  askToDelete();
+  Gtk::Widget* yes = findByName(window->window(), "Sí, borrar");
+  ASSERT_NE(yes, nullptr);
+  click(*yes);
+  settleAll();
+  ASSERT_TRUE(runUntil([&] { return container.read(greetingsProvider).greetings.size() == 1u; }));
+  EXPECT_EQ(container.read(greetingsProvider).greetings[0].id, "gr-1");
 }
 
 // A tray driver that only records what it is told (the real one needs a

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "src/features/autoanswer/data/audio_files_io.h"
 #include "tests/tavrin_linphone/engine_sandbox.h"
 #include "tests/tavrin_linphone/media/shared_pulse.h"
 
@@ -208,6 +210,29 @@ TEST_F(EngineMedia, PlaysAFileLocallyToItsEnd) {
   const platform::Task<void> playing = engine->playLocal(tone, deviceId("Null Output"));
   EXPECT_FALSE(playing.isDone());
   awaitTask(playing, 6000);  // its length plus the three-second margin, at most
+}
+
+TEST_F(EngineMedia, A32BitWavPlaysOnlyOnceStoredAs16BitPcm) {
+  // What `sox -n tone.wav synth 2 sine 440` writes: 32-bit PCM at 48 kHz.
+  const std::string wide = file("ancho.wav");
+  ASSERT_EQ(std::system(("sox -n '" + wide + "' synth 2 sine 440 >/dev/null 2>&1").c_str()), 0);
+  const std::string stored = file("timbres/ancho.wav");
+  awaitTask(copyPlayableWav(wide, stored));
+  EXPECT_EQ(commandOutput("soxi -b '" + stored + "' 2>/dev/null"), "16\n");
+  const auto playedFor = [&](const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      awaitTask(engine->playLocal(path, deviceId("Null Output")), 8000);
+    } catch (const SipException&) {
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double original = playedFor(wide);
+  const double copy = playedFor(stored);
+  std::printf("32-bit original played %.2f s, the 16-bit copy %.2f s\n", original, copy);
+  // The copy plays its two seconds; the original is not read as sound.
+  EXPECT_GT(copy, 1.5);
+  EXPECT_LT(original, 1.0);
 }
 
 TEST_F(EngineMedia, ASecondLocalPlaybackStopsTheFirst) {

@@ -62,6 +62,19 @@ std::string profileFieldShown(const AudioSettings& settings, CascadeLevel level,
   return own.value_or("");
 }
 
+LineProfilePicks lineProfilePicks(const AudioSettings& settings, const std::string& accountId,
+                                  const std::optional<std::string>& centralId) {
+  LineProfilePicks picks;
+  const Resolved<AudioProfile> inherited = settings.inherited(CascadeLevel::line, centralId);
+  picks.entries.push_back({"Heredar: " + inherited.value.name,
+                           inherited.level ? fromLevel(*inherited.level) : "por defecto", ""});
+  for (const AudioProfile& p : settings.all()) {
+    picks.entries.push_back({p.name, p.isAuto() ? "Todo del sistema" : deviceSummary(p), p.id});
+  }
+  picks.selected = settings.assignment.own(CascadeLevel::line, accountId).value_or("");
+  return picks;
+}
+
 std::string ringtoneInheritText(const RingtoneCascade& cascade, CascadeLevel level,
                                 const std::optional<std::string>& centralId) {
   if (level == CascadeLevel::global) return kGlobalRingtoneInherit;

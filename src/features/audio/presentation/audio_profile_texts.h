@@ -36,6 +36,23 @@ std::vector<FieldChoice> profileFieldChoices(const AudioSettings& settings, Casc
 std::string profileFieldShown(const AudioSettings& settings, CascadeLevel level,
                               const std::optional<std::string>& key);
 
+// The line's audio-profile dialog: first the inherit entry (value "",
+// "Heredar: <profile>" over "de <level>" or "por defecto"), then every
+// profile, "Automático" first over "Todo del sistema", the others over their
+// devices. The line's own value is selected, else the inherit entry.
+struct ProfilePick {
+  std::string label;
+  std::string detail;
+  std::string value;
+  bool operator==(const ProfilePick&) const = default;
+};
+struct LineProfilePicks {
+  std::vector<ProfilePick> entries;
+  std::string selected;
+};
+LineProfilePicks lineProfilePicks(const AudioSettings& settings, const std::string& accountId,
+                                  const std::optional<std::string>& centralId);
+
 // The ringtone field's inherit text at a level: "Por defecto: Notas optimistas"
 // globally; elsewhere what the level inherits, or the default.
 std::string ringtoneInheritText(const RingtoneCascade& cascade, CascadeLevel level,

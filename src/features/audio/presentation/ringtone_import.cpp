@@ -31,7 +31,18 @@ platform::Task<std::string> importRingtone(std::string chosenPath, std::int64_t 
   if (!wavDuration(head)) throw RingtoneImportError(kNotAWav);
 
   const std::string target = ringtonesDir() + "/" + importedRingtoneFileName(nowMs, chosenPath);
-  co_return co_await copyAudioFile(chosenPath, target);
+  // The engine plays 16-bit PCM only: another encoding is stored converted,
+  // or refused when it cannot be converted, never taken to ring as silence.
+  std::optional<std::string> refused;
+  std::string stored;
+  try {
+    auto copy = copyPlayableWav(chosenPath, target);
+    stored = co_await copy;
+  } catch (const WavNotPlayableError& e) {
+    refused = e.what();
+  }
+  if (refused) throw RingtoneImportError(*refused);
+  co_return stored;
 }
 
 }  // namespace tavrin

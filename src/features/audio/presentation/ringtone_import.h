@@ -1,7 +1,9 @@
 #pragma once
 // Importing a WAV file chosen by the operator as a ringtone: it is checked to
 // be a WAV (it must declare a playing time) and copied into the ringtones
-// directory under "<ms>-<cleaned name>".
+// directory under "<ms>-<cleaned name>", converted to 16-bit PCM when the
+// engine cannot play its encoding (refused with kWavNotPlayable when it cannot
+// be converted either).
 //
 // The check reads only the head of the file, where the format and the start
 // of the samples are declared, never the whole file: a wrong pick of a
@@ -32,7 +34,7 @@ class RingtoneImportError : public std::runtime_error {
 };
 
 // The destination path. Fails with RingtoneImportError (kNotAWav,
-// kRingtoneTooLarge, or a file that cannot be opened) before anything is
+// kRingtoneTooLarge, kWavNotPlayable, or a file that cannot be opened) before anything is
 // copied; a failed copy reaches the caller as AudioFileError.
 platform::Task<std::string> importRingtone(std::string chosenPath, std::int64_t nowMs);
 

@@ -9,12 +9,8 @@
 // profile) as a subscreen, which the hosting stack does.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/comboboxtext.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/window.h>
 
 #include <functional>
 #include <memory>
@@ -25,9 +21,10 @@
 #include "platform/state/container.h"
 #include "src/features/audio/domain/audio_profile.h"
 #include "src/features/audio/presentation/audio_profile_texts.h"
+#include "src/features/audio/widgets/audio_profile_field.h"
+#include "src/features/audio/widgets/cascade_ringtone_field.h"
 #include "velkira/src/ui/widgets/velkira_constrained_bin.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
-#include "velkira/src/ui/widgets/velkira_icon_view.h"
 
 namespace tavrin {
 
@@ -43,33 +40,21 @@ class AudioProfilesScreen : public Gtk::ScrolledWindow {
 
  private:
   void showProfiles();
-  void showRingtones();
-  void onRingtoneChosen();
-  void import();
-  void togglePreview();
 
   VelkiraElementScope scope_;
   std::function<void(std::optional<AudioProfile>)> openEditor_;
-  bool filling_ = false;
-  bool previewing_ = false;
-  std::vector<FieldChoice> ringtoneChoices_;
-  std::string profileKey_, ringtoneKey_;
+  std::string profileKey_;
 
   // A form reads best in a column of limited width, also in a wide window.
   VelkiraConstrainedBin bin_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Label help_;
-  Gtk::Label profileLabel_{"Perfil de audio general"};
-  Gtk::ComboBoxText profile_;
-  Gtk::Label ringtoneLabel_{"Timbre general"};
-  Gtk::Box ringtoneRow_{Gtk::ORIENTATION_HORIZONTAL, 8};
-  Gtk::ComboBoxText ringtone_;
-  Gtk::Button preview_;
-  VelkiraIconView previewIcon_{{}, 22};
+  // The global choices: the same fields as on the line and central editors.
+  AudioProfileField profile_;
+  CascadeRingtoneField ringtone_;
   Gtk::Button newProfile_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 4};
   std::vector<std::unique_ptr<Gtk::Widget>> rows_;  // the entries of list_, rebuilt on a change
-  Glib::RefPtr<Gtk::FileChooserNative> chooser_;
 };
 
 }  // namespace tavrin

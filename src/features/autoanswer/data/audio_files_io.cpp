@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "src/app_paths.h"
+#include "src/features/autoanswer/domain/wav_to_pcm16.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,52 @@ platform::Task<std::string> copyAudioFile(std::string source, std::string target
   }
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
   if (ec) fail("No se pudo copiar", source, ec);
+  co_return target;
+}
+
+platform::Task<std::string> copyPlayableWav(std::string source, std::string target) {
+  // The head tells the encoding; only a file to convert is read whole.
+  constexpr std::size_t kHeadBytes = 1024 * 1024;
+  std::vector<std::uint8_t> head(kHeadBytes);
+  {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw AudioFileError("No se pudo abrir " + source);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  switch (wavEncoding(head)) {
+    case WavEncoding::playable: {
+      auto copy = copyAudioFile(std::move(source), std::move(target));
+      co_return co_await copy;
+    }
+    case WavEncoding::notWav:
+      throw WavNotPlayableError("El archivo no es un WAV");
+    case WavEncoding::unsupported:
+      throw WavNotPlayableError(kWavNotPlayable);
+    case WavEncoding::convertible:
+      break;
+  }
+  auto reading = readAudioFile(source);
+  const std::optional<std::vector<std::uint8_t>> bytes = co_await reading;
+  if (!bytes) throw AudioFileError("No se pudo abrir " + source);
+  const std::optional<std::vector<std::uint8_t>> converted = wavToPcm16(*bytes);
+  if (!converted) throw WavNotPlayableError(kWavNotPlayable);
+  std::error_code ec;
+  const fs::path parent = fs::path(target).parent_path();
+  if (!parent.empty()) {
+    fs::create_directories(parent, ec);
+    if (ec) fail("No se pudo crear la carpeta", parent.string(), ec);
+  }
+  {
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(converted->data()),
+              static_cast<std::streamsize>(converted->size()));
+    out.close();
+    if (!out) {
+      fs::remove(target, ec);
+      throw AudioFileError("No se pudo escribir " + target);
+    }
+  }
   co_return target;
 }
 

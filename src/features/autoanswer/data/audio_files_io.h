@@ -57,6 +57,25 @@ platform::Task<std::optional<std::vector<std::uint8_t>>> readAudioFile(
 platform::Task<void> deleteAudioFile(std::string path);
 // Copies source to target, creating the target's folders; returns the target.
 platform::Task<std::string> copyAudioFile(std::string source, std::string target);
+// A chosen file was refused as a sound to play: it is no WAV, or the engine
+// cannot play its encoding and this program cannot convert it. Nothing was
+// written.
+class WavNotPlayableError : public AudioFileError {
+ public:
+  using AudioFileError::AudioFileError;
+};
+inline constexpr const char* kWavNotPlayable =
+    "El WAV está en un formato que no se puede reproducir: guardalo como PCM de 16 bits y "
+    "probá de nuevo";
+
+// Copies a WAV file to target (creating its folders) in a form the engine
+// plays: as it is when it is 16-bit PCM, else converted to 16-bit PCM (see
+// wav_to_pcm16.h). A file that is no WAV ("El archivo no es un WAV") or whose
+// encoding cannot be converted (kWavNotPlayable) throws WavNotPlayableError,
+// and nothing is written; other file errors throw AudioFileError. Returns the
+// target.
+platform::Task<std::string> copyPlayableWav(std::string source, std::string target);
+
 // The plain files directly inside the directory, sorted by path; empty when
 // the directory does not exist. Synchronous.
 std::vector<std::string> listAudioFiles(const std::string& directory);

@@ -1,5 +1,6 @@
 #include "src/features/autoanswer/presentation/auto_answer_screen_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "src/features/call/presentation/call_texts.h"
@@ -58,9 +59,29 @@ AutoAnswerConfig AutoAnswerScreenModel::withEnabled(const AutoAnswerConfig& conf
   return config.copyWith({.enabled = on});
 }
 
+namespace {
+
+// The nearest of the divisions steps of a slider from min to max.
+int snapped(double value, int min, int max, int divisions) {
+  const double step = static_cast<double>(max - min) / divisions;
+  const double clamped = std::clamp(value, static_cast<double>(min), static_cast<double>(max));
+  const long index = std::lround((clamped - min) / step);
+  return static_cast<int>(std::lround(min + index * step));
+}
+
+}  // namespace
+
+int AutoAnswerScreenModel::snappedDelay(double sliderValue) {
+  return snapped(sliderValue, 0, kDelayMax, kDelayDivisions);
+}
+
+int AutoAnswerScreenModel::snappedMaxRecord(double sliderValue) {
+  return snapped(sliderValue, kRecordMin, kRecordMax, kRecordDivisions);
+}
+
 AutoAnswerConfig AutoAnswerScreenModel::withDelay(const AutoAnswerConfig& config,
                                                   double sliderValue) {
-  return config.copyWith({.delaySeconds = static_cast<int>(std::lround(sliderValue))});
+  return config.copyWith({.delaySeconds = snappedDelay(sliderValue)});
 }
 
 AutoAnswerConfig AutoAnswerScreenModel::withGreetingItem(const AutoAnswerConfig& config,
@@ -78,7 +99,7 @@ AutoAnswerConfig AutoAnswerScreenModel::withAfter(const AutoAnswerConfig& config
 
 AutoAnswerConfig AutoAnswerScreenModel::withMaxRecord(const AutoAnswerConfig& config,
                                                       double sliderValue) {
-  return config.copyWith({.maxRecordSeconds = static_cast<int>(std::lround(sliderValue))});
+  return config.copyWith({.maxRecordSeconds = snappedMaxRecord(sliderValue)});
 }
 
 std::optional<AutoAnswerConfig> AutoAnswerScreenModel::afterNewGreeting(

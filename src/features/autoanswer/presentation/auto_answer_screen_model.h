@@ -54,6 +54,11 @@ class AutoAnswerScreenModel {
   // "a los 5 s", or "al instante" for 0.
   static std::string delayPhrase(int seconds);
 
+  // A slider's value moved to its nearest division: 0, 5, … 60 for the
+  // delay, 15, 30, … 300 for the recording limit.
+  static int snappedDelay(double sliderValue);
+  static int snappedMaxRecord(double sliderValue);
+
   // The configuration each control saves.
   static AutoAnswerConfig withEnabled(const AutoAnswerConfig& config, bool on);
   static AutoAnswerConfig withDelay(const AutoAnswerConfig& config, double sliderValue);

@@ -93,7 +93,17 @@ platform::Task<std::optional<std::string>> GreetingEditor::importWav(
     std::string source, std::string fileName, std::optional<std::chrono::microseconds> duration) {
   const std::weak_ptr<int> life = life_;
   if (!duration) co_return std::string(kNotWav);
-  const std::string copy = co_await copyAudioFile(source, newGreetingPath());
+  // Stored as the engine plays it (16-bit PCM); an encoding that cannot be
+  // converted is refused rather than played to callers as silence.
+  std::optional<std::string> refused;
+  std::string copy;
+  try {
+    auto copying = copyPlayableWav(source, newGreetingPath());
+    copy = co_await copying;
+  } catch (const WavNotPlayableError& e) {
+    refused = e.what();
+  }
+  if (refused) co_return refused;
   if (life.expired()) co_return std::nullopt;
   newFiles_.insert(copy);
   if (trimmed(model_.name).empty()) model_.name = GreetingEditModel::nameFromFile(fileName);

@@ -134,6 +134,20 @@ AutoAnswerScreen::AutoAnswerScreen(platform::state::Container& container, SipAcc
     if (applying_) return;
     save(AutoAnswerScreenModel::withEnabled(config(), switch_.get_active()));
   });
+  // A drag or a key moves a slider between its divisions only: GTK gives any
+  // value in between, which would store 23 s.
+  delay_.signal_change_value().connect(
+      [this](Gtk::ScrollType, double value) {
+        delay_.set_value(AutoAnswerScreenModel::snappedDelay(value));
+        return true;
+      },
+      false);
+  limit_.signal_change_value().connect(
+      [this](Gtk::ScrollType, double value) {
+        limit_.set_value(AutoAnswerScreenModel::snappedMaxRecord(value));
+        return true;
+      },
+      false);
   delay_.signal_value_changed().connect([this] {
     if (applying_) return;
     save(AutoAnswerScreenModel::withDelay(config(), delay_.get_value()));

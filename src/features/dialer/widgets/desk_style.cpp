@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "src/features/call/presentation/call_colors.h"
+
 namespace tavrin {
 namespace {
 
@@ -52,12 +54,13 @@ std::string sheet(double s) {
       " background-color: #43a047; color: #ffffff; }\n";
   css += ".tavrin-call-filled:disabled { background-color: alpha(#43a047, 0.35); }\n";
   // Call colours: answer green, hang-up red.
-  css +=
-      ".tavrin-answer { background-image: none; box-shadow: none; border: none;"
-      " background-color: #c8e6c9; color: #1b5e20; }\n";
-  css +=
-      ".tavrin-hangup { background-image: none; box-shadow: none; border: none;"
-      " background-color: #ffcdd2; color: #b71c1c; }\n";
+  const auto button = [](const char* name, const CallButtonColors& colors) {
+    return std::string(".") + name +
+           " { background-image: none; box-shadow: none; border: none; background-color: " +
+           cssRgba(colors.background) + "; color: " + cssRgba(colors.foreground) + "; }\n";
+  };
+  css += button("tavrin-answer", CallColors::answerIconStyle);
+  css += button("tavrin-hangup", CallColors::hangupIconStyle);
   css += ".tavrin-answer label, .tavrin-hangup label { color: inherit; }\n";
   // The panel.
   css += ".tavrin-calls-panel { background-color: @velkira_surface; }\n";

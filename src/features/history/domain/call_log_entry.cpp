@@ -48,6 +48,18 @@ const char* nameOf(AutoHandled how) {
   return "autoHangup";
 }
 
+const char* outcomeTextOf(AutoHandled how) {
+  switch (how) {
+    case AutoHandled::answeringMachine:
+      return "Perdida: atendió el contestador";
+    case AutoHandled::doNotDisturb:
+      return "Perdida: no molestar";
+    case AutoHandled::autoHangup:
+      break;
+  }
+  return "Cortada automáticamente";
+}
+
 std::optional<CallOutcome> callOutcomeNamed(std::string_view name) {
   for (auto v :
        {CallOutcome::answered, CallOutcome::missed, CallOutcome::rejected, CallOutcome::failed}) {

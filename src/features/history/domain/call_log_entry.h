@@ -29,6 +29,10 @@ enum class AutoHandled { answeringMachine, doNotDisturb, autoHangup };
 
 const char* nameOf(CallOutcome outcome);  // "answered"
 const char* nameOf(AutoHandled how);      // "answeringMachine"
+// How a call that was handled automatically reads wherever its outcome is
+// shown (the history and the line's last call): "Perdida: atendió el
+// contestador", "Perdida: no molestar", "Cortada automáticamente".
+const char* outcomeTextOf(AutoHandled how);
 std::optional<CallOutcome> callOutcomeNamed(std::string_view name);
 std::optional<AutoHandled> autoHandledNamed(std::string_view name);
 std::optional<CallDirection> callDirectionNamed(std::string_view name);

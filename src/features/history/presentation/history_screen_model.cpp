@@ -29,16 +29,7 @@ std::tm localParts(const VelkiraDateTime& t) {
 }  // namespace
 
 std::string HistoryScreenModel::outcomeText(const CallLogEntry& entry) {
-  if (entry.autoHandled()) {
-    switch (*entry.autoHandled()) {
-      case AutoHandled::answeringMachine:
-        return "Perdida: atendió el contestador";
-      case AutoHandled::doNotDisturb:
-        return "Perdida: no molestar";
-      case AutoHandled::autoHangup:
-        return "Cortada automáticamente";
-    }
-  }
+  if (entry.autoHandled()) return outcomeTextOf(*entry.autoHandled());
   switch (entry.outcome()) {
     case CallOutcome::answered: {
       const int talk = entry.talkSeconds() < 0 ? 0 : entry.talkSeconds();

@@ -15,9 +15,12 @@
 //   before the load finished wins: the stored value is then not loaded at all.
 // - Actions: the load keeps the names of actions, in order; an empty list hides
 //   every action.
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
@@ -50,7 +53,52 @@ class LineModesNotifier : public platform::state::Notifier<OrderedMap<LineMode>>
 inline const platform::state::NotifierProvider<LineModesNotifier> lineModesProvider{
     "lineModesProvider", [](platform::state::Ref&) { return LineModesNotifier::create(); }};
 
-using LineActionSet = std::set<LineAction>;
+// The actions a row shows, in the order they were made visible: a newly shown
+// action goes last and the stored list keeps that order (it also goes into
+// backups), while the rows place their buttons in the actions' own order.
+class LineActionSet {
+ public:
+  using value_type = LineAction;
+  using const_iterator = std::vector<LineAction>::const_iterator;
+  using iterator = const_iterator;
+
+  LineActionSet() = default;
+  LineActionSet(std::initializer_list<LineAction> actions) {
+    for (LineAction a : actions) insert(a);
+  }
+
+  // Appends the action unless it is there already; false when it was.
+  bool insert(LineAction action) {
+    if (contains(action)) return false;
+    actions_.push_back(action);
+    return true;
+  }
+  // Removes the action; false when it was not there.
+  bool erase(LineAction action) {
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+      if (*it == action) {
+        actions_.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool contains(LineAction action) const {
+    for (LineAction a : actions_) {
+      if (a == action) return true;
+    }
+    return false;
+  }
+  std::size_t count(LineAction action) const { return contains(action) ? 1 : 0; }
+  bool empty() const { return actions_.empty(); }
+  std::size_t size() const { return actions_.size(); }
+  const_iterator begin() const { return actions_.begin(); }
+  const_iterator end() const { return actions_.end(); }
+  bool operator==(const LineActionSet&) const = default;
+
+ private:
+  std::vector<LineAction> actions_;
+};
 
 // The actions a line row shows; stored as {"visible": [names]}.
 class VisibleLineActionsNotifier : public platform::state::Notifier<LineActionSet> {

@@ -7,6 +7,7 @@
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
+#include "src/features/audio/presentation/line_audio_profile.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/lines/presentation/lines_controller.h"
@@ -26,6 +27,9 @@ struct tm localTm(const VelkiraDateTime& t) {
 }
 
 std::string outcomeText(const CallLogEntry& entry) {
+  // A call the line's automation handled reads as the history reads it: the
+  // answering machine's call was answered by the machine, not by the operator.
+  if (entry.autoHandled()) return outcomeTextOf(*entry.autoHandled());
   switch (entry.outcome()) {
     case CallOutcome::answered:
       return "Atendida";
@@ -131,6 +135,12 @@ LineToast bulkToast(const std::string& verb, int total, int failures) {
           ToastType::error};
 }
 
+std::string audioProfileTooltip(const Resolved<AudioProfile>& profile) {
+  std::string text = std::string(labelOf(LineAction::audioProfile)) + ": " + profile.value.name;
+  if (profile.level != CascadeLevel::line) text += " (heredado)";
+  return text;
+}
+
 LineRowView presentLineRow(const LineStatus& status, LineMode mode, const LineActionSet& visible,
                            const LineRowContext& context, const VelkiraDateTime& now) {
   const SipAccount& account = status.account();
@@ -161,9 +171,13 @@ LineRowView presentLineRow(const LineStatus& status, LineMode mode, const LineAc
     if (visible.count(a) && (!context.narrow || a == LineAction::call)) inlineSet.insert(a);
   }
   for (LineAction a : kLineActions) {
-    // While the line rings, "Atender" stands where the call action would.
-    if (a == LineAction::call && row.ringing) continue;
+    // While the line rings, "Atender" stands where an inline call action
+    // would; a call action that is not inline stays in the menu.
+    if (a == LineAction::call && row.ringing && inlineSet.count(a)) continue;
     LineActionView v = actionView(a, status, mode);
+    if (a == LineAction::audioProfile && context.audioProfile) {
+      v.tooltip = audioProfileTooltip(*context.audioProfile);
+    }
     if (inlineSet.count(a)) {
       row.inlineActions.push_back(std::move(v));
     } else {
@@ -224,6 +238,7 @@ LinesScreenView LinesScreenModel::present() const {
     context.details = details;
     context.selectionMode = selecting;
     context.selected = selected_.count(s.account().id) != 0;
+    context.audioProfile = c.read(lineAudioProfileProvider(s.account().id));
     if (const auto& central = s.model().centralId()) {
       for (const Central& k : centrals) {
         if (k.id == *central) context.centralTitle = k.title();

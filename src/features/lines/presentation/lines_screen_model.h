@@ -14,11 +14,13 @@
 
 #include "platform/async/task.h"
 #include "platform/state/container.h"
+#include "src/features/audio/domain/audio_profile.h"
 #include "src/features/call/presentation/toast_sink.h"
 #include "src/features/centrals/domain/central.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/domain/line_mode.h"
 #include "src/features/lines/domain/line_status.h"
+#include "src/features/settings/domain/cascade.h"
 #include "velkira/src/core/result.h"
 #include "velkira/src/data/velkira_date_time.h"
 
@@ -111,7 +113,13 @@ struct LineRowContext {
   bool selectionMode = false;
   bool selected = false;
   std::string centralTitle{};  // the line's central as shown, or "" without one
+  // The audio profile that applies to the line and where it comes from.
+  std::optional<Resolved<AudioProfile>> audioProfile{};
 };
+
+// The audio-profile action's tooltip: "Perfil de audio: Vincha", followed by
+// " (heredado)" unless the profile is chosen for the line itself.
+std::string audioProfileTooltip(const Resolved<AudioProfile>& profile);
 
 LineRowView presentLineRow(const LineStatus& status, LineMode mode, const LineActionSet& visible,
                            const LineRowContext& context, const VelkiraDateTime& now);

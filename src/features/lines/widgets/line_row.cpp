@@ -83,8 +83,15 @@ LineRow::LineRow(const LineRowView& view, Handlers handlers) : handlers_(std::mo
   }
   box_.pack_start(texts_, true, true);
 
-  answer_.set_label("Atender");
-  answer_.set_image_position(Gtk::POS_LEFT);
+  {
+    // The call icon before the label, both in the button's own colour.
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    content->pack_start(*Gtk::make_managed<VelkiraIconView>(VelkiraIcon{line_icons::kCall}, 18),
+                        false, false);
+    content->pack_start(*Gtk::make_managed<Gtk::Label>("Atender"), false, false);
+    answer_.add(*content);
+    content->show_all();  // the button itself shows and hides with the ringing
+  }
   applyButtonStyle(answer_, VelkiraButtonStyle::filled);
   answer_.get_style_context()->add_class("tavrin-line-answer");
   answer_.set_valign(Gtk::ALIGN_CENTER);

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/audio/data/audio_settings_notifier.h"
+#include "src/features/audio/widgets/line_audio_profile_picker.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -36,7 +38,6 @@ constexpr const char* kCss = R"css(
 .tavrin-line-avatar { background-color: alpha(#1b1c1f, 0.08); border-radius: 20px; }
 .tavrin-line-avatar.tavrin-line-avatar-ringing { background-color: alpha(#3c80b4, 0.16); }
 .tavrin-line-title { font-weight: 600; }
-.tavrin-line-answer { background-image: none; background-color: #2e8b46; color: #ffffff; }
 .tavrin-line-action-active { background-color: alpha(#65a6d4, 0.35); border-radius: 18px; }
 .tavrin-line-switch { min-height: 20px; }
 .tavrin-line-switch slider { min-width: 18px; min-height: 18px; }
@@ -68,13 +69,22 @@ std::string registrationCss() {
   return css;
 }
 
+// "Atender" in the answer green of the call buttons.
+std::string answerCss() {
+  const CallButtonColors& answer = CallColors::answerButtonStyle;
+  return ".tavrin-line-answer { background-image: none; box-shadow: none; border: none;"
+         " background-color: " +
+         cssRgba(answer.background) + "; color: " + cssRgba(answer.foreground) +
+         "; }\n.tavrin-line-answer label { color: inherit; }\n";
+}
+
 void installCss() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   auto provider = Gtk::CssProvider::create();
   try {
-    provider->load_from_data(std::string(kCss) + registrationCss());
+    provider->load_from_data(std::string(kCss) + registrationCss() + answerCss());
   } catch (const Glib::Error&) {
     // A rule GTK cannot parse leaves the default looks; nothing else depends on it.
   }
@@ -255,7 +265,7 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   model_->setLinks({
       .autoAnswer = [this](const std::string& id) { openAutoAnswer(id); },
       .edit = [this](const std::string& id) { openEditor(id); },
-      .audioProfile = {},
+      .audioProfile = [this](const std::string& id) { openAudioProfile(id); },
   });
 
   // Many providers change together (a registration moves the statuses and
@@ -279,6 +289,8 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   scope_.watch(lineModesProvider, queue);
   scope_.watch(autoAnswerProvider, queue);
   scope_.watch(greetingsProvider, queue);
+  // The audio-profile action's tooltip names the line's profile.
+  scope_.watch(audioSettingsProvider, queue);
   centralChip_.refresh();
   refreshQueued_ = false;
   refresh();
@@ -485,6 +497,16 @@ void LinesScreen::openEditor(const std::string& lineId) {
   for (const SipAccountModel& m : scope_.container().read(accountsProvider)) {
     if (m.account().id == lineId) {
       openSubscreen(*this, opens_.editLine(m.account()));
+      return;
+    }
+  }
+}
+
+void LinesScreen::openAudioProfile(const std::string& lineId) {
+  for (const SipAccountModel& m : scope_.container().read(accountsProvider)) {
+    if (m.account().id == lineId) {
+      platform::detach(showLineAudioProfilePicker(*this, scope_.container(), m.centralId(), lineId,
+                                                  m.account().title()));
       return;
     }
   }

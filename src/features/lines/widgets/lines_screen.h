@@ -76,6 +76,7 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   void runRow(platform::Task<std::optional<LineToast>> task);
   void runBulk(platform::Task<LineToast> task);
   void openAutoAnswer(const std::string& lineId);
+  void openAudioProfile(const std::string& lineId);
   void openTagLines();
   void openEditor(const std::string& lineId);
 

@@ -1,6 +1,7 @@
 #include "src/features/outgoing/widgets/line_picker_content.h"
 
 #include <gtkmm/button.h>
+#include <gtkmm/window.h>
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
@@ -28,13 +29,34 @@ LinePickerContent::LinePickerContent(platform::state::Container& container,
   pack_start(search_, false, false);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_propagate_natural_height(true);
-  scroller_.set_max_content_height(360);
+  scroller_.set_max_content_height(kFallbackListHeight);
+  // The list may take half the window's height: set once the content stands
+  // in the window, and again whenever the window changes its size.
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) { followWindow(); });
   scroller_.add(list_);
   pack_start(scroller_, true, true);
   search_.signal_search_changed().connect([this] { rebuild(); });
   scope_.watch(sipControllerProvider, [this](const SipState&) { rebuild(); });
   scope_.watch(accountsProvider, [this](const std::vector<SipAccountModel>&) { rebuild(); });
   scope_.watch(callAccountProvider, [this](const std::optional<SipAccount>&) { rebuild(); });
+}
+
+void LinePickerContent::followWindow() {
+  windowResized_.disconnect();
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window || !window->get_is_toplevel()) return;
+  windowResized_ = window->signal_configure_event().connect(
+      [this](GdkEventConfigure* event) {
+        fitList(event->height);
+        return false;
+      },
+      false);
+  fitList(window->get_height());
+}
+
+void LinePickerContent::fitList(int windowHeight) {
+  const int height = windowHeight > 0 ? windowHeight / 2 : kFallbackListHeight;
+  if (height != scroller_.get_max_content_height()) scroller_.set_max_content_height(height);
 }
 
 void LinePickerContent::rebuild() {

@@ -20,8 +20,17 @@ class LinePickerContent : public Gtk::Box {
   LinePickerContent(platform::state::Container& container, std::optional<std::string> proposed,
                     std::function<void(std::string)> onPick);
 
+ public:
+  // The list's height limit before the content stands in a window.
+  static constexpr int kFallbackListHeight = 360;
+  ~LinePickerContent() override { windowResized_.disconnect(); }
+
+  int listMaxHeight() const { return scroller_.get_max_content_height(); }
+
  private:
   void rebuild();
+  void followWindow();
+  void fitList(int windowHeight);
 
   std::optional<std::string> proposed_;
   std::function<void(std::string)> onPick_;
@@ -30,6 +39,7 @@ class LinePickerContent : public Gtk::Box {
   Gtk::ScrolledWindow scroller_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 2};
   bool focused_ = false;
+  sigc::connection windowResized_;
   VelkiraElementScope scope_;  // last
 };
 

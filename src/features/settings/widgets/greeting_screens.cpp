@@ -92,14 +92,14 @@ void openGreetingEditor(platform::state::Container& c, Gtk::Widget& from,
 
 namespace {
 
-// "Borrar grabación": true for "Sí, borrar"; false when the screen is gone.
+// "Borrar grabación": true for "Sí, borrar"; false for "No", a dismissal, or
+// when the screen is gone.
 platform::Task<bool> askDeleteGreeting(std::shared_ptr<Gtk::Widget*> holder, std::string question) {
   if (!*holder) co_return false;
-  auto asking =
-      VelkiraModal::showDialog<bool>(**holder, "Borrar grabación", VelkiraIcons::errorOutlined,
-                                     VelkiraModal::text<bool>(std::move(question)),
-                                     {{"Cancelar", false, VelkiraButtonStyle::text},
-                                      {"Sí, borrar", true, VelkiraButtonStyle::filled}});
+  auto asking = VelkiraModal::showDialog<bool>(
+      **holder, "Borrar grabación", VelkiraIcons::errorOutlined,
+      VelkiraModal::text<bool>(std::move(question)),
+      {{"No", false, VelkiraButtonStyle::text}, {"Sí, borrar", true, VelkiraButtonStyle::filled}});
   const std::optional<bool> answer = co_await asking;
   co_return answer == true;
 }

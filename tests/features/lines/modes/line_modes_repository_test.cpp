@@ -256,6 +256,28 @@ TEST(VisibleLineActionsNotifier, FourActionsByDefaultAndTheWholeSetStored) {
   container.dispose();
 }
 
+TEST(VisibleLineActionsNotifier, TheStoredListKeepsTheOrderTheActionsWereShownIn) {
+  // Loaded in the stored order; a shown action goes last, also one shown again.
+  StorageTestEnv env;
+  seed(env, kLineActionsKey, R"({"visible":["select","autoHangup","call"]})");
+  auto actions = VisibleLineActionsNotifier::create();
+  StorageTestEnv::settle();
+  EXPECT_THAT(actions->state(),
+              ElementsAre(LineAction::select, LineAction::autoHangup, LineAction::call));
+  awaitTask(actions->setVisible(LineAction::edit, true));
+  awaitTask(actions->setVisible(LineAction::select, false));
+  awaitTask(actions->setVisible(LineAction::doNotDisturb, true));
+  awaitTask(actions->setVisible(LineAction::select, true));
+  EXPECT_EQ(stored(kLineActionsKey),
+            R"({"visible":["autoHangup","call","edit","doNotDisturb","select"]})");
+
+  env.restart();
+  auto next = VisibleLineActionsNotifier::create();
+  StorageTestEnv::settle();
+  EXPECT_THAT(next->state(), ElementsAre(LineAction::autoHangup, LineAction::call, LineAction::edit,
+                                         LineAction::doNotDisturb, LineAction::select));
+}
+
 TEST(VisibleLineActionsNotifier, LoadTakesTheNamedActionsOnly) {
   struct Case {
     const char* stored;
@@ -264,7 +286,7 @@ TEST(VisibleLineActionsNotifier, LoadTakesTheNamedActionsOnly) {
   const Case cases[] = {
       {R"({"visible":[]})", {}},
       {R"({"visible":["select","bogus",4,"autoHangup"]})",
-       {LineAction::autoHangup, LineAction::select}},
+       {LineAction::select, LineAction::autoHangup}},
       {R"({"visible":"call"})", VisibleLineActionsNotifier::defaults()},
       {R"({"shown":["edit"]})", VisibleLineActionsNotifier::defaults()},
   };

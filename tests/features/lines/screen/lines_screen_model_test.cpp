@@ -16,6 +16,7 @@
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
+#include "src/features/history/presentation/history_screen_model.h"
 #include "src/features/lines/presentation/line_modes_service.h"
 #include "src/features/lines/presentation/lines_controller.h"
 #include "src/features/lines/presentation/tag_lines_screen_model.h"
@@ -99,6 +100,32 @@ TEST(LineTexts, LastCallShowsDirectionPartyTimeAndOutcome) {
             "Última: ↗ 300 · 00:00 · Falló");
 }
 
+TEST(LineTexts, ACallHandledAutomaticallyReadsAsTheHistoryReadsIt) {
+  // The answering machine answers, but the operator did not: not "Atendida".
+  const VelkiraDateTime now = at("2026-12-16T15:00:00");
+  const CallLogEntry answered =
+      entry(CallDirection::incoming, CallOutcome::answered, "2026-12-16T09:05:00", std::nullopt);
+  const CallLogEntry declined =
+      entry(CallDirection::incoming, CallOutcome::rejected, "2026-12-16T09:05:00", std::nullopt);
+  const struct {
+    CallLogEntry entry;
+    const char* text;
+  } cases[] = {
+      {answered.markAutoHandled(AutoHandled::answeringMachine),
+       "Última: ↙ 300 · 09:05 · Perdida: atendió el contestador"},
+      {declined.markAutoHandled(AutoHandled::doNotDisturb),
+       "Última: ↙ 300 · 09:05 · Perdida: no molestar"},
+      {answered.markAutoHandled(AutoHandled::autoHangup),
+       "Última: ↙ 300 · 09:05 · Cortada automáticamente"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(lastCallText(c.entry, now), c.text);
+    EXPECT_EQ(lastCallText(c.entry, now),
+              "Última: ↙ 300 · 09:05 · " + HistoryScreenModel::outcomeText(c.entry));
+  }
+}
+
 std::vector<LineAction> actionsOf(const std::vector<LineActionView>& views) {
   std::vector<LineAction> out;
   for (const auto& v : views) out.push_back(v.action);
@@ -141,6 +168,14 @@ TEST(LineRowPresentation, ARingingLineOffersAnswerInsteadOfTheCallAction) {
   EXPECT_EQ(row.icon, LineIcon::ringing);
   EXPECT_EQ(find(row.inlineActions, LineAction::call), nullptr);
   EXPECT_EQ(find(row.menu, LineAction::call), nullptr);
+
+  // Not inline: the menu still holds it, with every other action that is not.
+  const auto menuOnly =
+      presentLineRow(ringing, LineMode::normal, {LineAction::doNotDisturb}, {}, at("2026-01-01"));
+  EXPECT_EQ(menuOnly.answerCallId, "c-a");
+  EXPECT_THAT(actionsOf(menuOnly.inlineActions), ElementsAre(LineAction::doNotDisturb));
+  EXPECT_EQ(menuOnly.menu.size(), kLineActions.size() - 1);
+  EXPECT_NE(find(menuOnly.menu, LineAction::call), nullptr);
 }
 
 TEST(LineRowPresentation, SwitchAndEnablingFollowTheRegistration) {

@@ -16,6 +16,7 @@
 #include "platform/async/main_context.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -25,9 +26,11 @@
 #include "src/features/lines/presentation/lines_controller.h"
 #include "src/features/lines/presentation/show_details_notifier.h"
 #include "src/features/lines/widgets/line_actions_screen.h"
+#include "src/features/lines/widgets/line_icons.h"
 #include "src/features/lines/widgets/line_row.h"
 #include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/lines/widgets/tag_lines_screen.h"
+#include "src/features/outgoing/presentation/line_picker.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -40,6 +43,7 @@
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/ui/navigation/velkira_nav.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
 
 namespace tavrin {
 namespace {
@@ -641,6 +645,153 @@ TEST_F(LinesScreenInShell, TheAnsweringMachineRecordsAGreetingForItsLineAndLists
   step(window);
   EXPECT_EQ(topTitle(), "Grabaciones del contestador");
   EXPECT_EQ(stack->depth(), 3u);
+}
+
+TEST_F(LinesScreenInShell, TheAudioProfileActionOpensTheLinesDialogAndStoresThePick) {
+  auto& audio = container.notifier(audioSettingsProvider);
+  awaitTask(audio.saveProfile({"ap-1", "Vincha", DeviceChoice{"pa:mic", "Micrófono (USB)"},
+                               DeviceChoice{"pa:hs", "Auriculares (USB)"}, std::nullopt}));
+  awaitTask(audio.saveProfile({"ap-2", "Parlantes", {}, {}, {}}));
+  awaitTask(audio.assign(CascadeLevel::global, std::nullopt, "ap-2"));
+  seedThree();
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  const auto action = [&]() -> Gtk::Widget& {
+    LineRow* reception = row(screen, "Recepción");
+    EXPECT_NE(reception, nullptr);
+    Gtk::Widget& in =
+        reception ? static_cast<Gtk::Widget&>(*reception) : static_cast<Gtk::Widget&>(screen);
+    return named(in, "Perfil de audio");
+  };
+  const auto lineValue = [&] {
+    return container.read(audioSettingsProvider).assignment.own(CascadeLevel::line, "a");
+  };
+  EXPECT_EQ(action().get_tooltip_text(), "Perfil de audio: Parlantes (heredado)");
+
+  // The dialog: the line's title, the inherit entry selected, every profile.
+  click(action());
+  step(window);
+  auto* inherit =
+      dynamic_cast<Gtk::RadioButton*>(findByName(window.window(), "Heredar: Parlantes"));
+  ASSERT_NE(inherit, nullptr) << "the row's action opens the dialog";
+  EXPECT_TRUE(inherit->get_active());
+  EXPECT_NE(findLabel(window.window(), "del general"), nullptr);
+  EXPECT_NE(findLabel(window.window(), "Perfil de audio"), nullptr) << "its title";
+  Gtk::Widget* dialogBody = inherit->get_parent();
+  ASSERT_NE(dialogBody, nullptr);
+  EXPECT_NE(findLabel(*dialogBody, "Recepción"), nullptr) << "the line's title as description";
+  std::vector<std::string> entries;
+  for (Gtk::RadioButton* r : findAll<Gtk::RadioButton>(*dialogBody)) {
+    entries.push_back(accessibleName(*r));
+  }
+  EXPECT_THAT(entries, ElementsAre("Heredar: Parlantes", "Automático", "Vincha", "Parlantes"));
+  EXPECT_NE(findLabel(*dialogBody, "Todo del sistema"), nullptr);
+  EXPECT_NE(
+      findLabel(*dialogBody, "Micrófono: Micrófono · Salida: Auriculares · Timbre: del sistema"),
+      nullptr);
+  EXPECT_NE(findByName(window.window(), "Cancelar"), nullptr);
+  writePng(window.window(), "line-audio-profile-1280x720");
+  window.resize(1920, 1080);
+  step(window);
+  writePng(window.window(), "line-audio-profile-1920x1080");
+
+  // A pick closes the dialog at once and is the line's own.
+  click(named(window.window(), "Vincha"));
+  step(window);
+  EXPECT_EQ(findByName(window.window(), "Heredar: Parlantes"), nullptr) << "the dialog closed";
+  EXPECT_EQ(lineValue(), "ap-1");
+  EXPECT_EQ(container.read(audioSettingsProvider).assignment.own(CascadeLevel::line, "b"),
+            std::nullopt);
+  EXPECT_EQ(action().get_tooltip_text(), "Perfil de audio: Vincha");
+
+  // "Cancelar" changes nothing; "Automático" is stored for the line as such;
+  // the inherit entry clears the line's value.
+  const struct {
+    const char* press;
+    std::optional<std::string> stored;
+    const char* tooltip;
+  } cases[] = {
+      {"Cancelar", "ap-1", "Perfil de audio: Vincha"},
+      {"Automático", "auto", "Perfil de audio: Automático"},
+      {"Heredar: Parlantes", std::nullopt, "Perfil de audio: Parlantes (heredado)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.press);
+    click(action());
+    step(window);
+    ASSERT_NE(findByName(window.window(), "Heredar: Parlantes"), nullptr);
+    click(named(window.window(), c.press));
+    step(window);
+    EXPECT_EQ(findByName(window.window(), "Heredar: Parlantes"), nullptr);
+    EXPECT_EQ(lineValue(), c.stored);
+    EXPECT_EQ(action().get_tooltip_text(), c.tooltip);
+  }
+}
+
+TEST_F(LinesScreenInShell, ARingingRowAnswersInTheCallCardsGreenWithTheCallIcon) {
+  seedThree();
+  engine->setRegistration("a", RegistrationState::registered());
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  engine->incomingCall("a", "sip:300@pbx");
+  step(window);
+  step(window);
+  LineRow* reception = row(screen, "Recepción");
+  ASSERT_NE(reception, nullptr);
+  auto* answer = dynamic_cast<Gtk::Button*>(findByName(*reception, "Atender"));
+  ASSERT_NE(answer, nullptr);
+  auto* icon = findFirst<VelkiraIconView>(*answer);
+  ASSERT_NE(icon, nullptr) << "the button carries an icon";
+  EXPECT_EQ(icon->icon().codePoint, line_icons::kCall);
+  EXPECT_NE(findLabel(*answer, "Atender"), nullptr);
+
+  // The call card's answer button beside it, in the calls panel.
+  Gtk::Button* cardAnswer = nullptr;
+  for (Gtk::Widget* w : findAllByName(window.window(), "Atender")) {
+    if (w->get_style_context()->has_class("tavrin-answer"))
+      cardAnswer = dynamic_cast<Gtk::Button*>(w);
+  }
+  ASSERT_NE(cardAnswer, nullptr) << "the ringing call's card shows";
+  const auto shot = render(window.window());
+  const auto colourOf = [&](Gtk::Widget& button) {
+    int x = 0, y = 0;
+    button.translate_coordinates(window.window(), 4, button.get_allocated_height() / 2, x, y);
+    return pixelAt(shot, x, y).value;
+  };
+  EXPECT_EQ(colourOf(*answer), CallColors::answerButtonStyle.background);
+  EXPECT_EQ(colourOf(*cardAnswer), CallColors::answerIconStyle.background);
+  EXPECT_EQ(answer->get_style_context()->get_color().to_string(), Gdk::RGBA("#ffffff").to_string())
+      << "white on the green";
+}
+
+TEST_F(LinesScreenInShell, ARingingRowsMenuHoldsEveryActionThatIsNotInline) {
+  seedThree();
+  engine->setRegistration("a", RegistrationState::registered());
+  // The call action off the row: it belongs in the menu, ringing or not.
+  awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::call, false));
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  engine->incomingCall("a", "sip:300@pbx");
+  step(window);
+  LineRow* reception = row(screen, "Recepción");
+  ASSERT_NE(reception, nullptr);
+  ASSERT_NE(findByName(*reception, "Atender"), nullptr);
+  auto* more = dynamic_cast<Gtk::MenuButton*>(findByName(*reception, "Más acciones"));
+  ASSERT_NE(more, nullptr);
+  Gtk::Menu* menu = more->get_popup();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> items;
+  for (Gtk::Widget* item : menu->get_children()) items.push_back(accessibleName(*item));
+  EXPECT_THAT(items,
+              ElementsAre("Llamar desde esta línea", "Autoatender", "Autocortar",
+                          "Atención silenciosa", "Usar por defecto", "Editar", "Seleccionar"));
+  // Chosen from the menu, it sets the dialer to the line.
+  auto* call = dynamic_cast<Gtk::MenuItem*>(menu->get_children().front());
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->get_sensitive());
+  call->activate();
+  step(window);
+  EXPECT_EQ(container.read(dialLineIdProvider), "a");
 }
 
 TEST_F(LinesScreenInShell, Pictures) {
