@@ -215,15 +215,20 @@ Rect visiblePart(GtkWidget* w, GtkWidget* top, Rect r) {
   return r;
 }
 
-// Two widgets in different layers of an overlay, the upper one a modal layer
-// (a dialog or sheet over a barrier): covering is its purpose.
-bool modalCovers(GtkWidget* a, GtkWidget* b) {
+// A layer over the page whose purpose is to cover it: a dialog or bottom
+// sheet over its barrier, or a side sheet.
+bool coveringLayer(GtkWidget* w) {
+  Gtk::Widget* wrapped = Glib::wrap(w);
+  return dynamic_cast<VelkiraModalLayer*>(wrapped) || dynamic_cast<VelkiraSideSheet*>(wrapped);
+}
+
+// One widget in a covering layer that the other stands outside of: what the
+// layer covers is out of reach on purpose.
+bool layerCovers(GtkWidget* a, GtkWidget* b) {
   for (GtkWidget* w : {a, b}) {
+    GtkWidget* other = (w == a) ? b : a;
     for (GtkWidget* p = w; p; p = gtk_widget_get_parent(p)) {
-      if (dynamic_cast<VelkiraModalLayer*>(Glib::wrap(p))) {
-        GtkWidget* other = (w == a) ? b : a;
-        if (!gtk_widget_is_ancestor(other, p)) return true;
-      }
+      if (coveringLayer(p) && !gtk_widget_is_ancestor(other, p)) return true;
     }
   }
   return false;
@@ -263,10 +268,22 @@ class Checker {
         }
       }
     }
+    // A collapsed expander leaves its content mapped but neither allocates
+    // nor draws it: only its title shows.
+    if (GTK_IS_EXPANDER(w) && !gtk_expander_get_expanded(GTK_EXPANDER(w))) {
+      if (GtkWidget* title = gtk_expander_get_label_widget(GTK_EXPANDER(w))) visit(title, outside);
+      return;
+    }
     for (GtkWidget* child : childrenOf(w)) visit(child, outside);
   }
 
   bool checkOutside(GtkWidget* w, const Rect& r) {
+    // GTK allocates an empty widget (nothing to show, no minimum) one pixel,
+    // even at the window's edge: nothing of it shows.
+    int minW = 0, minH = 0;
+    gtk_widget_get_preferred_width(w, &minW, nullptr);
+    gtk_widget_get_preferred_height(w, &minH, nullptr);
+    if ((r.w <= 1 && minW == 0) || (r.h <= 1 && minH == 0)) return false;
     bool scrolls = false;
     GtkWidget* holder = holderOf(w, top_, scrolls);
     if (scrolls) return false;
@@ -304,6 +321,7 @@ class Checker {
     bool wraps = gtk_label_get_line_wrap(label);
     std::string shownText = "\"" + escaped(text.size() > 60 ? text.substr(0, 60) + "…" : text) + "\"";
     if (width < minW - margins) {
+      if (getenv("LAYOUT_DEBUG")) for (GtkWidget* p = w; p; p = gtk_widget_get_parent(p)) { GtkAllocation a; gtk_widget_get_allocation(p, &a); fprintf(stderr, "  %s %dx%d+%d+%d mapped=%d cv=%d\n", G_OBJECT_TYPE_NAME(p), a.width, a.height, a.x, a.y, gtk_widget_get_mapped(p), gtk_widget_get_child_visible(p)); }
       add(LayoutFaultKind::clippedText, w,
           shownText + " allocated " + std::to_string(width) + " px wide, needs " +
               std::to_string(minW - margins));
@@ -341,7 +359,7 @@ class Checker {
         if (gtk_widget_is_ancestor(a, b) || gtk_widget_is_ancestor(b, a)) continue;
         Rect both = intersect(controls_[i].second, controls_[j].second);
         if (both.empty()) continue;
-        if (modalCovers(a, b)) continue;
+        if (layerCovers(a, b)) continue;
         add(LayoutFaultKind::overlap, b,
             "covers " + pathOf(a, top_) + " (\"" + escaped(nameOfWidget(a)) + "\") over " +
                 str(both));
