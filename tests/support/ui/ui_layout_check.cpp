@@ -183,7 +183,6 @@ bool englishDefault(std::string text) {
 // what scrolls may reach past its viewport.
 GtkWidget* holderOf(GtkWidget* w, GtkWidget* top, bool& scrolls) {
   scrolls = false;
-  GtkWidget* prev = w;
   for (GtkWidget* p = gtk_widget_get_parent(w); p && p != top; p = gtk_widget_get_parent(p)) {
     if (GTK_IS_SCROLLED_WINDOW(p) || GTK_IS_VIEWPORT(p) || GTK_IS_LAYOUT(p)) {
       scrolls = true;
@@ -198,9 +197,7 @@ GtkWidget* holderOf(GtkWidget* w, GtkWidget* top, bool& scrolls) {
       if (surface != w && gtk_widget_is_ancestor(w, surface)) return surface;
       return nullptr;
     }
-    prev = p;
   }
-  (void)prev;
   return nullptr;
 }
 
@@ -311,17 +308,24 @@ class Checker {
       add(LayoutFaultKind::englishDefault, w, "shows GTK's English \"" + text + "\"");
     }
     if (gtk_label_get_angle(label) != 0.0) return;
+    // A label's minimum size is what it needs to show its text whole, or,
+    // when it ellipsizes or wraps, the least it can show it in: allocated
+    // less, GTK draws it cut. (The widget's margins are part of its request,
+    // not of its allocation.)
     int margins = gtk_widget_get_margin_start(w) + gtk_widget_get_margin_end(w);
     int vmargins = gtk_widget_get_margin_top(w) + gtk_widget_get_margin_bottom(w);
     int minW = 0, natW = 0;
     gtk_widget_get_preferred_width(w, &minW, &natW);
     int width = gtk_widget_get_allocated_width(w);
     int height = gtk_widget_get_allocated_height(w);
-    bool ellipsizes = gtk_label_get_ellipsize(label) != PANGO_ELLIPSIZE_NONE;
-    bool wraps = gtk_label_get_line_wrap(label);
-    std::string shownText = "\"" + escaped(text.size() > 60 ? text.substr(0, 60) + "…" : text) + "\"";
+    std::string shortText = text;
+    if (g_utf8_strlen(text.c_str(), -1) > 60) {
+      gchar* head = g_utf8_substring(text.c_str(), 0, 60);
+      shortText = std::string(head) + "…";
+      g_free(head);
+    }
+    const std::string shownText = "\"" + escaped(shortText) + "\"";
     if (width < minW - margins) {
-      if (getenv("LAYOUT_DEBUG")) for (GtkWidget* p = w; p; p = gtk_widget_get_parent(p)) { GtkAllocation a; gtk_widget_get_allocation(p, &a); fprintf(stderr, "  %s %dx%d+%d+%d mapped=%d cv=%d\n", G_OBJECT_TYPE_NAME(p), a.width, a.height, a.x, a.y, gtk_widget_get_mapped(p), gtk_widget_get_child_visible(p)); }
       add(LayoutFaultKind::clippedText, w,
           shownText + " allocated " + std::to_string(width) + " px wide, needs " +
               std::to_string(minW - margins));
@@ -335,8 +339,6 @@ class Checker {
               std::to_string(minH - vmargins));
       return;
     }
-    (void)ellipsizes;
-    (void)wraps;
   }
 
   void checkName(GtkWidget* w) {
