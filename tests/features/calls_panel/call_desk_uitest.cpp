@@ -19,6 +19,7 @@
 #include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/outgoing/presentation/line_picker.h"
 #include "src/features/outgoing/widgets/line_picker_content.h"
+#include "src/features/shell/presentation/shell_model.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -27,6 +28,7 @@
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_layout_check.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -502,6 +504,89 @@ void CallDeskTest::pictures(int w, int h) {
   settle();
   runFor(300);
   writePng(root(), "desk-calls-" + size);
+}
+
+// The calls panel with a ringing, an active and a held call, at the
+// operator's sizes: nothing cut (the held call's line and waiting time
+// included), the panel's width unmoved when the active call is muted, no
+// "No hay llamadas" over the calls, the card's keypad closed so "Colgar"
+// shows, and the layout check clean.
+TEST_F(CallDeskTest, TheCallsPanelWithRingingActiveAndHeldCallsAtTheOperatorsSizes) {
+  auto more = container->notifier(accountsProvider)
+                  .import({lineModel("c", {.label = "Bench 5 recepción principal"})}, {}, false);
+  ASSERT_TRUE(awaitTask(more).isSuccess());
+  settleApp();
+  engine->setRegistration("c", RegistrationState::registered());
+  settleApp();
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(size);
+    showShell(w, h);
+    auto& sip = container->notifier(sipControllerProvider);
+    const SipCall held = engine->incomingCall("c", "sip:205@pbx");
+    settle();
+    awaitTask(sip.answer(held.id));
+    settle();
+    awaitTask(sip.toggleHold(container->read(sipControllerProvider).calls.at(held.id)));
+    settle();
+    auto placed = sip.call("202", "b");
+    awaitTask(placed);
+    settle();
+    const std::string active = placed.result().valueOrNull()->id;
+    engine->connect(active);
+    settle();
+    engine->incomingCall("a", "sip:301@pbx", std::string("Ana Gómez"));
+    settle();
+    clock.advance(42000);
+    settle();
+    container->notifier(callsPanelOpenProvider).set(true);
+    ASSERT_TRUE(runUntil([&] {
+      settle();
+      return named("Minimizar") != nullptr || shell->callsPanel() != nullptr;
+    }));
+    auto* panel = findFirst<CallsPanel>(root(), true);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(findLabel(*panel, "No hay llamadas"), nullptr) << "the empty text over three calls";
+    EXPECT_EQ(findByName(*panel, "DTMF"), nullptr) << "the card opened with its keypad expanded";
+    Gtk::Widget* hangUp = findByName(*panel, "Colgar");
+    ASSERT_NE(hangUp, nullptr);
+    int x = 0, y = 0;
+    hangUp->translate_coordinates(root(), 0, 0, x, y);
+    EXPECT_LE(y + hangUp->get_allocated_height(), h) << "\"Colgar\" off screen";
+    Gtk::Label* waiting = nullptr;
+    for (auto* l : findAll<Gtk::Label>(*panel, true)) {
+      if (l->get_text().rfind("Bench 5 recepción principal · 00:", 0) == 0) waiting = l;
+    }
+    ASSERT_NE(waiting, nullptr) << "the held call's line and waiting time, whole";
+    EXPECT_FALSE(pango_layout_is_ellipsized(waiting->get_layout()->gobj()));
+
+    {
+      // Below a wide window the panel slides over the section, as its
+      // placement says (the narrow window has no room for a column): what it
+      // covers there is out of reach until it is minimised.
+      std::optional<LayoutAllowance> overlay;
+      if (w < kWideWindow) {
+        overlay.emplace(LayoutFaultKind::overlap, "GtkRevealer",
+                        "the calls overlay covers the section by design below a wide window");
+      }
+      writePng(root(), "desk-calls-panel-" + size);
+      const int width = panel->get_allocated_width();
+      ASSERT_TRUE(clickNamed("Silenciar"));
+      ASSERT_TRUE(runUntil([&] {
+        settle();
+        return named("Activar mic.") != nullptr;
+      }));
+      EXPECT_EQ(panel->get_allocated_width(), width) << "muting widened the panel";
+      EXPECT_TRUE(layoutIsClean(root()));
+    }
+    for (const auto& [id, call] : container->read(sipControllerProvider).calls) {
+      awaitTask(sip.hangup(id));
+    }
+    settle();
+    shell.reset();
+    window.reset();
+    settleApp();
+  }
 }
 
 TEST_F(CallDeskTest, Pictures1280) {

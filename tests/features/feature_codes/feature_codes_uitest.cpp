@@ -334,7 +334,7 @@ TEST_F(FeatureCodesInTheShell, Pictures) {
   forward.centralId = "c1";
   forward.code = "*21{}";
   awaitTask(container.notifier(featureCodesProvider).save(forward));
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     open(w, h);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     press(dialerChip());

@@ -301,7 +301,7 @@ TEST_F(ContactsAndHistoryInTheShell, Pictures) {
   awaitTask(container.notifier(voiceMessagesProvider).add(message));
   container.notifier(showHistoryDetailsProvider).toggle();
 
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     open(w, h);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     shell->goTo(AppSection::contacts);

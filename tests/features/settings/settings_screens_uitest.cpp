@@ -411,7 +411,7 @@ TEST_F(SettingsSection, NotificationSettingsSwitchChannelsAndSendATest) {
 }
 
 TEST_F(SettingsSection, Pictures) {
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     SCOPED_TRACE(w);
     open(w, h);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);

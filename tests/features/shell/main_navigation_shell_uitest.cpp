@@ -225,7 +225,7 @@ TEST_F(ShellTest, TheDialersAddToContactsOpensANewContactWithTheNumber) {
 }
 
 TEST_F(ShellTest, ThePictures) {
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     MainNavigationShell& shell = open(w, h);
     writePng(window_->window(), "main_shell_dialer_" + std::to_string(w) + "x" + std::to_string(h));
     pressKey(shell, GDK_KEY_1, GDK_CONTROL_MASK);

@@ -87,7 +87,7 @@ TEST_F(RootViewTest, TheStylesheetFollowsTheDeviceProfilesTextScale) {
 
 TEST_F(RootViewTest, SplashPictures) {
   platform::ManualClock clock;
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     UiWindow window(w, h);
     TavrinConnectApp app([] { return Gtk::make_managed<Gtk::Entry>(); });
     window.show(app);

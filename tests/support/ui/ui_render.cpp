@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_layout_check.h"
 #include "tests/support/ui/ui_window.h"
 
 namespace testing_support {
@@ -64,6 +65,9 @@ std::string artifactPath(const std::string& name) {
 std::string writePng(Gtk::Widget& widget, const std::string& name) {
   std::string path = artifactPath(name + ".png");
   render(widget)->write_to_png(path);
+  // A picture is for a person; what a person would find mechanically fails
+  // the test here, at every picture.
+  EXPECT_TRUE(layoutIsClean(widget)) << "in the picture " << path;
   return path;
 }
 

@@ -20,7 +20,8 @@ VelkiraColor pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, i
 // build/test-artifacts/<name> (the folder is created).
 std::string artifactPath(const std::string& name);
 
-// Renders widget and writes <name>.png under build/test-artifacts; returns the path.
+// Renders widget and writes <name>.png under build/test-artifacts; returns the
+// path. The layout check runs on widget too: its faults fail the test.
 std::string writePng(Gtk::Widget& widget, const std::string& name);
 
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 #include "tests/support/ui/ui_window.h"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include "platform/async/main_context.h"
@@ -60,13 +61,23 @@ void UiWindow::resize(int width, int height) {
 }
 
 void UiWindow::waitForSize() {
-  runUntil([this] {
+  bool sized = runUntil([this] {
     int w = 0, h = 0;
     window_.get_size(w, h);
     return w == width_ && h == height_ && window_.get_child() &&
            window_.get_allocated_width() == width_ && window_.get_allocated_height() == height_;
   });
   settle();
+  if (!sized && window_.get_child()) {
+    // GTK grows a window to its content's minimum: the content does not fit
+    // the size the operator's screen gives, and reaches outside the window.
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window_.gobj()), &minimum, nullptr);
+    ADD_FAILURE() << "the window could not take " << width_ << "x" << height_
+                  << ": its content needs at least " << minimum.width << "x" << minimum.height
+                  << " and is " << window_.get_allocated_width() << "x"
+                  << window_.get_allocated_height();
+  }
 }
 
 void UiWindow::settle() {

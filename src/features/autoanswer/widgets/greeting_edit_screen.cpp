@@ -4,6 +4,7 @@
 
 #include "src/features/call/presentation/toast_sink.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 
 namespace tavrin {
 
@@ -17,6 +18,10 @@ GreetingEditScreen::GreetingEditScreen(platform::state::Container& container,
   set_margin_end(16);
   set_margin_top(16);
   set_margin_bottom(16);
+  // A form column at its own width, not the window's: a name stretched over
+  // a wide window reads as a banner and puts its buttons far apart.
+  set_halign(Gtk::ALIGN_START);
+  name_.set_width_chars(36);
   nameLabel_.set_xalign(0);
   pack_start(nameLabel_, false, false);
   name_.set_text(editor_.model().name);
@@ -41,7 +46,10 @@ GreetingEditScreen::GreetingEditScreen(platform::state::Container& container,
   pack_start(buttons_, false, false);
   save_.set_halign(Gtk::ALIGN_END);
   save_.set_margin_top(12);
-  save_.get_style_context()->add_class("suggested-action");
+  // The theme's buttons, as on every other screen (not GTK's stock grey).
+  applyButtonStyle(main_, VelkiraButtonStyle::outlined);
+  applyButtonStyle(import_, VelkiraButtonStyle::outlined);
+  applyButtonStyle(save_, VelkiraButtonStyle::filled);
   pack_start(save_, false, false);
 
   name_.signal_changed().connect([this] { editor_.setName(name_.get_text()); });
@@ -67,6 +75,7 @@ void GreetingEditScreen::show(const GreetingEditState& s) {
   } else if (!play_ || play_->path() != *path) {
     if (play_) buttons_.remove(*play_);
     play_ = std::make_unique<AudioPlayButton>(scope_.container(), *path, true);
+    applyButtonStyle(*play_, VelkiraButtonStyle::outlined);
     buttons_.pack_start(*play_, false, false);
     play_->show_all();
   }

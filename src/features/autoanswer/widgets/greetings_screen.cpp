@@ -4,6 +4,7 @@
 
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/autoanswer/widgets/audio_play_button.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_card.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
@@ -44,6 +45,7 @@ GreetingsScreen::GreetingsScreen(platform::state::Container& container, Links li
   intro_.set_max_width_chars(60);
   pack_start(intro_, false, false);
   add_.set_halign(Gtk::ALIGN_START);
+  applyButtonStyle(add_, VelkiraButtonStyle::filled);  // the theme's, not GTK's stock grey
   add_.signal_clicked().connect([this] {
     if (links_.edit) links_.edit(std::nullopt);
   });

@@ -125,6 +125,12 @@ void CallCard::buildTile() {
   title_.set_halign(Gtk::ALIGN_START);
   title_.get_style_context()->add_class("tavrin-call-title");
   detail_.set_halign(Gtk::ALIGN_START);
+  // The line and the waiting time are never cut: beside the two buttons they
+  // wrap onto a second line instead.
+  detail_.set_ellipsize(Pango::ELLIPSIZE_NONE);
+  detail_.set_line_wrap(true);
+  detail_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  detail_.set_xalign(0);
   texts->pack_start(title_, false, false);
   texts->pack_start(detail_, false, false);
   row->pack_start(*texts, true, true);
@@ -168,6 +174,9 @@ void CallCard::buildActive() {
   codes->signal_clicked().connect([this] { platform::detach(sendFeatureCode(scope_.token())); });
   keypadBox_.pack_start(*codes, false, false);
   keypadArea_.add(keypadBox_);
+  // Hidden until the operator opens it: a show_all over the panel must not open it.
+  keypadArea_.set_no_show_all(true);
+  keypadBox_.show_all();
   keypadArea_.set_can_focus(true);
   VelkiraAccessible::setName(keypadArea_, "DTMF");
   keypadArea_.signal_key_press_event().connect(sigc::mem_fun(*this, &CallCard::onKeypadKey), false);
@@ -185,6 +194,11 @@ void CallCard::buildActive() {
     button->add(*icon);
     auto* label = Gtk::make_managed<Gtk::Label>();
     label->get_style_context()->add_class("tavrin-control-label");
+    // Two words ("Activar mic.", "Activar parlante") take two lines in their
+    // cell rather than widening the row of controls.
+    label->set_line_wrap(true);
+    label->set_justify(Gtk::JUSTIFY_CENTER);
+    label->set_max_width_chars(9);
     cell->pack_start(*button, false, false);
     cell->pack_start(*label, false, false);
     controls_.pack_start(*cell, true, true);

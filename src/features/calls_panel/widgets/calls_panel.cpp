@@ -14,6 +14,10 @@ CallsPanel::CallsPanel(platform::state::Container& container)
   empty_.set_text("No hay llamadas");
   empty_.get_style_context()->add_class("dim-label");
   empty_.set_vexpand(true);
+  // Which of the two shows is decided by the calls alone: a show_all over the
+  // panel (the overlay's, the window's) must not bring back the other one.
+  empty_.set_no_show_all(true);
+  scroller_.set_no_show_all(true);
   pack_start(empty_, true, true);
   list_.set_margin_start(12);
   list_.set_margin_end(12);
@@ -68,7 +72,11 @@ void CallsPanel::show(const std::vector<CallsSection>& sections) {
   cards_ = std::move(kept);
   empty_.set_visible(sections.empty());
   scroller_.set_visible(!sections.empty());
-  scroller_.set_no_show_all(false);
+}
+
+void CallsPanel::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  natural = minimum;
 }
 
 }  // namespace tavrin

@@ -24,6 +24,11 @@ class CallsPanel : public Gtk::Box {
   // The card of a call, when it is on the panel.
   CallCard* cardOf(const std::string& callId) const;
 
+ protected:
+  // One width whatever the cards' texts say: a label that changes ("Silenciar"
+  // to "Activar mic.") must not widen the panel and move what stands beside it.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+
  private:
   void show(const std::vector<CallsSection>& sections);
 

@@ -114,7 +114,7 @@ class AccountScreensInShell : public ::testing::Test {
 };
 
 TEST_F(AccountScreensInShell, TheListGroupedByCentralAndTheFormAtBothSizes) {
-  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     SCOPED_TRACE(width);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     open(width, height);

@@ -84,7 +84,7 @@ class DiagnosticsScreens : public ::testing::Test, public HealthFixture {
 
 TEST_F(DiagnosticsScreens, StatusScreenShowsEachCheckWithItsBadgeAndFix) {
   oneOfEachLevel();
-  for (auto [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (auto [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     HealthScreen screen(container);
     StandInStackPage page(container, screen, screen.stackTitle(), true);
     UiWindow window(width, height);

@@ -6,6 +6,8 @@
 // sizes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <gtkmm.h>
 
 #include <functional>
@@ -39,6 +41,9 @@
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_layout_check.h"
+#include "src/features/shell/presentation/shell_model.h"
+#include "src/features/call/presentation/calls_panel_state.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -808,8 +813,8 @@ TEST_F(LinesScreenInShell, Pictures) {
                               {.centralId = "pbx-n"}));
   }
   seed(std::move(lines));
-  for (int w : {1280, 1920}) {
-    const int h = w == 1280 ? 720 : 1080;
+  for (int w : {1280, 1920, 800}) {
+    const int h = w == 1280 ? 720 : w == 1920 ? 1080 : 600;
     UiWindow window(w, h);
     LinesScreen& screen = open(window);
     const RegistrationState states[] = {
@@ -823,11 +828,24 @@ TEST_F(LinesScreenInShell, Pictures) {
       engine->connect(talk.id);
     }
     step(window);
-    writePng(window.window(), "lines-" + std::to_string(w) + "x" + std::to_string(h));
-    screen.model().toggleDetails();
-    step(window);
-    writePng(window.window(), "lines-details-" + std::to_string(w) + "x" + std::to_string(h));
-    screen.model().toggleDetails();
+    {
+      // Below a wide window the calls (still there from the first size)
+      // slide over the section, as their placement says: the narrow window
+      // has no room for a column, and what the sheet covers is out of reach
+      // until the operator minimises it.
+      std::optional<LayoutAllowance> overlay;
+      if (w < kWideWindow) {
+        overlay.emplace(LayoutFaultKind::overlap, "GtkRevealer",
+                        "the calls overlay covers the section by design below a wide window");
+      }
+      writePng(window.window(), "lines-" + std::to_string(w) + "x" + std::to_string(h));
+      screen.model().toggleDetails();
+      step(window);
+      writePng(window.window(), "lines-details-" + std::to_string(w) + "x" + std::to_string(h));
+      screen.model().toggleDetails();
+      step(window);
+    }
+    container.notifier(callsPanelOpenProvider).set(false);
     step(window);
     // The tag screen over two selected lines, and the line actions screen.
     awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::select, true));

@@ -249,7 +249,7 @@ TEST_F(AppShellTest, EveryButtonOfTheFrameHasAnAccessibleName) {
 }
 
 TEST_F(AppShellTest, PicturesOfTheFrameWithAToastAndADialog) {
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     platform::ManualClock clock;
     Frame f(w, h);
     auto* card =

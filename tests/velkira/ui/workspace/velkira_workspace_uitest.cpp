@@ -17,6 +17,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/ui/workspace/workspace_scene.h"
+#include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/navigation/collapsible_filters.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/navigation/section_stack_panel.h"
@@ -289,6 +290,7 @@ TEST_F(WorkspaceUiTest, CollapsibleFiltersShareOneRowFrom560OnADesktop) {
     SCOPED_TRACE(width);
     UiWindow window(width, 700, VelkiraDeviceProfile::desktopLandscape);
     Gtk::Entry search;
+    VelkiraAccessible::setName(search, "Buscar");
     Gtk::Button add("Agregar");
     CollapsibleFilters filters(search, nullptr, {&add}, 1);
     window.show(filters);
@@ -314,6 +316,7 @@ TEST_F(WorkspaceUiTest, CollapsibleFiltersShareOneRowFrom560OnADesktop) {
 TEST_F(WorkspaceUiTest, OnATabletTheFiltersFoldBehindAToggleWithTheActiveCount) {
   UiWindow window(1280, 720);  // a tablet in landscape
   Gtk::Entry search;
+  VelkiraAccessible::setName(search, "Buscar");
   Gtk::Label chips("Registradas");
   Gtk::Button add("Agregar");
   CollapsibleFilters filters(search, &chips, {&add}, 1);

@@ -9,6 +9,7 @@
 #include "platform/state/container.h"
 #include "tests/support/ui/sample_frame.h"
 #include "tests/support/ui/ui_window.h"
+#include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/navigation/section_stack_panel.h"
 #include "velkira/src/ui/workspace/velkira_workspace_container.h"
 #include "velkira/src/ui/workspace/velkira_workspace_pane.h"
@@ -29,6 +30,7 @@ class FormScreen : public Gtk::Box, public VelkiraStackable {
     label_.set_xalign(0);
     label_.get_style_context()->add_class("velkira-text-title-medium");
     entry_.set_placeholder_text("Nombre");
+    VelkiraAccessible::setName(entry_, "Nombre");
     pack_start(label_, false, false);
     pack_start(entry_, false, false);
     show_all();

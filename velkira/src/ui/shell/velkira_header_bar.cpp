@@ -125,6 +125,9 @@ VelkiraHeaderBar::VelkiraHeaderBar(platform::state::Container& container, std::s
   toggle_.set_margin_start(2);
   toggle_.set_margin_end(2);
   toggle_.set_no_show_all(true);
+  // Named from the start: before its first layout GTK would name it after
+  // the glyph of its icon, a private-use character no one can read.
+  VelkiraAccessible::setTooltipAndName(toggle_, "Ver más acciones");
   toggleContent_.pack_start(toggleIcon_, false, false);
   toggleContent_.pack_start(toggleBadge_, false, false);
   toggleContent_.set_halign(Gtk::ALIGN_CENTER);

@@ -44,6 +44,10 @@ VelkiraWorkspaceContainer::VelkiraWorkspaceContainer(
   handle_.set_parent(*this);
   second_.set_parent(*this);
   first_.show();
+  // The second pane and the handle show only while split (apply decides); a
+  // show_all over the window must not map them unallocated.
+  second_.set_no_show_all(true);
+  handle_.set_no_show_all(true);
   for (auto* slot : {&first_, &second_}) {
     slot->onActivate = [this](VelkiraWorkspacePaneType pane) {
       if (controller_ && split_) controller_->setActivePane(pane);
