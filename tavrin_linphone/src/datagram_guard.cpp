@@ -10,7 +10,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/core/debug.h"
 #include "tavrin_linphone/src/sip_datagram_fault.h"
 
 namespace tavrin {
@@ -21,7 +20,11 @@ namespace {
 constexpr std::size_t kLargestDatagram = 65536;
 // Unfit datagrams taken in one look before the library's read is put off.
 constexpr int kMostDropsPerLook = 256;
-constexpr auto kReportEvery = std::chrono::seconds(1);
+constexpr const char* kStrangerFault = "no viene de la central de ninguna línea";
+
+// A SIP response starts with its status line; anything else is a request, a
+// keep-alive or noise.
+bool isResponse(std::string_view datagram) { return datagram.starts_with("SIP/2.0 "); }
 
 int boundUdpPort(int fd) {
   int type = 0;
@@ -42,21 +45,6 @@ int boundUdpPort(int fd) {
     return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
   }
   return 0;
-}
-
-std::string addressText(const sockaddr_storage& address) {
-  char host[INET6_ADDRSTRLEN] = "?";
-  int port = 0;
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, host, sizeof host);
-    port = ntohs(v4.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, host, sizeof host);
-    port = ntohs(v6.sin6_port);
-  }
-  return std::string(host) + ":" + std::to_string(port);
 }
 
 }  // namespace
@@ -89,6 +77,7 @@ bool DatagramGuard::isOurSocket(int fd) const {
 }
 
 bool DatagramGuard::clearHead() {
+  headSize_ = 0;
   if (fd_ < 0) return true;
   if (buffer_.empty()) buffer_.resize(kLargestDatagram);
   bool lookedAgain = false;
@@ -109,9 +98,19 @@ bool DatagramGuard::clearHead() {
       if ((errno == EBADF || errno == ENOTSOCK) && refind()) continue;
       return true;  // nothing waits
     }
-    const std::optional<std::string> fault = sipDatagramFault(
-        std::string_view(buffer_.data(), std::min(static_cast<std::size_t>(size), buffer_.size())));
-    if (!fault) return true;
+    const std::string_view datagram(buffer_.data(),
+                                    std::min(static_cast<std::size_t>(size), buffer_.size()));
+    std::optional<std::string> fault;
+    if (senderCheck_ && !isResponse(datagram) && !senderCheck_(from)) {
+      // Not looked into: a stranger's datagram costs one look and one read.
+      fault = kStrangerFault;
+    } else {
+      fault = sipDatagramFault(datagram);
+    }
+    if (!fault) {
+      headSize_ = datagram.size();
+      return true;
+    }
     // Nothing is taken from a descriptor that is no longer the library's socket.
     if (!isOurSocket(fd_)) {
       if (refind()) continue;
@@ -119,7 +118,7 @@ bool DatagramGuard::clearHead() {
     }
     (void)recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
     ++dropped;
-    report(addressText(from), *fault);
+    reports_.report(from, "un datagrama", *fault);
   }
   return false;
 }
@@ -128,21 +127,6 @@ bool DatagramGuard::datagramWaiting() const {
   if (fd_ < 0) return false;
   char byte = 0;
   return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
-}
-
-void DatagramGuard::report(const std::string& from, const std::string& fault) {
-  ++unreported_;
-  const auto now = std::chrono::steady_clock::now();
-  if (lastReport_ != std::chrono::steady_clock::time_point{} && now - lastReport_ < kReportEvery) {
-    return;
-  }
-  std::string line = "[Tavrin SIP] Se descartó un datagrama de " + from + ": " + fault;
-  if (unreported_ > 1) {
-    line += " (y otros " + std::to_string(unreported_ - 1) + " desde el aviso anterior)";
-  }
-  platform::debugPrint(line);
-  lastReport_ = now;
-  unreported_ = 0;
 }
 
 }  // namespace tavrin

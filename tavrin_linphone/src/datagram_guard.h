@@ -11,13 +11,27 @@
 // read or the queue is empty. A datagram that lands in the microseconds
 // between that look and the library's read is not looked at.
 //
+// The guard also keeps strangers off the socket: when it is told which
+// senders it may take requests from, every datagram that is not a response
+// (a request, a keep-alive, anything else) from any other host is taken away
+// unread. Responses pass to the library, which drops those that answer
+// nothing it sent.
+//
+// Whatever it takes is logged as drop_reports.h says.
+//
 // The socket is the library's own: it is found among this process's open
 // descriptors as the UDP socket bound to the library's UDP port, and checked
 // again before anything is taken from it, since the library may replace it.
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tavrin_linphone/src/drop_reports.h"
 
 namespace tavrin {
 
@@ -27,8 +41,14 @@ class DatagramGuard {
   DatagramGuard(const DatagramGuard&) = delete;
   DatagramGuard& operator=(const DatagramGuard&) = delete;
 
+  // Whether a host may send requests (the port is not looked at).
+  using SenderCheck = std::function<bool(const sockaddr_storage& from)>;
+
   // The library's UDP port; 0 when it has none (nothing is looked at then).
   void watchPort(int port);
+  // From now on, requests only from the senders this lets in; without one
+  // (the default) every sender may send them.
+  void takeRequestsFrom(SenderCheck check) { senderCheck_ = std::move(check); }
 
   // Takes the unfit datagrams off the head of the queue. False when a flood
   // of them outlasted the look and an unfit one still waits: the library must
@@ -40,6 +60,10 @@ class DatagramGuard {
   // one waits (EngineCoreHost::iterate). False when no socket is watched.
   bool datagramWaiting() const;
 
+  // The datagram the library reads next, as the last clearHead() left it
+  // (empty when none waited); valid until the next clearHead().
+  std::string_view head() const { return {buffer_.data(), headSize_}; }
+
   // The watched socket's descriptor; -1 when there is none.
   int socket() const { return fd_; }
 
@@ -47,14 +71,13 @@ class DatagramGuard {
   // The descriptor of the UDP socket bound to port_ (-1 when there is none).
   int findSocket() const;
   bool isOurSocket(int fd) const;
-  void report(const std::string& from, const std::string& fault);
 
   int port_ = 0;
   int fd_ = -1;
+  SenderCheck senderCheck_;
   std::vector<char> buffer_;
-  // The diagnostic log gets at most one line a second, however many come.
-  std::chrono::steady_clock::time_point lastReport_{};
-  std::size_t unreported_ = 0;
+  std::size_t headSize_ = 0;
+  DropReports reports_;
 };
 
 }  // namespace tavrin
