@@ -14,7 +14,9 @@
 // no address, which resets it). The library's next read of it fails and it
 // closes it as any broken connection; the descriptor stays the library's, so
 // it is never closed under it.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,6 +38,15 @@ class ConnectionGuard {
   // Which hosts may open connections; without one, every host may.
   void takeConnectionsFrom(DatagramGuard::SenderCheck check) { senderCheck_ = std::move(check); }
 
+  // The same hosts, for the kernel: a filter on the listening sockets, which
+  // the connections accepted from them inherit, drops every segment that
+  // carries data from any other IPv4 host (network order), so that nothing a
+  // stranger sends reaches the library, also on a connection accepted in the
+  // moment after a look, before refuseStrangers dissolves it. Connections
+  // accepted earlier keep the hosts of their time. More than 250 hosts leave
+  // the kernel out.
+  void filterInKernel(std::vector<std::uint32_t> hosts);
+
   // Whether a connection waits on a listening socket to be accepted.
   bool connectionWaiting() const;
   // Dissolves every accepted connection on the listening ports whose peer
@@ -45,6 +56,8 @@ class ConnectionGuard {
  private:
   std::vector<int> ports_;
   std::vector<int> listening_;  // their listening descriptors
+  std::optional<std::vector<std::uint32_t>> kernelHosts_;
+  void attachFilter() const;
   DatagramGuard::SenderCheck senderCheck_;
   // The connections already dissolved (descriptor and peer), while open.
   std::set<std::pair<int, std::string>> refused_;

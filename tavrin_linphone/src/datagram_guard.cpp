@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/debug.h"
 #include "tavrin_linphone/src/sip_datagram_fault.h"
 
 namespace tavrin {
@@ -52,6 +54,47 @@ int boundUdpPort(int fd) {
 void DatagramGuard::watchPort(int port) {
   port_ = port > 0 ? port : 0;
   fd_ = findSocket();
+  attachFilter();
+}
+
+void DatagramGuard::filterInKernel(std::vector<std::uint32_t> hosts) {
+  kernelHosts_ = std::move(hosts);
+  attachFilter();
+}
+
+void DatagramGuard::attachFilter() const {
+  constexpr std::size_t kMostHosts = 250;  // a jump spans at most 255 instructions
+  if (fd_ < 0 || !kernelHosts_) return;
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
+      bound.ss_family != AF_INET) {
+    return;  // the filter reads IPv4 headers only
+  }
+  if (kernelHosts_->size() > kMostHosts) {
+    (void)setsockopt(fd_, SOL_SOCKET, SO_DETACH_FILTER, nullptr, 0);
+    return;
+  }
+  // On a UDP socket the filter sees the datagram from its UDP header on (the
+  // payload starts at 8) and the IP header at SKF_NET_OFF. Its result is how
+  // many bytes to keep: all of it, or the UDP header alone (an empty
+  // datagram). A payload too short to read 4 bytes of is dropped.
+  const auto n = static_cast<std::uint8_t>(kernelHosts_->size());
+  std::vector<sock_filter> program;
+  program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF + 12)));
+  for (std::uint8_t i = 0; i < n; ++i) {
+    // From instruction i + 1 to the "keep" at n + 3.
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl((*kernelHosts_)[i]),
+                               static_cast<std::uint8_t>(n + 1 - i), 0));
+  }
+  program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 8));
+  program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x5349502F /* "SIP/" */, 0, 1));
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF));
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, 8));
+  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  if (setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) {
+    platform::debugPrint("[Tavrin SIP] No se pudo filtrar el socket SIP en el núcleo");
+  }
 }
 
 int DatagramGuard::findSocket() const {
@@ -86,6 +129,7 @@ bool DatagramGuard::clearHead() {
     if (lookedAgain) return false;
     lookedAgain = true;
     fd_ = findSocket();
+    attachFilter();
     return fd_ >= 0;
   };
   for (int dropped = 0; dropped < kMostDropsPerLook;) {

@@ -19,14 +19,19 @@
 //
 // Whatever it takes is logged as drop_reports.h says.
 //
+// (and the kernel keeps a stranger's request from reaching the library in
+// the moment between a look and the library's read, see filterInKernel).
+//
 // The socket is the library's own: it is found among this process's open
 // descriptors as the UDP socket bound to the library's UDP port, and checked
 // again before anything is taken from it, since the library may replace it.
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +54,13 @@ class DatagramGuard {
   // From now on, requests only from the senders this lets in; without one
   // (the default) every sender may send them.
   void takeRequestsFrom(SenderCheck check) { senderCheck_ = std::move(check); }
+  // The same senders, for the kernel: a filter on the socket empties every
+  // datagram that is not a response and comes from none of these IPv4 hosts
+  // (network order) as it lands, so that one landing between the guard's look
+  // and the library's read reaches the library as an empty datagram, which it
+  // cannot take for a request. The guard's look still takes and reports it.
+  // Kept for a socket found later; more than 250 hosts leave the kernel out.
+  void filterInKernel(std::vector<std::uint32_t> hosts);
 
   // Takes the unfit datagrams off the head of the queue. False when a flood
   // of them outlasted the look and an unfit one still waits: the library must
@@ -70,11 +82,14 @@ class DatagramGuard {
  private:
   // The descriptor of the UDP socket bound to port_ (-1 when there is none).
   int findSocket() const;
+  // Puts the kernel filter of filterInKernel on the socket, when there is one.
+  void attachFilter() const;
   bool isOurSocket(int fd) const;
 
   int port_ = 0;
   int fd_ = -1;
   SenderCheck senderCheck_;
+  std::optional<std::vector<std::uint32_t>> kernelHosts_;
   std::vector<char> buffer_;
   std::size_t headSize_ = 0;
   DropReports reports_;

@@ -20,6 +20,8 @@ constexpr const char* kUserAgentName = "TavrinConnect";
 constexpr int kIterationMs = 20;
 // Iterations in one tick while datagrams keep waiting.
 constexpr int kMostIterationsPerTick = 16;
+// Ticks between two rounds over the accepted connections (one a second).
+constexpr int kTicksPerConnectionRound = 1000 / kIterationMs;
 constexpr std::size_t kLogFileMaxBytes = 10485760;
 // The library's message, warning, error and fatal levels: no debug or trace output.
 constexpr unsigned int kLogLevelMask = 60;
@@ -76,6 +78,12 @@ EngineCoreHost::EngineCoreHost(std::string dataDirectory, std::string logDirecto
   auto fromPbx = [this](const sockaddr_storage& from) { return pbxAddresses_.trusts(from); };
   datagramGuard_.takeRequestsFrom(fromPbx);
   connectionGuard_.takeConnectionsFrom(fromPbx);
+  datagramGuard_.filterInKernel({});
+  connectionGuard_.filterInKernel({});
+  pbxAddresses_.onChange([this] {
+    datagramGuard_.filterInKernel(pbxAddresses_.allIPv4());
+    connectionGuard_.filterInKernel(pbxAddresses_.allIPv4());
+  });
 }
 
 EngineCoreHost::~EngineCoreHost() {
@@ -141,6 +149,13 @@ const LinphoneBindings& EngineCoreHost::createCore() {
   iterationTimer_ = platform::Timer::periodic(kIterationMs, [this] {
     iterate();
     watchSipSocket();
+    // A stranger's connection accepted in the moment after a look carries
+    // nothing to the library (the kernel drops its data); it is dissolved at
+    // the next round.
+    if (++ticksSinceConnectionRound_ >= kTicksPerConnectionRound && core_) {
+      ticksSinceConnectionRound_ = 0;
+      connectionGuard_.refuseStrangers();
+    }
   });
   watchSipSocket();
   if (events_.started) events_.started();

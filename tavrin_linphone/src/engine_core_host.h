@@ -150,6 +150,7 @@ class EngineCoreHost {
   DatagramGuard datagramGuard_;
   // Looks at the connections the core accepted in an iteration (connection_guard.h).
   ConnectionGuard connectionGuard_;
+  int ticksSinceConnectionRound_ = 0;
   platform::ReadableWatch sipReadable_;
   std::set<SipTransport> enabledTransports_;
   CallAudioSettings callAudioSettings_{120, true};

@@ -229,9 +229,25 @@ void PbxAddresses::land(const std::string& lineId, unsigned generation, bool fro
   auto it = lines_.find(lineId);
   if (it == lines_.end() || it->second.generation != generation) return;
   (fromServices ? it->second.services : it->second.direct) = std::move(found);
+  if (changed_) changed_();
 }
 
-void PbxAddresses::forget(const std::string& lineId) { lines_.erase(lineId); }
+void PbxAddresses::forget(const std::string& lineId) {
+  if (lines_.erase(lineId) != 0 && changed_) changed_();
+}
+
+std::vector<std::uint32_t> PbxAddresses::allIPv4() const {
+  std::set<std::uint32_t> all;
+  for (const auto& [id, line] : lines_) {
+    for (const auto* set : {&line.direct, &line.services}) {
+      for (const std::string& text : *set) {
+        in_addr address{};
+        if (inet_pton(AF_INET, text.c_str(), &address) == 1) all.insert(address.s_addr);
+      }
+    }
+  }
+  return {all.begin(), all.end()};
+}
 
 bool PbxAddresses::trusts(const sockaddr_storage& from) const {
   if (lines_.empty()) return false;

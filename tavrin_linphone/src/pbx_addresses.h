@@ -16,6 +16,8 @@
 // and their results dropped.
 #include <sys/socket.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,6 +48,11 @@ class PbxAddresses {
   // The line takes requests no more.
   void forget(const std::string& lineId);
 
+  // Called after every change of the addresses.
+  void onChange(std::function<void()> changed) { changed_ = std::move(changed); }
+  // Every line's IPv4 addresses, network order, each once.
+  std::vector<std::uint32_t> allIPv4() const;
+
   // Whether the sender's host is one of some line's PBX.
   bool trusts(const sockaddr_storage& from) const;
   // The line's addresses in text form ("127.0.0.1"), sorted.
@@ -63,6 +70,7 @@ class PbxAddresses {
             std::set<std::string> found);
 
   std::map<std::string, LineAddresses> lines_;
+  std::function<void()> changed_;
   unsigned nextGeneration_ = 0;
   // Shared with the look-ups in flight, which find it empty once we are gone.
   std::shared_ptr<Lookups> lookups_;

@@ -114,3 +114,30 @@ TEST(ConnectionGuard, DissolvesAStrangersAcceptedConnectionWithWhatItSentAndLeav
   // Still open on the library's side until it tries to read: not again.
   EXPECT_EQ(guard.refuseStrangers(), 0);
 }
+
+// A stranger's connection accepted before the guard's round carries nothing
+// to the library: the kernel drops its data, and the PBX's comes whole.
+TEST(ConnectionGuard, TheKernelDropsWhatAStrangerSendsOnAConnectionNotYetDissolved) {
+  Fd listening(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in self = at(INADDR_LOOPBACK, 0);
+  ASSERT_EQ(::bind(listening.fd, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
+  ASSERT_EQ(::listen(listening.fd, 8), 0);
+  const int port = portOf(listening.fd);
+  ConnectionGuard guard;
+  guard.watchPorts({port});
+  guard.filterInKernel({htonl(INADDR_LOOPBACK)});
+
+  Fd pbx(connectFrom(INADDR_LOOPBACK, port));
+  Fd stranger(connectFrom(0x7f000002, port));
+  Fd first(::accept(listening.fd, nullptr, nullptr));
+  Fd second(::accept(listening.fd, nullptr, nullptr));
+  (void)::send(stranger.fd, "INVITE", 6, 0);
+  (void)::send(pbx.fd, "OPTIONS", 7, 0);
+  ::usleep(200000);
+  char buffer[16];
+  const ssize_t a = ::recv(first.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  const ssize_t b = ::recv(second.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  // Accepted in the order they connected: the PBX's first.
+  EXPECT_EQ(a, 7);
+  EXPECT_LT(b, 0) << "the stranger's data reached the listening side";
+}

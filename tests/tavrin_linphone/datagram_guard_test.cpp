@@ -214,3 +214,27 @@ TEST(DatagramGuard, TakesAStrangersRequestsAndKeepAlivesButLeavesItsResponsesAnd
   EXPECT_THAT(library.readAll(), IsEmpty());
   EXPECT_EQ(debug.lines.size(), 2u) << "another sender gets its own line";
 }
+
+// What lands after the guard's look reaches the library as the kernel filter
+// left it: a stranger's request empty, its response and the PBX's request whole.
+TEST(DatagramGuard, TheKernelEmptiesAStrangersRequestsAsTheyLand) {
+  UdpSocket library;
+  UdpSocket pbx;
+  UdpSocket stranger(0x7f000002);  // 127.0.0.2
+  DatagramGuard guard;
+  guard.watchPort(library.port());
+  guard.filterInKernel({htonl(INADDR_LOOPBACK)});
+
+  stranger.sendTo(library, kWhole);
+  stranger.sendTo(library, kResponse);
+  pbx.sendTo(library, kWhole);
+  pbx.sendTo(library, "\r\n");
+  stranger.sendTo(library, "ab");
+  EXPECT_THAT(library.readAll(), ElementsAre("", kResponse, kWhole, "\r\n"));
+
+  // The PBX's host set again: without it, its requests are emptied too.
+  guard.filterInKernel({});
+  pbx.sendTo(library, kWhole);
+  pbx.sendTo(library, kResponse);
+  EXPECT_THAT(library.readAll(), ElementsAre("", kResponse));
+}
