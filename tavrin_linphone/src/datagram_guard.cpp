@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -21,7 +22,11 @@ namespace {
 constexpr std::size_t kLargestDatagram = 65536;
 // Unfit datagrams taken in one look before the library's read is put off.
 constexpr int kMostDropsPerLook = 256;
-constexpr auto kReportEvery = std::chrono::seconds(1);
+constexpr const char* kStrangerFault = "no viene de la central de ninguna línea";
+
+// A SIP response starts with its status line; anything else is a request, a
+// keep-alive or noise.
+bool isResponse(std::string_view datagram) { return datagram.starts_with("SIP/2.0 "); }
 
 int boundUdpPort(int fd) {
   int type = 0;
@@ -44,26 +49,52 @@ int boundUdpPort(int fd) {
   return 0;
 }
 
-std::string addressText(const sockaddr_storage& address) {
-  char host[INET6_ADDRSTRLEN] = "?";
-  int port = 0;
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, host, sizeof host);
-    port = ntohs(v4.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, host, sizeof host);
-    port = ntohs(v6.sin6_port);
-  }
-  return std::string(host) + ":" + std::to_string(port);
-}
-
 }  // namespace
 
 void DatagramGuard::watchPort(int port) {
   port_ = port > 0 ? port : 0;
   fd_ = findSocket();
+  attachFilter();
+}
+
+void DatagramGuard::filterInKernel(std::vector<std::uint32_t> hosts) {
+  kernelHosts_ = std::move(hosts);
+  attachFilter();
+}
+
+void DatagramGuard::attachFilter() const {
+  constexpr std::size_t kMostHosts = 250;  // a jump spans at most 255 instructions
+  if (fd_ < 0 || !kernelHosts_) return;
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
+      bound.ss_family != AF_INET) {
+    return;  // the filter reads IPv4 headers only
+  }
+  if (kernelHosts_->size() > kMostHosts) {
+    (void)setsockopt(fd_, SOL_SOCKET, SO_DETACH_FILTER, nullptr, 0);
+    return;
+  }
+  // On a UDP socket the filter sees the datagram from its UDP header on (the
+  // payload starts at 8) and the IP header at SKF_NET_OFF. Its result is how
+  // many bytes to keep: all of it, or the UDP header alone (an empty
+  // datagram). A payload too short to read 4 bytes of is dropped.
+  const auto n = static_cast<std::uint8_t>(kernelHosts_->size());
+  std::vector<sock_filter> program;
+  program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF + 12)));
+  for (std::uint8_t i = 0; i < n; ++i) {
+    // From instruction i + 1 to the "keep" at n + 3.
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl((*kernelHosts_)[i]),
+                               static_cast<std::uint8_t>(n + 1 - i), 0));
+  }
+  program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 8));
+  program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x5349502F /* "SIP/" */, 0, 1));
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF));
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, 8));
+  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  if (setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) {
+    platform::debugPrint("[Tavrin SIP] No se pudo filtrar el socket SIP en el núcleo");
+  }
 }
 
 int DatagramGuard::findSocket() const {
@@ -89,6 +120,7 @@ bool DatagramGuard::isOurSocket(int fd) const {
 }
 
 bool DatagramGuard::clearHead() {
+  headSize_ = 0;
   if (fd_ < 0) return true;
   if (buffer_.empty()) buffer_.resize(kLargestDatagram);
   bool lookedAgain = false;
@@ -97,6 +129,7 @@ bool DatagramGuard::clearHead() {
     if (lookedAgain) return false;
     lookedAgain = true;
     fd_ = findSocket();
+    attachFilter();
     return fd_ >= 0;
   };
   for (int dropped = 0; dropped < kMostDropsPerLook;) {
@@ -109,9 +142,19 @@ bool DatagramGuard::clearHead() {
       if ((errno == EBADF || errno == ENOTSOCK) && refind()) continue;
       return true;  // nothing waits
     }
-    const std::optional<std::string> fault = sipDatagramFault(
-        std::string_view(buffer_.data(), std::min(static_cast<std::size_t>(size), buffer_.size())));
-    if (!fault) return true;
+    const std::string_view datagram(buffer_.data(),
+                                    std::min(static_cast<std::size_t>(size), buffer_.size()));
+    std::optional<std::string> fault;
+    if (senderCheck_ && !isResponse(datagram) && !senderCheck_(from)) {
+      // Not looked into: a stranger's datagram costs one look and one read.
+      fault = kStrangerFault;
+    } else {
+      fault = sipDatagramFault(datagram);
+    }
+    if (!fault) {
+      headSize_ = datagram.size();
+      return true;
+    }
     // Nothing is taken from a descriptor that is no longer the library's socket.
     if (!isOurSocket(fd_)) {
       if (refind()) continue;
@@ -119,7 +162,7 @@ bool DatagramGuard::clearHead() {
     }
     (void)recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
     ++dropped;
-    report(addressText(from), *fault);
+    reports_.report(from, "un datagrama", *fault);
   }
   return false;
 }
@@ -128,21 +171,6 @@ bool DatagramGuard::datagramWaiting() const {
   if (fd_ < 0) return false;
   char byte = 0;
   return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
-}
-
-void DatagramGuard::report(const std::string& from, const std::string& fault) {
-  ++unreported_;
-  const auto now = std::chrono::steady_clock::now();
-  if (lastReport_ != std::chrono::steady_clock::time_point{} && now - lastReport_ < kReportEvery) {
-    return;
-  }
-  std::string line = "[Tavrin SIP] Se descartó un datagrama de " + from + ": " + fault;
-  if (unreported_ > 1) {
-    line += " (y otros " + std::to_string(unreported_ - 1) + " desde el aviso anterior)";
-  }
-  platform::debugPrint(line);
-  lastReport_ = now;
-  unreported_ = 0;
 }
 
 }  // namespace tavrin

@@ -216,6 +216,21 @@ void EngineCallTable::releaseAll() {
 
 // ---------------------------------------------------------------- call control
 
+void EngineCallTable::speakAs(const EngineLineRegistry::Line& line, LinphoneCallParams* params) {
+  const LinphoneBindings& lp = host_.lp();
+  if (lp.linphone_call_params_set_account) {
+    lp.linphone_call_params_set_account(params, line.libraryAccount);
+    return;
+  }
+  // liblinphone 5.1: the line's proxy configuration, found by the key the
+  // registration gave it.
+  ScratchStrings text;
+  if (LinphoneProxyConfig* proxy =
+          lp.linphone_core_get_proxy_config_by_idkey(host_.core(), text(line.account.id))) {
+    lp.linphone_call_params_set_proxy_config(params, proxy);
+  }
+}
+
 platform::Task<SipCall> EngineCallTable::call(std::string target, std::string accountId) {
   const EngineLineRegistry::Line& line = lines_.requireRegistered(accountId);
   if (sip_text::trimBlanks(target).empty()) throw SipException("Número vacío");
@@ -225,17 +240,7 @@ platform::Task<SipCall> EngineCallTable::call(std::string target, std::string ac
   LinphoneAddress* destination = host_.createAddress(line.account.targetUri(target));
   LinphoneCallParams* params = lp.linphone_core_create_call_params(core, nullptr);
   lp.linphone_call_params_enable_video(params, FALSE);
-  if (lp.linphone_call_params_set_account) {
-    lp.linphone_call_params_set_account(params, line.libraryAccount);
-  } else {
-    // liblinphone 5.1: the line's proxy configuration, found by the key the
-    // registration gave it.
-    ScratchStrings text;
-    if (LinphoneProxyConfig* proxy =
-            lp.linphone_core_get_proxy_config_by_idkey(core, text(accountId))) {
-      lp.linphone_call_params_set_proxy_config(params, proxy);
-    }
-  }
+  speakAs(line, params);
   LinphoneCall* native = nullptr;
   try {
     routing_.applyRoute(accountId, params);

@@ -81,6 +81,9 @@ class EngineCallTable {
   std::string lineOf(LinphoneCall* call);
   // The account id the library itself tied the call to, if it is one of ours.
   std::optional<std::string> libraryMatch(LinphoneCall* call);
+  // Puts the line's library account on an outgoing call's parameters: the
+  // library then speaks as that line.
+  void speakAs(const EngineLineRegistry::Line& line, LinphoneCallParams* params);
   CallEndFacts endFacts(LinphoneCall* call, const char* message) const;
   // The library's end-of-call tones on, or off (pointed at the silent file).
   void setEndTones(bool enabled);

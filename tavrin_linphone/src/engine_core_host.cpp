@@ -8,6 +8,7 @@
 #include "platform/core/debug.h"
 #include "tavrin_linphone/src/c_string.h"
 #include "tavrin_linphone/src/library_loader.h"
+#include "tavrin_linphone/src/line_param.h"
 #include "tavrin_linphone/src/scratch_strings.h"
 #include "tavrin_sip/src/sip_exception.h"
 
@@ -19,7 +20,8 @@ constexpr const char* kUserAgentName = "TavrinConnect";
 constexpr int kIterationMs = 20;
 // Iterations in one tick while datagrams keep waiting.
 constexpr int kMostIterationsPerTick = 16;
-constexpr int kIncomingTimeoutSeconds = 180;
+// Ticks between two rounds over the accepted connections (one a second).
+constexpr int kTicksPerConnectionRound = 1000 / kIterationMs;
 constexpr std::size_t kLogFileMaxBytes = 10485760;
 // The library's message, warning, error and fatal levels: no debug or trace output.
 constexpr unsigned int kLogLevelMask = 60;
@@ -65,10 +67,24 @@ void applyAudioSettingsTo(const LinphoneBindings& lp, LinphoneCore* core,
 
 }  // namespace
 
-EngineCoreHost::EngineCoreHost(std::string dataDirectory, std::string logDirectory, Events events)
+EngineCoreHost::EngineCoreHost(std::string dataDirectory, std::string logDirectory, Events events,
+                               int incomingTimeoutSeconds)
     : dataDirectory_(std::move(dataDirectory)),
       logDirectory_(std::move(logDirectory)),
-      events_(std::move(events)) {}
+      events_(std::move(events)),
+      incomingTimeoutSeconds_(incomingTimeoutSeconds) {
+  // Requests come only from the lines' PBXs; responses to what the library
+  // sent come from wherever it sent it, and pass.
+  auto fromPbx = [this](const sockaddr_storage& from) { return pbxAddresses_.trusts(from); };
+  datagramGuard_.takeRequestsFrom(fromPbx);
+  connectionGuard_.takeConnectionsFrom(fromPbx);
+  datagramGuard_.filterInKernel({});
+  connectionGuard_.filterInKernel({});
+  pbxAddresses_.onChange([this] {
+    datagramGuard_.filterInKernel(pbxAddresses_.allIPv4());
+    connectionGuard_.filterInKernel(pbxAddresses_.allIPv4());
+  });
+}
 
 EngineCoreHost::~EngineCoreHost() {
   try {
@@ -129,10 +145,17 @@ const LinphoneBindings& EngineCoreHost::createCore() {
   factory_ = factory;
   core_ = core;
   coreCbs_ = cbs;
-  guardUdpPort();
+  guardPorts();
   iterationTimer_ = platform::Timer::periodic(kIterationMs, [this] {
     iterate();
     watchSipSocket();
+    // A stranger's connection accepted in the moment after a look carries
+    // nothing to the library (the kernel drops its data); it is dissolved at
+    // the next round.
+    if (++ticksSinceConnectionRound_ >= kTicksPerConnectionRound && core_) {
+      ticksSinceConnectionRound_ = 0;
+      connectionGuard_.refuseStrangers();
+    }
   });
   watchSipSocket();
   if (events_.started) events_.started();
@@ -168,7 +191,7 @@ void EngineCoreHost::configureCore(const LinphoneBindings& lp, LinphoneFactory* 
   lp.linphone_core_enable_ipv6(core, FALSE);
   lp.linphone_core_set_use_rfc2833_for_dtmf(core, TRUE);
   lp.linphone_core_set_audio_port_range(core, 10000, 20000);
-  lp.linphone_core_set_inc_timeout(core, kIncomingTimeoutSeconds);
+  lp.linphone_core_set_inc_timeout(core, incomingTimeoutSeconds_);
   // Shared media resources, so that several calls can hold media at once.
   lp.linphone_core_set_media_resource_mode(core, LinphoneSharedMediaResources);
   lp.linphone_config_set_int(lp.linphone_core_get_config(core), "sip", "reject_duplicated_calls",
@@ -190,8 +213,38 @@ void EngineCoreHost::iterate() {
     // The library must never read a datagram that is no whole message; while
     // a flood of them outlasts the guard's look, this tick waits for the next.
     if (!core_ || !datagramGuard_.clearHead()) return;
+    // A connection accepted in this iteration is first read in a later one:
+    // a stranger's is shut down in between.
+    const bool connecting = connectionGuard_.connectionWaiting();
+    const bool asInvitedLine = speakAsInvitedLine();
     lp_->linphone_core_iterate(core_);
+    if (asInvitedLine && core_) restoreDefaultAccount();
+    if (connecting && core_) connectionGuard_.refuseStrangers();
     if (!datagramGuard_.datagramWaiting()) return;
+  }
+}
+
+bool EngineCoreHost::speakAsInvitedLine() {
+  // liblinphone 5.1 ties a new incoming call to the default account whenever
+  // that account's domain is the called one, whichever line the call names,
+  // and the call's answers then carry that account's Contact: a call answered
+  // on another line of the same central would speak as the default line, and
+  // the dialog's next requests would reach that line. The call is tied while
+  // the library reads its INVITE, so for that one iteration the line the
+  // INVITE names is the default.
+  if (!events_.accountNamed || !events_.defaultAccount) return false;
+  const std::string lineParam = invitedLineParam(datagramGuard_.head());
+  if (lineParam.empty()) return false;
+  LinphoneAccount* named = events_.accountNamed(lineParam);
+  if (!named || named == events_.defaultAccount()) return false;
+  lp_->linphone_core_set_default_account(core_, named);
+  return true;
+}
+
+void EngineCoreHost::restoreDefaultAccount() {
+  // Asked again: the iteration may have removed lines.
+  if (LinphoneAccount* account = events_.defaultAccount()) {
+    lp_->linphone_core_set_default_account(core_, account);
   }
 }
 
@@ -220,13 +273,15 @@ void EngineCoreHost::sipSocketReadable() {
 void EngineCoreHost::ensureTransport(SipTransport transport) {
   if (!enabledTransports_.insert(transport).second) return;
   applyTransports(*lp_, factory_, core_, enabledTransports_);
-  guardUdpPort();
+  guardPorts();
   watchSipSocket();
 }
 
-void EngineCoreHost::guardUdpPort() {
+void EngineCoreHost::guardPorts() {
   LinphoneTransports* used = lp_->linphone_core_get_transports_used(core_);
   datagramGuard_.watchPort(lp_->linphone_transports_get_udp_port(used));
+  connectionGuard_.watchPorts({lp_->linphone_transports_get_tcp_port(used),
+                               lp_->linphone_transports_get_tls_port(used)});
   lp_->linphone_transports_unref(used);
 }
 

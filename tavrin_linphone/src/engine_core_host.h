@@ -22,7 +22,9 @@
 #include "platform/async/clock.h"
 #include "platform/async/readable_watch.h"
 #include "tavrin_linphone/src/bindings.h"
+#include "tavrin_linphone/src/connection_guard.h"
 #include "tavrin_linphone/src/datagram_guard.h"
+#include "tavrin_linphone/src/pbx_addresses.h"
 #include "tavrin_sip/src/call_audio_settings.h"
 #include "tavrin_sip/src/sip_account.h"
 
@@ -38,10 +40,17 @@ class EngineCoreHost {
         registrationChanged;
     std::function<void(LinphoneCall* call)> callCreated;
     std::function<void(LinphoneCall* call, int state, const char* message)> callStateChanged;
+    // The library account of the line a Contact's "zline" value names, and
+    // the account that is the library's default; null when there is none.
+    std::function<LinphoneAccount*(const std::string& lineParam)> accountNamed;
+    std::function<LinphoneAccount*()> defaultAccount;
   };
 
   // Stores the paths; touches neither the disk nor the library.
-  EngineCoreHost(std::string dataDirectory, std::string logDirectory, Events events);
+  // incomingTimeoutSeconds: how long an incoming call rings unanswered
+  // before the library ends it.
+  EngineCoreHost(std::string dataDirectory, std::string logDirectory, Events events,
+                 int incomingTimeoutSeconds = 180);
   EngineCoreHost(const EngineCoreHost&) = delete;
   EngineCoreHost& operator=(const EngineCoreHost&) = delete;
   // Releases a core still held (the parts have released theirs by then).
@@ -60,6 +69,9 @@ class EngineCoreHost {
   LinphoneCore* core() const { return core_; }
   LinphoneFactory* factory() const { return factory_; }
   const std::string& dataDirectory() const { return dataDirectory_; }
+  // The hosts SIP requests are taken from (the lines keep it current); the
+  // guards drop requests, and refuse connections, from every other host.
+  PbxAddresses& pbxAddresses() { return pbxAddresses_; }
 
   // Adds a transport to the enabled ones (they are only ever added) and hands
   // the whole set to the core, each on a random port. The core must run.
@@ -102,8 +114,13 @@ class EngineCoreHost {
   // Everything set on a new core before it starts.
   void configureCore(const LinphoneBindings& lp, LinphoneFactory* factory, LinphoneCore* core);
   void iterate();
-  // Points the datagram guard at the UDP port the core now listens on.
-  void guardUdpPort();
+  // When the datagram the library reads next is an INVITE naming a line that
+  // is not the default one, makes that line the default for the iteration;
+  // true when it did (restoreDefaultAccount puts the default back).
+  bool speakAsInvitedLine();
+  void restoreDefaultAccount();
+  // Points the guards at the ports the core now listens on.
+  void guardPorts();
   // Iterates as soon as the UDP socket has a datagram (between ticks too).
   void watchSipSocket();
   void sipSocketReadable();
@@ -120,6 +137,7 @@ class EngineCoreHost {
   const std::string dataDirectory_;
   const std::string logDirectory_;
   const Events events_;
+  const int incomingTimeoutSeconds_;
 
   std::unique_ptr<LinphoneBindings> lp_;  // from the first successful core creation on
   LinphoneFactory* factory_ = nullptr;
@@ -127,8 +145,12 @@ class EngineCoreHost {
   LinphoneCoreCbs* coreCbs_ = nullptr;
   platform::Timer iterationTimer_;
   platform::Timer soonIteration_;
+  PbxAddresses pbxAddresses_;
   // Looks at the core's UDP socket before every iteration (datagram_guard.h).
   DatagramGuard datagramGuard_;
+  // Looks at the connections the core accepted in an iteration (connection_guard.h).
+  ConnectionGuard connectionGuard_;
+  int ticksSinceConnectionRound_ = 0;
   platform::ReadableWatch sipReadable_;
   std::set<SipTransport> enabledTransports_;
   CallAudioSettings callAudioSettings_{120, true};

@@ -21,6 +21,9 @@ constexpr const char* kNotRegisteredMessage = "La cuenta no está registrada";
 // takes the line over.
 constexpr const char* kReplacedReason = "Registro reemplazado: la línea se volvió a registrar";
 constexpr const char* kCancelledReason = "Registro cancelado: la línea se desconectó";
+// How long a register waits for its central's addresses before it goes on
+// without them (the look-up still lands when it ends).
+constexpr int kAddressWaitMs = 2000;
 
 const char* transportName(SipTransport transport) {
   switch (transport) {
@@ -53,6 +56,7 @@ platform::Task<void> EngineLineRegistry::registerAccount(SipAccount account, std
   }
   host_.ensureCore();
   const std::string id = account.id;
+  const unsigned operation = takeOver(id, kReplacedReason);
 
   if (find(id)) {
     // Un-register the old registration first. When a newer register or
@@ -62,6 +66,17 @@ platform::Task<void> EngineLineRegistry::registerAccount(SipAccount account, std
     const std::optional<std::string> gaveWay = co_await removeAccount(id, true, kReplacedReason);
     if (gaveWay) throw SipException(*gaveWay);
     host_.ensureCore();
+  }
+
+  // The central's addresses are known before the REGISTER goes: the calls it
+  // sends once the line is registered come from them, and the engine takes
+  // requests from nowhere else.
+  platform::Task<void> addresses =
+      host_.pbxAddresses().resolve(id, account, kAddressWaitMs);
+  co_await addresses;
+  host_.ensureCore();
+  if (const std::optional<std::string> newer = takenOver(id, operation)) {
+    throw SipException(*newer);
   }
 
   RegistrationWait* wait = nullptr;
@@ -171,10 +186,14 @@ void EngineLineRegistry::configureCodecs(const SipAccount& adding) {
 // ---------------------------------------------------------------- unregister and removal
 
 platform::Task<void> EngineLineRegistry::unregister(std::string accountId) {
+  (void)takeOver(accountId, kCancelledReason);
   const std::optional<std::string> gaveWay =
       co_await removeAccount(accountId, true, kCancelledReason);
   if (gaveWay) co_return;  // a newer operation took the line over
   registrations_.forget(accountId);
+  // Also when a register still waits for the central's addresses: it gives
+  // way, and what its look-up finds is dropped.
+  host_.pbxAddresses().forget(accountId);
 }
 
 platform::Task<std::optional<std::string>> EngineLineRegistry::removeAccount(std::string accountId,
@@ -229,6 +248,7 @@ void EngineLineRegistry::detach(const std::string& accountId) {
 
   const LinphoneBindings& lp = host_.lp();
   LinphoneCore* core = host_.core();
+  host_.pbxAddresses().forget(accountId);
   lp.linphone_core_remove_account(core, line->libraryAccount);
   lp.linphone_account_unref(line->libraryAccount);
   removeAuth(line->account);
@@ -272,6 +292,11 @@ void EngineLineRegistry::onRegistrationChanged(LinphoneAccount* libraryAccount, 
                                                const char* message) {
   const Line* line = find(libraryAccount);
   if (!line) return;
+  // Each answered registration (the first and every refresh) looks the
+  // central up again, as the library itself does before it sends one.
+  if (static_cast<LibraryRegistrationState>(state) == LibraryRegistrationState::ok) {
+    platform::detach(host_.pbxAddresses().resolve(line->account.id, line->account, 0));
+  }
   registrations_.report(line->account.id, static_cast<LibraryRegistrationState>(state), [&] {
     std::optional<std::string> reason =
         host_.errorInfoText(host_.lp().linphone_account_get_error_info(libraryAccount));
@@ -290,6 +315,19 @@ std::optional<int> EngineLineRegistry::protocolCode(const Line& line) const {
 }
 
 // ---------------------------------------------------------------- lookups
+
+unsigned EngineLineRegistry::takeOver(const std::string& accountId, std::string reason) {
+  Operation& latest = operations_[accountId];
+  latest.reason = std::move(reason);
+  return ++latest.serial;
+}
+
+std::optional<std::string> EngineLineRegistry::takenOver(const std::string& accountId,
+                                                         unsigned operation) const {
+  auto it = operations_.find(accountId);
+  if (it == operations_.end() || it->second.serial == operation) return std::nullopt;
+  return it->second.reason;
+}
 
 EngineLineRegistry::Line* EngineLineRegistry::find(std::string_view accountId) const {
   for (const auto& line : lines_) {

@@ -8,6 +8,7 @@
 // A line is taken over by the newest operation on it: a register or an
 // un-registration that comes while an older one still waits makes the older
 // one give way (it fails, or completes having touched nothing more).
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,12 +97,24 @@ class EngineLineRegistry {
   // Enables exactly the codecs the lines ask for (and the new one's).
   void configureCodecs(const SipAccount& adding);
   std::optional<int> protocolCode(const Line& line) const;
+  // Marks a new operation on the line (a register, an un-registration) and
+  // gives its number; `reason` is what an older one still waiting is told.
+  unsigned takeOver(const std::string& accountId, std::string reason);
+  // The reason of the newer operation that took the line over after
+  // `operation`, or nothing while `operation` is the newest.
+  std::optional<std::string> takenOver(const std::string& accountId, unsigned operation) const;
 
   EngineCoreHost& host_;
   const Timeouts timeouts_;
   LineRegistrations registrations_;
   // In the order the lines were registered; the first is the library's default.
   std::vector<std::unique_ptr<Line>> lines_;
+  // The newest operation on each line.
+  struct Operation {
+    unsigned serial = 0;
+    std::string reason;
+  };
+  std::map<std::string, Operation> operations_;
 };
 
 }  // namespace tavrin

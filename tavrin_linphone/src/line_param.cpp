@@ -34,4 +34,16 @@ std::string lineParamValue(std::string_view accountId) {
   return out;
 }
 
+std::string invitedLineParam(std::string_view datagram) {
+  constexpr std::string_view kMethod = "INVITE ";
+  if (!datagram.starts_with(kMethod)) return "";
+  std::string_view uri = datagram.substr(kMethod.size());
+  uri = uri.substr(0, uri.find_first_of(" \r\n"));
+  constexpr std::string_view kParam = ";zline=";
+  const std::size_t at = uri.find(kParam);
+  if (at == std::string_view::npos) return "";
+  std::string_view value = uri.substr(at + kParam.size());
+  return std::string(value.substr(0, value.find_first_of(";?>")));
+}
+
 }  // namespace tavrin

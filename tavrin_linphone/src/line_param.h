@@ -13,4 +13,8 @@ namespace tavrin {
 // character outside the BMP gives two).
 std::string lineParamValue(std::string_view accountId);
 
+// The line value an INVITE names in its request URI (";zline=<value>"), or ""
+// when the datagram is no INVITE or its request URI names no line.
+std::string invitedLineParam(std::string_view datagram);
+
 }  // namespace tavrin

@@ -52,6 +52,8 @@ class LinphoneSipEngine final : public SipEngine {
     // How long an un-registration waits for the registrar's confirmation;
     // running out of time is not an error.
     int unregistrationTimeoutMs = 3000;
+    // How long an incoming call rings unanswered before the library ends it.
+    int incomingTimeoutSeconds = 180;
   };
 
   // Stores the paths; touches neither the disk nor the library. dataDirectory

@@ -27,10 +27,15 @@ const std::string kWhole =
 const std::string kTooLong =
     "OPTIONS sip:alice@127.0.0.1 SIP/2.0\r\nCall-ID: 2\r\nContent-Length: 900\r\n\r\ncorto";
 
+const std::string kResponse =
+    "SIP/2.0 200 OK\r\nCall-ID: 3\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
+
 class UdpSocket {
  public:
-  UdpSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+  // On 127.0.0.1, or another host of the loopback range.
+  explicit UdpSocket(std::uint32_t host = INADDR_LOOPBACK) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
     sockaddr_in at = loopback(0);
+    at.sin_addr.s_addr = htonl(host);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at);
   }
   ~UdpSocket() { close(); }
@@ -169,4 +174,67 @@ TEST(DatagramGuard, SaysWhetherADatagramWaitsWithoutTakingIt) {
   EXPECT_TRUE(guard.datagramWaiting()) << "a look takes nothing";
   EXPECT_THAT(library.readAll(), ElementsAre(kWhole, kTooLong));
   EXPECT_FALSE(guard.datagramWaiting());
+}
+
+TEST(DatagramGuard, TakesAStrangersRequestsAndKeepAlivesButLeavesItsResponsesAndThePbxsRequests) {
+  UdpSocket library;
+  UdpSocket pbx;
+  UdpSocket stranger(0x7f000002);  // 127.0.0.2
+  DatagramGuard guard;
+  guard.watchPort(library.port());
+  guard.takeRequestsFrom([](const sockaddr_storage& from) {
+    return reinterpret_cast<const sockaddr_in&>(from).sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+  });
+  DebugLines debug;
+
+  stranger.sendTo(library, kWhole);
+  stranger.sendTo(library, "\r\n\r\n");
+  stranger.sendTo(library, kResponse);
+  pbx.sendTo(library, kWhole);
+  stranger.sendTo(library, kWhole);
+  // As the library reads: one datagram after each look.
+  std::vector<std::string> read;
+  char buffer[2048];
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(guard.clearHead());
+    const ssize_t n = ::recv(library.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n >= 0) read.emplace_back(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_THAT(read, ElementsAre(kResponse, kWhole));
+  // One line for the stranger's three, naming it and why.
+  ASSERT_EQ(debug.lines.size(), 1u);
+  EXPECT_THAT(debug.lines[0], HasSubstr("[Tavrin SIP] Se descartó un datagrama de 127.0.0.2:" +
+                                        std::to_string(stranger.port()) +
+                                        ": no viene de la central de ninguna línea"));
+
+  // A sender that is not let in now sends nothing the library reads.
+  guard.takeRequestsFrom([](const sockaddr_storage&) { return false; });
+  pbx.sendTo(library, kWhole);
+  EXPECT_TRUE(guard.clearHead());
+  EXPECT_THAT(library.readAll(), IsEmpty());
+  EXPECT_EQ(debug.lines.size(), 2u) << "another sender gets its own line";
+}
+
+// What lands after the guard's look reaches the library as the kernel filter
+// left it: a stranger's request empty, its response and the PBX's request whole.
+TEST(DatagramGuard, TheKernelEmptiesAStrangersRequestsAsTheyLand) {
+  UdpSocket library;
+  UdpSocket pbx;
+  UdpSocket stranger(0x7f000002);  // 127.0.0.2
+  DatagramGuard guard;
+  guard.watchPort(library.port());
+  guard.filterInKernel({htonl(INADDR_LOOPBACK)});
+
+  stranger.sendTo(library, kWhole);
+  stranger.sendTo(library, kResponse);
+  pbx.sendTo(library, kWhole);
+  pbx.sendTo(library, "\r\n");
+  stranger.sendTo(library, "ab");
+  EXPECT_THAT(library.readAll(), ElementsAre("", kResponse, kWhole, "\r\n"));
+
+  // The PBX's host set again: without it, its requests are emptied too.
+  guard.filterInKernel({});
+  pbx.sendTo(library, kWhole);
+  pbx.sendTo(library, kResponse);
+  EXPECT_THAT(library.readAll(), ElementsAre("", kResponse));
 }

@@ -101,6 +101,33 @@ TEST_F(IncomingCalls, RingsOnItsLineIsAnsweredAndEndsWhenTheCallerHangsUp) {
   EXPECT_THAT(api.activeCalls(), IsEmpty());
 }
 
+// Both lines share the central's domain, so the library alone would answer
+// every call as its default line (ana); the answer must speak as the line the
+// call rang on, or the dialog's next requests reach the wrong line.
+TEST_F(IncomingCalls, TheAnswerCarriesTheContactOfTheLineThatAnswers) {
+  for (const std::string lineId : {"beto", "ana"}) {
+    SCOPED_TRACE(lineId);
+    CallLog log(*engine);
+    Sipp caller(callerThroughKamailio("uac_call_hangs_up.xml", lineId, {"-d", "300"}));
+    const std::string id = log.waitForCall(0);
+    ASSERT_FALSE(id.empty()) << caller.process().output();
+    EXPECT_EQ(log.latest(id)->accountId, lineId);
+
+    awaitTask(api.answer(id));
+    ASSERT_TRUE(log.waitFor(id, CallState::ended)) << caller.process().output();
+    ASSERT_TRUE(finished(caller));
+    std::string contact;
+    for (const std::string& m : engine_test::receivedMessages(caller)) {
+      const std::size_t first = m.find_first_not_of("\r\n ");
+      if (first != std::string::npos && m.compare(first, 11, "SIP/2.0 200") == 0 &&
+          header(m, "CSeq").find("INVITE") != std::string::npos) {
+        contact = header(m, "Contact");
+      }
+    }
+    EXPECT_THAT(contact, ::testing::HasSubstr(";zline=" + lineId)) << contact;
+  }
+}
+
 TEST_F(IncomingCalls, HangingUpARingingCallDeclinesItWith603) {
   Sipp caller(callerThroughKamailio("uac_call_declined.xml", "ana"));
   const std::string id = calls.waitForCall(0);

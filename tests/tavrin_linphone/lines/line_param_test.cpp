@@ -33,3 +33,22 @@ TEST(LineParam, KeepsTheSafeCharactersAndReplacesEveryOtherCodeUnit) {
     EXPECT_EQ(tavrin::lineParamValue(c.id), c.value);
   }
 }
+
+TEST(LineParam, AnInviteNamesItsLineInItsRequestUriOnly) {
+  struct Case {
+    const char* datagram;
+    const char* line;
+  } cases[] = {
+      {"INVITE sip:ana@127.0.0.1:5060;zline=ana;transport=udp SIP/2.0\r\n", "ana"},
+      {"INVITE sip:ana@127.0.0.1;zline=central-b SIP/2.0\r\n", "central-b"},
+      {"INVITE <sip:ana@h;zline=x>;y SIP/2.0\r\n", "x"},
+      {"INVITE sip:ana@127.0.0.1 SIP/2.0\r\nTo: <sip:ana@h;zline=ana>\r\n", ""},
+      {"OPTIONS sip:ana@127.0.0.1;zline=ana SIP/2.0\r\n", ""},
+      {"SIP/2.0 200 OK\r\nContact: <sip:ana@h;zline=ana>\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.datagram);
+    EXPECT_EQ(tavrin::invitedLineParam(c.datagram), c.line);
+  }
+}
