@@ -359,6 +359,8 @@ TEST_F(CallDeskTest, TheTransferFieldFiltersAPasteIsLabelledAndTransfersOnEnter)
   at = 0;
   entry->insert_text("int. 2 0 1", 10, at);
   EXPECT_EQ(entry->get_text(), "201");
+  settle();
+  writePng(root(), "desk-transfer-1280x720");
 
   engine->clearCommands();
   pressKey(*entry, GDK_KEY_Return);
