@@ -22,10 +22,10 @@
 #include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/outgoing/widgets/line_picker_content.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tavrin_sip/src/sip_exception.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/log_watch.h"
-#include "tavrin_sip/src/sip_exception.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_lines.h"
 #include "tests/support/ui/ui_env.h"
@@ -235,9 +235,10 @@ TEST_F(CallDeskTest, AKeyTheEngineRefusesWhileDigitsGoOutIsSentAfterThem) {
             (std::vector<std::string>{"sendDtmf(" + call.id + ", 1)"}));
   clock.advance(100);
   settle();
-  EXPECT_EQ(engine->commandsOf("sendDtmf"),
-            (std::vector<std::string>{"sendDtmf(" + call.id + ", 1)", "sendDtmf(" + call.id + ", 1)",
-                                      "sendDtmf(" + call.id + ", #)"}));
+  EXPECT_EQ(
+      engine->commandsOf("sendDtmf"),
+      (std::vector<std::string>{"sendDtmf(" + call.id + ", 1)", "sendDtmf(" + call.id + ", 1)",
+                                "sendDtmf(" + call.id + ", #)"}));
   EXPECT_EQ(panel->cardOf(call.id)->digits(), "1#");
   EXPECT_EQ(findLabel(root(), busyText), nullptr) << "nothing failed for the operator";
 

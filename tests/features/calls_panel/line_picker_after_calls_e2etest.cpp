@@ -38,14 +38,14 @@ std::optional<AccessibleNode> firstNamedFrom(const AccessibleNode& node, const s
 struct Callee {
   explicit Callee(Kamailio& kamailio, int port = 0) : sipp(options(port)) {
     kamailio.rpc({"ul.rm", "location", "s:300"});
-    const std::string added =
-        kamailio.rpc({"ul.add", "location", "s:300",
-                      "sip:300@127.0.0.1:" + std::to_string(sipp.port()), "3600", "1.0", "s:",
-                      "0", "0", "0"});
+    const std::string added = kamailio.rpc({"ul.add", "location", "s:300",
+                                            "sip:300@127.0.0.1:" + std::to_string(sipp.port()),
+                                            "3600", "1.0", "s:", "0", "0", "0"});
     EXPECT_EQ(added.find("rror"), std::string::npos) << added;
   }
   static SippOptions options(int port) {
-    SippOptions o = sippPeer("uas_rings_until_cancel.xml", {{"rtp_port", std::to_string(freePort())}});
+    SippOptions o =
+        sippPeer("uas_rings_until_cancel.xml", {{"rtp_port", std::to_string(freePort())}});
     o.localPort = port;
     return o;
   }
@@ -78,7 +78,11 @@ TEST(LinePickerEndToEnd, AfterACallTheDialerChipAndAHistoryRowPlaceTheCallOnTheP
   ASSERT_TRUE(program.app) << program.process->output();
   AccessibleNode& app = program.app;
   auto where = [&] { return accessibleTree(app) + "...\n" + program.process->output(); };
-  ASSERT_TRUE(waitUntil([&] { return boundLines(kamailio, {"ana", "beto"}) == 2; }, 30000, 200))
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return boundLines(kamailio, {"ana", "beto"}) == 2;
+      },
+      30000, 200))
       << kamailio.rpc("ul.dump") << program.process->output();
 
   // A caller, 300, rings ana; the operator answers and hangs up.

@@ -209,8 +209,9 @@ TEST(ShellShortcuts, KeysActOnTheRightCall) {
   EXPECT_FALSE(shellShortcutFor({0x31, true}, {.navigationShortcuts = false}, SipState{}));
   EXPECT_FALSE(shellShortcutFor({0xff1b}, {}, SipState{}));
   // With no connected call, the first live one: held, or still ringing.
-  const SipState waiting = stateWith({call("h", "a", CallState::held),
-                                      call("r", "a", CallState::incoming, CallDirection::incoming)});
+  const SipState waiting =
+      stateWith({call("h", "a", CallState::held),
+                 call("r", "a", CallState::incoming, CallDirection::incoming)});
   ASSERT_TRUE(shellShortcutFor({0xff1b}, {}, waiting));
   EXPECT_EQ(shellShortcutFor({0xff1b}, {}, waiting)->call.id, "h");
   const SipState ringing =

@@ -92,7 +92,7 @@ static guint16 keycodeOf(guint keyval) {
 }
 
 static void sendKey(GdkWindow* window, GdkEventType type, guint keyval, GdkModifierType modifiers,
-             guint32 time) {
+                    guint32 time) {
   GdkEvent* e = gdk_event_new(type);
   e->key.window = GDK_WINDOW(g_object_ref(window));
   e->key.send_event = TRUE;

@@ -42,8 +42,12 @@ std::vector<CallsSection> callsPanelSections(const SipState& sip, const CallIdSe
                                              const std::vector<SipAccountModel>& accounts,
                                              const OrderedMap<std::string>& machineStatuses) {
   auto item = [&](CallItemKind kind, const SipCall& call) {
-    CallItem made{kind, call, callerTitle(call, contacts), lineTitle(call.accountId, accounts),
-                  sip.isSpeakerMuted(call.id), std::nullopt};
+    CallItem made{kind,
+                  call,
+                  callerTitle(call, contacts),
+                  lineTitle(call.accountId, accounts),
+                  sip.isSpeakerMuted(call.id),
+                  std::nullopt};
     if (auto it = machineStatuses.find(call.id); it != machineStatuses.end()) {
       made.machineStatus = it->second;
     }

@@ -34,10 +34,10 @@ struct CallsSection {
 
 // Ringing, silently answered, outgoing, incoming and held calls, each oldest
 // first; only the sections that have calls.
-std::vector<CallsSection> callsPanelSections(
-    const SipState& sip, const CallIdSet& silent, const std::vector<Contact>& contacts,
-    const std::vector<SipAccountModel>& accounts,
-    const OrderedMap<std::string>& machineStatuses = {});
+std::vector<CallsSection> callsPanelSections(const SipState& sip, const CallIdSet& silent,
+                                             const std::vector<Contact>& contacts,
+                                             const std::vector<SipAccountModel>& accounts,
+                                             const OrderedMap<std::string>& machineStatuses = {});
 
 // The line under an incoming card's title: the remote user when it is not
 // the title, the display name, "a " and the line.

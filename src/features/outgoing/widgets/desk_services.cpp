@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "src/features/call/presentation/toast_sink.h"
-#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/outgoing/presentation/line_picker.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/outgoing/widgets/line_picker_content.h"
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"

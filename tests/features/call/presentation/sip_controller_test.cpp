@@ -13,10 +13,10 @@
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "src/features/lines/data/call_mute_defaults_notifier.h"
+#include "tavrin_sip/src/sip_exception.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/log_watch.h"
-#include "tavrin_sip/src/sip_exception.h"
 #include "velkira/src/storage/velkira_storage.h"
 
 using namespace tavrin;
