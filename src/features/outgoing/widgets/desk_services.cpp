@@ -79,10 +79,6 @@ class WindowToastSink : public ToastSink {
 
 }  // namespace
 
-Gtk::Widget* deskContext(platform::state::Container& container) {
-  return contextOf(*container.read(deskContextsProvider));
-}
-
 void installDeskServices(platform::state::Container& container, Gtk::Widget& context,
                          VelkiraAliveToken alive) {
   std::shared_ptr<DeskContexts> contexts = container.read(deskContextsProvider);

@@ -18,9 +18,4 @@ namespace tavrin {
 void installDeskServices(platform::state::Container& container, Gtk::Widget& context,
                          VelkiraAliveToken alive);
 
-// The registered screen that the services show over now: one that stands in a
-// window's layer host, a shown one first; else any that still lives (which
-// then reports that it has no host); none when every one is gone.
-Gtk::Widget* deskContext(platform::state::Container& container);
-
 }  // namespace tavrin
