@@ -40,6 +40,8 @@ std::string asciiUpper(std::string text) {
   return text;
 }
 
+constexpr const char* kDtmfRefused = "No se pudo mandar el DTMF (¿hay otro envío en curso?)";
+
 // A non-zero library result raises SipException(message).
 void check(int result, const char* message) {
   if (result != 0) throw SipException(message);
@@ -372,8 +374,12 @@ platform::Task<void> EngineCallTable::sendDtmf(std::string callId, std::string d
   Entry& entry = require(callId);
   if (!isDtmf(digits)) throw SipException("DTMF inválido: " + digits);
   ScratchStrings text;
-  check(host_.lp().linphone_call_send_dtmfs(entry.native, text(asciiUpper(digits))),
-        "No se pudo mandar el DTMF (¿hay otro envío en curso?)");
+  const int sent = host_.lp().linphone_call_send_dtmfs(entry.native, text(asciiUpper(digits)));
+  // -2: an earlier sequence is still going out, and this one goes once it is
+  // done; anything else is the library's refusal (-1: the call has no
+  // running audio, as while it is held).
+  if (sent == -2) throw SipBusyException(kDtmfRefused);
+  check(sent, kDtmfRefused);
   co_return;
 }
 

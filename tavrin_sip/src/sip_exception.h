@@ -24,4 +24,12 @@ class SipException : public std::exception {
   std::string text_;
 };
 
+// A request the engine cannot take yet because an earlier one of its kind is
+// still under way (a DTMF sequence still going out): the same request
+// succeeds once that one is done, so the caller may offer it again.
+class SipBusyException : public SipException {
+ public:
+  using SipException::SipException;
+};
+
 }  // namespace tavrin

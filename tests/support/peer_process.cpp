@@ -213,8 +213,13 @@ bool Kamailio::waitReady(int timeoutMs) {
 }
 
 std::string Kamailio::rpc(const std::string& command) {
-  PeerProcess kamcmd({"kamcmd", "-s", "unix:" + dir_.file("kamailio_ctl"), command}, dir_.path(),
-                     "kamcmd.out");
+  return rpc(std::vector<std::string>{command});
+}
+
+std::string Kamailio::rpc(const std::vector<std::string>& commandAndArguments) {
+  std::vector<std::string> argv = {"kamcmd", "-s", "unix:" + dir_.file("kamailio_ctl")};
+  argv.insert(argv.end(), commandAndArguments.begin(), commandAndArguments.end());
+  PeerProcess kamcmd(std::move(argv), dir_.path(), "kamcmd.out");
   kamcmd.waitExit(10000);
   return kamcmd.output();
 }

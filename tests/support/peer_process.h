@@ -111,6 +111,8 @@ class Kamailio {
   // Runs one RPC command on its private control socket through kamcmd
   // ("ul.dump" lists the registered bindings) and returns what it printed.
   std::string rpc(const std::string& command);
+  // The same with arguments, each as kamcmd takes it ("s:300" a string).
+  std::string rpc(const std::vector<std::string>& commandAndArguments);
 
  private:
   TempDir dir_;

@@ -11,6 +11,7 @@
 #include "platform/async/manual_clock.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/autoanswer/presentation/auto_answer_service.h"
 #include "src/features/call/presentation/calls_panel_state.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/calls_panel/widgets/calls_bar.h"
@@ -18,11 +19,14 @@
 #include "src/features/dialer/presentation/dialer_view.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/outgoing/presentation/line_picker.h"
+#include "src/features/outgoing/widgets/desk_icons.h"
 #include "src/features/outgoing/widgets/line_picker_content.h"
 #include "src/features/shell/presentation/shell_model.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tavrin_sip/src/sip_exception.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
+#include "tests/support/log_watch.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_lines.h"
 #include "tests/support/ui/ui_env.h"
@@ -209,7 +213,8 @@ TEST_F(CallDeskTest, TheKeypadSendsDigitsAsDtmfAndIgnoresPlus) {
 }
 
 // The library refuses a sequence while the previous one is still going out:
-// the key typed meanwhile is not lost, it follows in order.
+// the key typed meanwhile is not lost, it follows in order. A key the engine
+// really refuses is told once, at once, with one line in the log.
 TEST_F(CallDeskTest, AKeyTheEngineRefusesWhileDigitsGoOutIsSentAfterThem) {
   showShell(1280, 720);
   const SipCall call = engine->incomingCall("a", "sip:301@pbx");
@@ -222,8 +227,9 @@ TEST_F(CallDeskTest, AKeyTheEngineRefusesWhileDigitsGoOutIsSentAfterThem) {
   ASSERT_TRUE(clickNamed("Teclado"));
   auto* panel = dynamic_cast<CallsPanel*>(shell->callsPanel());
   ASSERT_NE(panel, nullptr);
+  const std::string busyText = "No se pudo mandar el DTMF (¿hay otro envío en curso?)";
   engine->clearCommands();
-  engine->failNext("sendDtmf", "No se pudo mandar el DTMF (¿hay otro envío en curso?)");
+  engine->failNext("sendDtmf", std::make_exception_ptr(SipBusyException(busyText)));
   click(*findByName(*panel, "1"));
   settle();
   click(*findByName(*panel, "#"));
@@ -234,10 +240,32 @@ TEST_F(CallDeskTest, AKeyTheEngineRefusesWhileDigitsGoOutIsSentAfterThem) {
   settle();
   EXPECT_EQ(
       engine->commandsOf("sendDtmf"),
-      (std::vector<std::string>{"sendDtmf(" + call.id + ", 1)", "sendDtmf(" + call.id + ", 1#)"}));
+      (std::vector<std::string>{"sendDtmf(" + call.id + ", 1)", "sendDtmf(" + call.id + ", 1)",
+                                "sendDtmf(" + call.id + ", #)"}));
   EXPECT_EQ(panel->cardOf(call.id)->digits(), "1#");
-  EXPECT_EQ(findLabel(root(), "No se pudo mandar el DTMF (¿hay otro envío en curso?)"), nullptr)
-      << "nothing failed for the operator";
+  EXPECT_EQ(findLabel(root(), busyText), nullptr) << "nothing failed for the operator";
+
+  // A refusal.
+  engine->clearCommands();
+  LogWatch log;
+  engine->failNext("sendDtmf", "No se pudo mandar el DTMF");
+  click(*findByName(*panel, "5"));
+  settle();
+  int told = 0;
+  for (auto* label : findAll<Gtk::Label>(root(), true)) {
+    if (label->get_text().find("No se pudo mandar el DTMF") != Glib::ustring::npos) ++told;
+  }
+  EXPECT_EQ(told, 1) << "told once, at once";
+  clock.advance(5000);
+  settle();
+  EXPECT_EQ(engine->commandsOf("sendDtmf"),
+            (std::vector<std::string>{"sendDtmf(" + call.id + ", 5)"}));
+  EXPECT_EQ(log.lines("Error"),
+            (std::vector<std::string>{"SipException: No se pudo mandar el DTMF"}));
+  // The next key goes out as usual.
+  click(*findByName(*panel, "6"));
+  settle();
+  EXPECT_EQ(engine->commandsOf("sendDtmf").back(), "sendDtmf(" + call.id + ", 6)");
 }
 
 TEST_F(CallDeskTest, TransferTakesATargetAndShowsARefusalInAToast) {
@@ -299,6 +327,97 @@ TEST_F(CallDeskTest, TransferTakesATargetAndShowsARefusalInAToast) {
     }
     return false;
   })) << "the refusal shows in a toast";
+}
+
+// The transfer target as the operator pastes it from a note, with a dash:
+// the field keeps what can be dialled, says what it takes, and Enter transfers.
+TEST_F(CallDeskTest, TheTransferFieldFiltersAPasteIsLabelledAndTransfersOnEnter) {
+  showShell(1280, 720);
+  const SipCall call = engine->incomingCall("a", "sip:301@pbx");
+  settle();
+  ASSERT_TRUE(clickNamed("Atender"));
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return named("Transferir") && named("Transferir")->is_sensitive();
+  }));
+  ASSERT_TRUE(clickNamed("Transferir"));
+  VelkiraModalLayer* layer = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    layer = findFirst<VelkiraModalLayer>(root(), true);
+    return layer && findFirst<Gtk::Entry>(*layer, true);
+  }));
+  auto* entry = findFirst<Gtk::Entry>(*layer, true);
+  EXPECT_EQ(accessibleName(*entry), "Interno o número");
+  Gtk::Label* caption = findLabel(*layer, "Interno o número");
+  ASSERT_NE(caption, nullptr) << "the field is labelled on screen, not only by a placeholder";
+  EXPECT_TRUE(isShown(*caption));
+  EXPECT_EQ(caption->get_mnemonic_widget(), entry);
+  EXPECT_TRUE(entry->is_focus()) << "focused at once";
+
+  int at = 0;
+  entry->insert_text("20-1", 4, at);
+  EXPECT_EQ(entry->get_text(), "201");
+  EXPECT_EQ(at, 3) << "the cursor after what was kept";
+  entry->set_text("");
+  at = 0;
+  entry->insert_text("int. 2 0 1", 10, at);
+  EXPECT_EQ(entry->get_text(), "201");
+  settle();
+  writePng(root(), "desk-transfer-1280x720");
+
+  engine->clearCommands();
+  pressKey(*entry, GDK_KEY_Return);
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return !engine->commandsOf("blindTransfer").empty();
+  })) << "Enter confirms the dialog";
+  EXPECT_EQ(engine->commandsOf("blindTransfer"),
+            (std::vector<std::string>{"blindTransfer(" + call.id + ", 201)"}));
+}
+
+// While the answering machine has a call, its card says what it is doing.
+TEST_F(CallDeskTest, TheActiveCardShowsTheAnsweringMachinesStatusForItsCall) {
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(w);
+    showShell(w, h);
+    const SipCall call = engine->incomingCall("a", "sip:301@pbx", std::string("Ana Gómez"));
+    engine->connect(call.id);
+    settle();
+    const SipCall other = engine->incomingCall("b", "sip:302@pbx");
+    settle();
+    auto* panel = dynamic_cast<CallsPanel*>(shell->callsPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->cardOf(call.id), nullptr);
+    ASSERT_EQ(panel->cardOf(call.id)->kind(), CallItemKind::active);
+    ASSERT_EQ(panel->cardOf(other.id)->kind(), CallItemKind::incoming);
+    EXPECT_FALSE(isShown(panel->cardOf(call.id)->machineChip())) << "no status, no chip";
+
+    OrderedMap<std::string> statuses;
+    statuses[call.id] = kStatusRecording;
+    statuses["otra"] = kStatusKeptOpen;
+    container->notifier(autoAnswerStatusProvider).set(statuses);
+    settle();
+    CallCard* card = panel->cardOf(call.id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(isShown(card->machineChip()));
+    EXPECT_NE(findLabel(card->machineChip(), kStatusRecording), nullptr);
+    auto* icon = findFirst<VelkiraIconView>(card->machineChip());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->icon().codePoint, DeskIcons::voicemail.codePoint);
+    EXPECT_FALSE(isShown(panel->cardOf(other.id)->machineChip())) << "only its own call";
+    clock.advance(1000);
+    settle();
+    writePng(root(), "desk-machine-chip-" + std::to_string(w) + "x" + std::to_string(h));
+
+    container->notifier(autoAnswerStatusProvider).set({});
+    settle();
+    EXPECT_FALSE(isShown(panel->cardOf(call.id)->machineChip())) << "gone with the status";
+    shell.reset();
+    window.reset();
+    for (const SipCall& c : {call, other}) engine->endCall(c.id);
+    settleApp();
+  }
 }
 
 TEST_F(CallDeskTest, TheOperatorPicksALineDialsANumberAndCalls) {

@@ -11,6 +11,7 @@
 
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/call/presentation/calls_panel_state.h"
+#include "src/features/call/presentation/sip_controller.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
 #include "tests/support/app_container.h"
@@ -203,6 +204,29 @@ TEST_F(ShellTest, CallShortcutsComeAfterTheTextFieldAndTheOpenSheet) {
   pressKey(shell, GDK_KEY_Escape);
   settle();
   EXPECT_EQ(hangups(), 1);
+}
+
+// One caller waits on hold while the operator talks to another: the hang-up
+// shortcut ends the conversation, never the waiting caller.
+TEST_F(ShellTest, TheHangUpShortcutTakesTheConnectedCallBeforeAHeldOne) {
+  MainNavigationShell& shell = open();
+  const SipCall held = engine->incomingCall("a", "sip:100@pbx");
+  engine->connect(held.id);
+  engine->update(held.id, {.state = CallState::held});
+  for (guint key : {guint(GDK_KEY_Escape), guint(GDK_KEY_h)}) {
+    const SipCall talking = engine->incomingCall("a", "sip:200@pbx");
+    engine->connect(talking.id);
+    settle();
+    ASSERT_EQ(container.read(sipControllerProvider).calls.begin()->first, held.id)
+        << "the held call comes first in the call state";
+    engine->clearCommands();
+    window_->window().unset_focus();
+    pressKey(shell, key, key == GDK_KEY_h ? GDK_CONTROL_MASK : GdkModifierType(0));
+    settle();
+    EXPECT_EQ(engine->commandsOf("hangup"),
+              (std::vector<std::string>{"hangup(" + talking.id + ", false)"}))
+        << gdk_keyval_name(key);
+  }
 }
 
 TEST_F(ShellTest, TheDialersAddToContactsOpensANewContactWithTheNumber) {

@@ -184,9 +184,9 @@ TEST(ShellShortcuts, KeysActOnTheRightCall) {
       {"Space", {0x20}, {}, K::answer, "r1"},
       {"Shift+Space is a key like any other", {0x20, false, true}, {}, std::nullopt, ""},
       {"Enter with answering off", {0xff0d}, {.answerWithEnter = false}, std::nullopt, ""},
-      {"Escape hangs up the first live call", {0xff1b}, {}, K::hangup, "c1"},
-      {"Ctrl+H", {'h', true}, {}, K::hangup, "c1"},
-      {"Meta+Shift+H", {'H', false, true, true}, {}, K::hangup, "c1"},
+      {"Escape hangs up the connected call, not the held one", {0xff1b}, {}, K::hangup, "c2"},
+      {"Ctrl+H", {'h', true}, {}, K::hangup, "c2"},
+      {"Meta+Shift+H", {'H', false, true, true}, {}, K::hangup, "c2"},
       {"Ctrl+M mutes the connected call, not the held one", {'m', true}, {}, K::toggleMute, "c2"},
       {"Ctrl+M with muting off", {'m', true}, {.toggleMuteWithShortcut = false}, std::nullopt, ""},
   };
@@ -208,6 +208,16 @@ TEST(ShellShortcuts, KeysActOnTheRightCall) {
   }
   EXPECT_FALSE(shellShortcutFor({0x31, true}, {.navigationShortcuts = false}, SipState{}));
   EXPECT_FALSE(shellShortcutFor({0xff1b}, {}, SipState{}));
+  // With no connected call, the first live one: held, or still ringing.
+  const SipState waiting =
+      stateWith({call("h", "a", CallState::held),
+                 call("r", "a", CallState::incoming, CallDirection::incoming)});
+  ASSERT_TRUE(shellShortcutFor({0xff1b}, {}, waiting));
+  EXPECT_EQ(shellShortcutFor({0xff1b}, {}, waiting)->call.id, "h");
+  const SipState ringing =
+      stateWith({call("r", "a", CallState::incoming, CallDirection::incoming)});
+  ASSERT_TRUE(shellShortcutFor({'h', true}, {}, ringing));
+  EXPECT_EQ(shellShortcutFor({'h', true}, {}, ringing)->call.id, "r");
   EXPECT_FALSE(shellShortcutFor({0xff0d}, {}, stateWith({call("c", "a", CallState::connected)})));
   EXPECT_FALSE(shellShortcutFor({'m', true}, {}, stateWith({call("h", "a", CallState::held)})));
 }

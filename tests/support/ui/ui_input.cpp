@@ -78,10 +78,7 @@ void click(Gtk::Widget& widget) {
   clickAt(widget, x, y);
 }
 
-void pressKey(Gtk::Widget& anyInWindow, guint keyval, GdkModifierType modifiers) {
-  GtkWidget* top = gtk_widget_get_toplevel(anyInWindow.gobj());
-  GdkWindow* window = gtk_widget_get_window(top);
-  g_return_if_fail(window != nullptr);
+static guint16 keycodeOf(guint keyval) {
   guint16 keycode = 0;
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
@@ -91,20 +88,51 @@ void pressKey(Gtk::Widget& anyInWindow, guint keyval, GdkModifierType modifiers)
     keycode = static_cast<guint16>(keys[0].keycode);
   }
   g_free(keys);
+  return keycode;
+}
+
+static void sendKey(GdkWindow* window, GdkEventType type, guint keyval, GdkModifierType modifiers,
+                    guint32 time) {
+  GdkEvent* e = gdk_event_new(type);
+  e->key.window = GDK_WINDOW(g_object_ref(window));
+  e->key.send_event = TRUE;
+  e->key.time = time;
+  e->key.keyval = keyval;
+  e->key.state = modifiers;
+  e->key.hardware_keycode = keycodeOf(keyval);
+  e->key.length = 0;
+  e->key.string = g_strdup("");
+  gdk_event_set_device(e, keyboard());
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+void pressKey(Gtk::Widget& anyInWindow, guint keyval, GdkModifierType modifiers) {
+  GtkWidget* top = gtk_widget_get_toplevel(anyInWindow.gobj());
+  GdkWindow* window = gtk_widget_get_window(top);
+  g_return_if_fail(window != nullptr);
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* e = gdk_event_new(type);
-    e->key.window = GDK_WINDOW(g_object_ref(window));
-    e->key.send_event = TRUE;
-    e->key.time = GDK_CURRENT_TIME;
-    e->key.keyval = keyval;
-    e->key.state = modifiers;
-    e->key.hardware_keycode = keycode;
-    e->key.length = 0;
-    e->key.string = g_strdup("");
-    gdk_event_set_device(e, keyboard());
-    gtk_main_do_event(e);
-    gdk_event_free(e);
+    sendKey(window, type, keyval, modifiers, GDK_CURRENT_TIME);
   }
+  settle(anyInWindow);
+}
+
+void holdKey(Gtk::Widget& anyInWindow, guint keyval, int repeats) {
+  GtkWidget* top = gtk_widget_get_toplevel(anyInWindow.gobj());
+  GdkWindow* window = gtk_widget_get_window(top);
+  g_return_if_fail(window != nullptr);
+  static guint32 clock = 1000;
+  const auto none = static_cast<GdkModifierType>(0);
+  // The first repeat after the usual delay, the others at the usual rate.
+  clock += 10000;
+  sendKey(window, GDK_KEY_PRESS, keyval, none, clock);
+  settle(anyInWindow);
+  clock += 500;
+  for (int i = 0; i < repeats; ++i, clock += 33) {
+    sendKey(window, GDK_KEY_PRESS, keyval, none, clock);
+    settle(anyInWindow);
+  }
+  sendKey(window, GDK_KEY_RELEASE, keyval, none, clock);
   settle(anyInWindow);
 }
 

@@ -18,6 +18,10 @@ void clickAt(Gtk::Widget& anyInWindow, double x, double y);
 // One key press and release with modifiers, to the window the widget is in.
 void pressKey(Gtk::Widget& anyInWindow, guint keyval,
               GdkModifierType modifiers = static_cast<GdkModifierType>(0));
+// A key held down: its press, then the repeats the window system sends while
+// it is held (further presses, no release between, 33 ms apart), then its
+// release.
+void holdKey(Gtk::Widget& anyInWindow, guint keyval, int repeats);
 // Focuses target, then types text one key per character.
 void typeText(Gtk::Widget& target, const std::string& text);
 

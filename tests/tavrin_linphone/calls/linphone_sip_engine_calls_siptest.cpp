@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tavrin_sip/src/ringtone_key.h"
+#include "tavrin_sip/src/sip_exception.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 
 using namespace tavrin;
@@ -330,6 +331,12 @@ TEST_F(OutgoingCalls, DtmfGoesOutAsRfc2833EventsInUpperCase) {
   // The library sends one sequence at a time.
   EXPECT_EQ(failureOf(api.sendDtmf(placed.id, "5")),
             "No se pudo mandar el DTMF (¿hay otro envío en curso?)");
+  // Said as busy, not refused: the same digits go once the sequence is out.
+  try {
+    awaitTask(api.sendDtmf(placed.id, "5"));
+    ADD_FAILURE() << "a second sequence was taken while the first went out";
+  } catch (const SipBusyException&) {
+  }
   // 1, 2, A and # are events 1, 2, 12 and 11.
   EXPECT_TRUE(runUntil([&] {
     sink.drain();

@@ -12,6 +12,7 @@
 #include "src/features/autoanswer/data/audio_files_io.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/toast_sink.h"
+#include "velkira/src/core/number_text.h"
 
 namespace tavrin {
 namespace {
@@ -30,9 +31,8 @@ bool fits(DeviceRow row, const AudioDevice& d) {
 }  // namespace
 
 std::string secondsText(std::chrono::milliseconds ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms.count()) / 1000.0);
-  return text;
+  // "1.2 s" on a Spanish desktop too: printf would write "1,2 s".
+  return velkira_text::fixedNumber(static_cast<double>(ms.count()) / 1000.0, 1) + " s";
 }
 
 std::string AudioProfileEditorState::stackTitle() const {

@@ -1,5 +1,7 @@
 #include "src/features/call/presentation/call_colors.h"
 
+#include "velkira/src/core/number_text.h"
+
 namespace tavrin {
 
 std::optional<std::uint32_t> registrationColor(RegistrationStatus status) {
@@ -17,15 +19,9 @@ std::optional<std::uint32_t> registrationColor(RegistrationStatus status) {
 }
 
 std::string cssRgba(std::uint32_t argb) {
-  // Thousandths by integer arithmetic: printf's %f would follow LC_NUMERIC.
-  const unsigned alpha = (argb >> 24) & 0xFF;
-  const unsigned thousandths = (alpha * 1000 + 127) / 255;
-  std::string out = "rgba(" + std::to_string((argb >> 16) & 0xFF) + ", " +
-                    std::to_string((argb >> 8) & 0xFF) + ", " + std::to_string(argb & 0xFF) + ", " +
-                    std::to_string(thousandths / 1000) + ".";
-  const std::string fraction = std::to_string(thousandths % 1000);
-  out += std::string(3 - fraction.size(), '0') + fraction + ")";
-  return out;
+  return "rgba(" + std::to_string((argb >> 16) & 0xFF) + ", " + std::to_string((argb >> 8) & 0xFF) +
+         ", " + std::to_string(argb & 0xFF) + ", " +
+         velkira_text::fixedNumber(((argb >> 24) & 0xFF) / 255.0, 3) + ")";
 }
 
 LinesHealth linesHealth(

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "platform/async/clock.h"
 #include "platform/async/main_context.h"
 #include "platform/core/debug.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "src/features/lines/data/call_mute_defaults_notifier.h"
+#include "tavrin_sip/src/sip_exception.h"
 
 namespace tavrin {
 
@@ -124,7 +126,7 @@ platform::Task<Result<void>> SipController::toggleSpeaker(std::string callId) {
 platform::Task<Result<void>> SipController::sendDtmf(std::string callId, std::string digits) {
   return runGuarded(
       [self = self(), callId = std::move(callId), digits = std::move(digits)]() {
-        return self->engine_->sendDtmf(callId, digits);
+        return self->sendDtmfWhenFree(callId, digits);
       },
       &SipController::mapError);
 }
@@ -194,6 +196,27 @@ platform::Task<void> SipController::answerCall(std::string callId) {
     }
   }
   co_await engine_->answer(callId);
+}
+
+platform::Task<void> SipController::sendDtmfWhenFree(std::string callId, std::string digits) {
+  // Two quick keys are two sequences, and the library refuses the second
+  // while the first still goes out: only that refusal waits and tries again,
+  // unlogged; a real one (bad digits, no such call, no audio) is final.
+  for (int tries = 1;; ++tries) {
+    bool busy = false;
+    try {
+      platform::Task<void> send = engine_->sendDtmf(callId, digits);
+      co_await send;
+      co_return;
+    } catch (const SipBusyException&) {
+      if (tries >= kDtmfTries) throw;
+      busy = true;
+    }
+    if (busy) {
+      platform::Task<void> pause = platform::delay(kDtmfRetryMs);
+      co_await pause;
+    }
+  }
 }
 
 platform::Task<void> SipController::resumeCall(std::string callId) {

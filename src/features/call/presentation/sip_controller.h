@@ -86,7 +86,12 @@ class SipController : public platform::state::Notifier<SipState> {
   platform::Task<Result<void>> toggleMute(SipCall call);
   // Flips the call's playback mute (isSpeakerMuted).
   platform::Task<Result<void>> toggleSpeaker(std::string callId);
+  // Sends the digits as tones. While the engine is still sending an earlier
+  // sequence they are offered again every kDtmfRetryMs, kDtmfTries times at
+  // most; any other refusal comes back at once.
   platform::Task<Result<void>> sendDtmf(std::string callId, std::string digits);
+  static constexpr int kDtmfTries = 30;
+  static constexpr int kDtmfRetryMs = 100;
   platform::Task<Result<void>> blindTransfer(std::string callId, std::string target);
   // For a silently answered call the operator takes back: holds the other
   // connected calls, then unmutes the microphone and the playback.
@@ -107,6 +112,7 @@ class SipController : public platform::state::Notifier<SipState> {
 
   platform::Task<SipCall> placeCall(std::string number, std::string lineId);
   platform::Task<void> answerCall(std::string callId);
+  platform::Task<void> sendDtmfWhenFree(std::string callId, std::string digits);
   platform::Task<void> resumeCall(std::string callId);
   platform::Task<void> takeOverCall(std::string callId);
   platform::Task<void> toggleSpeakerOf(std::string callId);

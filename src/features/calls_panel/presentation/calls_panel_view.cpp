@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/autoanswer/presentation/auto_answer_service.h"
 #include "src/features/call/presentation/call_texts.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/contacts/data/contacts_notifier.h"
@@ -38,10 +39,19 @@ const char* sectionName(CallItemKind kind, bool outgoing) {
 
 std::vector<CallsSection> callsPanelSections(const SipState& sip, const CallIdSet& silent,
                                              const std::vector<Contact>& contacts,
-                                             const std::vector<SipAccountModel>& accounts) {
+                                             const std::vector<SipAccountModel>& accounts,
+                                             const OrderedMap<std::string>& machineStatuses) {
   auto item = [&](CallItemKind kind, const SipCall& call) {
-    return CallItem{kind, call, callerTitle(call, contacts), lineTitle(call.accountId, accounts),
-                    sip.isSpeakerMuted(call.id)};
+    CallItem made{kind,
+                  call,
+                  callerTitle(call, contacts),
+                  lineTitle(call.accountId, accounts),
+                  sip.isSpeakerMuted(call.id),
+                  std::nullopt};
+    if (auto it = machineStatuses.find(call.id); it != machineStatuses.end()) {
+      made.machineStatus = it->second;
+    }
+    return made;
   };
   std::vector<CallItem> ringing, quiet, outgoing, incoming, held;
   for (const SipCall& call : sip.ringingCalls())
@@ -121,7 +131,8 @@ CallsBarView callsBarView(const SipState& sip) {
 const platform::state::Provider<std::vector<CallsSection>> callsPanelSectionsProvider{
     "callsPanelSectionsProvider", [](platform::state::Ref& ref) {
       return callsPanelSections(ref.watch(sipControllerProvider), ref.watch(silentCallsProvider),
-                                ref.watch(contactsProvider), ref.watch(accountsProvider));
+                                ref.watch(contactsProvider), ref.watch(accountsProvider),
+                                ref.watch(autoAnswerStatusProvider));
     }};
 
 }  // namespace tavrin

@@ -10,6 +10,7 @@
 #include "src/features/account/domain/sip_account_model.h"
 #include "src/features/call/presentation/sip_state.h"
 #include "src/features/contacts/domain/contact.h"
+#include "tavrin_sip/src/ordered_map.h"
 
 namespace tavrin {
 
@@ -21,6 +22,8 @@ struct CallItem {
   std::string title;      // the contact's name, else the remote user
   std::string lineTitle;  // the line's title, else its id
   bool speakerMuted = false;
+  // What the answering machine is doing with the call, when it has it.
+  std::optional<std::string> machineStatus;
 };
 
 struct CallsSection {
@@ -33,7 +36,8 @@ struct CallsSection {
 // first; only the sections that have calls.
 std::vector<CallsSection> callsPanelSections(const SipState& sip, const CallIdSet& silent,
                                              const std::vector<Contact>& contacts,
-                                             const std::vector<SipAccountModel>& accounts);
+                                             const std::vector<SipAccountModel>& accounts,
+                                             const OrderedMap<std::string>& machineStatuses = {});
 
 // The line under an incoming card's title: the remote user when it is not
 // the title, the display name, "a " and the line.
@@ -66,7 +70,7 @@ struct CallsBarView {
 CallsBarView callsBarView(const SipState& sip);
 
 // The panel's sections, rebuilt on every change of the calls, the silent
-// calls, the contacts and the lines.
+// calls, the contacts, the lines and the answering machine's call statuses.
 extern const platform::state::Provider<std::vector<CallsSection>> callsPanelSectionsProvider;
 
 }  // namespace tavrin

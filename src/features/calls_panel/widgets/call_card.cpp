@@ -67,7 +67,10 @@ CallCard::CallCard(platform::state::Container& container, const CallItem& item)
   refreshTexts();
   refreshControls();
   show_all();
-  if (item.kind == CallItemKind::active) keypadArea_.hide();
+  if (item.kind == CallItemKind::active) {
+    keypadArea_.hide();
+    machineChip_.set_visible(item_.machineStatus.has_value());
+  }
 }
 
 CallCard::~CallCard() = default;
@@ -163,6 +166,16 @@ void CallCard::buildActive() {
   pack_start(title_, false, false);
   pack_start(detail_, false, false);
 
+  // The answering machine's chip, while it has the call.
+  machineIcon_.setIcon(DeskIcons::voicemail);
+  machineIcon_.setSize(16);
+  machineText_.set_ellipsize(Pango::ELLIPSIZE_END);
+  machineChip_.pack_start(machineIcon_, false, false);
+  machineChip_.pack_start(machineText_, false, false);
+  machineChip_.set_halign(Gtk::ALIGN_CENTER);
+  machineChip_.get_style_context()->add_class("tavrin-machine-chip");
+  pack_start(machineChip_, false, false);
+
   // The in-call keypad, hidden at first.
   digitsLabel_.get_style_context()->add_class("tavrin-call-title");
   pad_ = std::make_unique<Dialpad>([this](const std::string& key) { sendKey(key); }, 48, false);
@@ -180,6 +193,12 @@ void CallCard::buildActive() {
   keypadArea_.set_can_focus(true);
   VelkiraAccessible::setName(keypadArea_, "DTMF");
   keypadArea_.signal_key_press_event().connect(sigc::mem_fun(*this, &CallCard::onKeypadKey), false);
+  keypadArea_.signal_key_release_event().connect(
+      [this](GdkEventKey* e) {
+        heldKeys_.release(e->hardware_keycode);
+        return false;
+      },
+      false);
   pack_start(keypadArea_, false, false);
 
   controls_.set_homogeneous(true);
@@ -256,6 +275,8 @@ void CallCard::refreshTexts() {
       break;
     case CallItemKind::active:
       detail_.set_text(activeDetail(item_));
+      machineText_.set_text(item_.machineStatus.value_or(""));
+      machineChip_.set_visible(item_.machineStatus.has_value());
       break;
   }
 }
@@ -307,17 +328,14 @@ void CallCard::sendKey(const std::string& key) {
   if (!sendingDigits_) platform::detach(sendDigits(scope_.token()));
 }
 
-// The library sends one sequence of digits at a time and refuses another
-// while one is still going out, which two quick keys are: what it refused is
-// offered again, with what was typed meanwhile, in order, until it is taken
-// or kDigitTries have failed.
+// Keys typed while a send is going out wait here and go out together, in
+// order, as the next sequence. A send the engine refuses (the controller
+// already waited out a sequence still going out) is told once, at once, and
+// what waited behind it is dropped.
 platform::Task<void> CallCard::sendDigits(VelkiraAliveToken alive) {
-  constexpr int kDigitTries = 30;
-  constexpr int kDigitRetryMs = 100;
   sendingDigits_ = true;
   platform::state::Container& c = scope_.container();
   const std::string callId = item_.call.id;
-  int failures = 0;
   while (!unsentDigits_.empty()) {
     const std::string digits = unsentDigits_;
     platform::Task<Result<void>> send = c.notifier(sipControllerProvider).sendDtmf(callId, digits);
@@ -325,10 +343,6 @@ platform::Task<void> CallCard::sendDigits(VelkiraAliveToken alive) {
     if (alive.expired()) co_return;
     if (result.isSuccess()) {
       unsentDigits_.erase(0, digits.size());
-      failures = 0;
-    } else if (++failures < kDigitTries) {
-      co_await platform::delay(kDigitRetryMs);
-      if (alive.expired()) co_return;
     } else {
       unsentDigits_.clear();
       c.read(toastSinkProvider)->show(result.failure()->message(), ToastType::error);
@@ -355,6 +369,8 @@ bool CallCard::onKeypadKey(GdkEventKey* event) {
   const bool control = event->state & GDK_CONTROL_MASK;
   const bool meta = event->state & (GDK_META_MASK | GDK_SUPER_MASK);
   auto key = dialKeyFor(event->keyval, control, meta);
+  // A held key sends its tone once: its repeats are taken and dropped.
+  if (!heldKeys_.press(event->hardware_keycode, event->time)) return key && *key != "+";
   if (!key || *key == "+") return false;
   flashKey(*key);
   sendKey(*key);
@@ -383,22 +399,39 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
   // body's copy of target, the title) twice.
   platform::Task<std::optional<bool>> dialog = VelkiraModal::showDialog<bool>(
       *this, "Transferir", DeskIcons::forward,
-      [target](const VelkiraModalRoute<bool>&) -> Gtk::Widget* {
+      [target](const VelkiraModalRoute<bool>& route) -> Gtk::Widget* {
+        auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+        auto* caption = Gtk::make_managed<Gtk::Label>();
+        caption->set_text("Interno o número");
+        caption->set_xalign(0);
+        caption->get_style_context()->add_class("tavrin-field-caption");
         auto* entry = Gtk::make_managed<Gtk::Entry>();
-        entry->set_placeholder_text("Interno o número");
         entry->set_input_purpose(Gtk::INPUT_PURPOSE_PHONE);
+        caption->set_mnemonic_widget(*entry);
         VelkiraAccessible::setName(*entry, "Interno o número");
+        // Typed or pasted, the field keeps what can be dialled ("20-1" is 201).
+        auto filtering = std::make_shared<bool>(false);
         entry->signal_insert_text().connect(
-            [entry](const Glib::ustring& text, int*) {
-              if (dialInputFormatters.insertion(entry->get_text().raw(), text.raw()) !=
-                  text.raw()) {
-                g_signal_stop_emission_by_name(entry->gobj(), "insert-text");
-              }
+            [entry, filtering](const Glib::ustring& text, int* position) {
+              if (*filtering) return;
+              const std::string kept =
+                  dialInputFormatters.insertion(entry->get_text().raw(), text.raw());
+              if (kept == text.raw()) return;
+              g_signal_stop_emission_by_name(entry->gobj(), "insert-text");
+              if (kept.empty()) return;
+              *filtering = true;
+              entry->insert_text(kept, static_cast<int>(Glib::ustring(kept).size()), *position);
+              *filtering = false;
             },
             false);
         entry->signal_changed().connect([entry, target] { *target = entry->get_text(); });
         entry->signal_map().connect([entry] { entry->grab_focus(); });
-        return entry;
+        // Enter transfers, as the dialog's "Transferir" does.
+        entry->signal_activate().connect([route] { route.pop(true); });
+        box->pack_start(*caption, false, false);
+        box->pack_start(*entry, false, false);
+        box->show_all();
+        return box;
       },
       std::move(actions));
   const std::optional<bool> chosen = co_await dialog;

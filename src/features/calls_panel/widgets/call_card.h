@@ -18,6 +18,7 @@
 #include "platform/async/task.h"
 #include "platform/state/container.h"
 #include "src/features/calls_panel/presentation/calls_panel_view.h"
+#include "src/features/dialer/presentation/held_keys.h"
 #include "src/features/dialer/widgets/dialpad.h"
 #include "velkira/src/core/result.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
@@ -33,6 +34,8 @@ class CallCard : public Gtk::Box {
   CallItemKind kind() const { return item_.kind; }
   void update(const CallItem& item);
   const std::string& digits() const { return digits_; }
+  // The answering machine's chip (shown while it has a status for the call).
+  Gtk::Box& machineChip() { return machineChip_; }
 
  private:
   void buildIncoming();
@@ -56,8 +59,13 @@ class CallCard : public Gtk::Box {
   // Keys typed and not yet taken by the engine, and whether sendDigits runs.
   std::string unsentDigits_;
   bool sendingDigits_ = false;
+  HeldKeys heldKeys_;
   Gtk::Label title_;
   Gtk::Label detail_;
+  // The answering machine's chip on an active card: its icon and status.
+  Gtk::Box machineChip_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  VelkiraIconView machineIcon_;
+  Gtk::Label machineText_;
   Gtk::Box controls_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::EventBox keypadArea_;
   Gtk::Box keypadBox_{Gtk::ORIENTATION_VERTICAL, 4};

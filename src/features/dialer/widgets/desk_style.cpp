@@ -76,6 +76,9 @@ std::string sheet(double s) {
   css += ".tavrin-call-detail { font-size: 12px; opacity: 0.8; }\n";
   css += ".tavrin-control-label { font-size: 10px; }\n";
   css +=
+      ".tavrin-machine-chip { border-radius: 8px; padding: 4px 10px; font-size: 12px;"
+      " background-color: @velkira_tertiary_container; color: @velkira_on_tertiary_container; }\n";
+  css +=
       ".tavrin-control { border-radius: 999px; min-width: 40px; min-height: 40px; padding: 0;"
       " background-image: none; box-shadow: none; border: none;"
       " background-color: @velkira_surface; }\n";

@@ -146,10 +146,24 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   signal_key_press_event().connect(sigc::mem_fun(*this, &DialerScreen::onKey), false);
   number_.signal_key_press_event().connect(
       [this](GdkEventKey* e) {
+        if (e->type != GDK_KEY_PRESS) return false;
+        // The field's keys are told from their repeats here; onKey leaves them.
+        if (!held_.press(e->hardware_keycode, e->time)) {
+          // A held digit types once: the field would type every repeat.
+          const bool control = e->state & GDK_CONTROL_MASK;
+          const bool meta = e->state & (GDK_META_MASK | GDK_SUPER_MASK);
+          return e->keyval == GDK_KEY_Escape || dialKeyFor(e->keyval, control, meta).has_value();
+        }
         if (e->keyval != GDK_KEY_Escape) return false;
         return onKey(e);
       },
       false);
+  auto released = [this](GdkEventKey* e) {
+    held_.release(e->hardware_keycode);
+    return false;
+  };
+  number_.signal_key_release_event().connect(released, false);
+  signal_key_release_event().connect(released, false);
 
   layout(1.0);
   show_all_children();
@@ -307,6 +321,8 @@ void DialerScreen::backspace() {
 
 bool DialerScreen::onKey(GdkEventKey* event) {
   if (event->type != GDK_KEY_PRESS) return false;
+  // A repeat of a held key is no key press (the field tells its own keys).
+  if (!number_.is_focus() && !held_.press(event->hardware_keycode, event->time)) return false;
   if (!scope_.container().read(keyboardShortcutsProvider).dialerDirectTyping) return false;
   if (event->keyval == GDK_KEY_Escape) {
     if (number_.get_text().empty()) return false;

@@ -15,6 +15,7 @@
 #include "platform/async/task.h"
 #include "platform/state/container.h"
 #include "src/features/dialer/presentation/dialer_view.h"
+#include "src/features/dialer/presentation/held_keys.h"
 #include "src/features/dialer/widgets/dialpad.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
@@ -59,6 +60,7 @@ class DialerScreen : public Gtk::Box, public VelkiraScalable {
   DialerView view_;
   std::string lastSeen_;
   bool filtering_ = false;
+  HeldKeys held_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Button chip_;
   Gtk::Box chipBox_{Gtk::ORIENTATION_HORIZONTAL, 6};

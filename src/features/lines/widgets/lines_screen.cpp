@@ -4,7 +4,6 @@
 #include <gtkmm/cssprovider.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -20,6 +19,7 @@
 #include "src/features/lines/widgets/line_icons.h"
 #include "src/features/lines/widgets/tag_lines_screen.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
+#include "velkira/src/ui/theme/velkira_theme_css.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
@@ -46,11 +46,10 @@ constexpr const char* kCss = R"css(
 .tavrin-lines-details:checked { background-image: none; background-color: alpha(#65a6d4, 0.35); }
 )css";
 
+// With a "." whatever the locale: GTK refuses "rgba(67, 160, 71, 1,000)",
+// and with it every rule of the sheet.
 std::string cssColor(std::uint32_t argb) {
-  char out[48];
-  std::snprintf(out, sizeof out, "rgba(%u, %u, %u, %.3f)", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF,
-                argb & 0xFF, ((argb >> 24) & 0xFF) / 255.0);
-  return out;
+  return VelkiraThemeCss::color(VelkiraColor(argb));
 }
 
 // The avatar icon's colour per registration, from the one table the accounts
@@ -78,13 +77,21 @@ std::string answerCss() {
          "; }\n.tavrin-line-answer label { color: inherit; }\n";
 }
 
+}  // namespace
+
+std::string LinesScreen::stylesheet() {
+  return std::string(kCss) + registrationCss() + answerCss();
+}
+
+namespace {
+
 void installCss() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   auto provider = Gtk::CssProvider::create();
   try {
-    provider->load_from_data(std::string(kCss) + registrationCss() + answerCss());
+    provider->load_from_data(LinesScreen::stylesheet());
   } catch (const Glib::Error&) {
     // A rule GTK cannot parse leaves the default looks; nothing else depends on it.
   }

@@ -46,6 +46,9 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
     LineAutoAnswerScreen::Opens autoAnswer{};
   };
 
+  // The rows' own stylesheet (their tints and the registration colours).
+  static std::string stylesheet();
+
   explicit LinesScreen(platform::state::Container& container);
   LinesScreen(platform::state::Container& container, Opens opens);
   ~LinesScreen() override;

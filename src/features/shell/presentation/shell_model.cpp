@@ -191,6 +191,12 @@ std::optional<ShellShortcut> shellShortcutFor(const ShellKeyPress& key,
   if (config.hangupWithEscape &&
       ((plain && key.keyval == kKeyEscape) || (metaShift && isLetter(key.keyval, 'h')) ||
        (ctrlOnly && isLetter(key.keyval, 'h')))) {
+    // The call the operator is talking on goes first: with one caller held
+    // and another connected, the waiting caller is not the one dropped.
+    for (const auto& [id, call] : state.calls) {
+      if (call.state == CallState::connected)
+        return ShellShortcut{Kind::hangup, AppSection::dialer, call};
+    }
     for (const auto& [id, call] : state.calls) {
       if (!call.isOver()) return ShellShortcut{Kind::hangup, AppSection::dialer, call};
     }

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/async/main_context.h"
+#include "platform/async/manual_clock.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "src/features/lines/data/call_mute_defaults_notifier.h"
+#include "tavrin_sip/src/sip_exception.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/log_watch.h"
@@ -623,6 +625,62 @@ TEST_F(SipControllerTest, ForwardedOperationsReachTheEngineAsGiven) {
   EXPECT_THAT(engine->commandTexts(),
               ElementsAre("sendDtmf(" + id + ", 12#)", "sendDtmf(" + id + ", x)",
                           "blindTransfer(" + id + ", 300)"));
+}
+
+// The library takes one DTMF sequence at a time: digits offered while one is
+// going out are offered again until it is done, unlogged. A send it really
+// refuses comes back at once, tried once and logged once; so does one the
+// engine is still too busy for after every try.
+TEST_F(SipControllerTest, DtmfWaitsOutASequenceStillGoingOutAndReportsARefusalAtOnce) {
+  platform::ManualClock clock;
+  connectLine(line("L", "alice"));
+  const std::string id = connectedIncoming("L", "sip:100@pbx.example");
+  const std::string busyText = "No se pudo mandar el DTMF (¿hay otro envío en curso?)";
+  auto busy = [&] { return std::make_exception_ptr(SipBusyException(busyText)); };
+
+  engine->clearCommands();
+  LogWatch log;
+  engine->failNext("sendDtmf", busy());
+  auto waited = controller().sendDtmf(id, "1");
+  settle();
+  EXPECT_FALSE(waited.isDone()) << "it waits for the sequence going out";
+  clock.advance(SipController::kDtmfRetryMs);
+  EXPECT_TRUE(done(waited).isSuccess());
+  EXPECT_THAT(engine->commandsOf("sendDtmf"),
+              ElementsAre("sendDtmf(" + id + ", 1)", "sendDtmf(" + id + ", 1)"));
+  EXPECT_THAT(log.lines("Error"), ElementsAre()) << "nothing failed";
+
+  // A refusal: once, at once, one log line.
+  engine->clearCommands();
+  engine->failNext("sendDtmf", "No se pudo mandar el DTMF");
+  const auto refused = done(controller().sendDtmf(id, "2"));
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.failure()->message(), "No se pudo mandar el DTMF");
+  clock.advance(10 * SipController::kDtmfRetryMs);
+  settle();
+  EXPECT_EQ(engine->commandsOf("sendDtmf").size(), 1u) << "not offered again";
+  EXPECT_THAT(log.lines("Error"), ElementsAre("SipException: No se pudo mandar el DTMF"));
+
+  // A call that is gone, and digits the engine cannot send, likewise.
+  engine->clearCommands();
+  engine->endCall(id);
+  settle();
+  EXPECT_TRUE(done(controller().sendDtmf(id, "3")).isError());
+  EXPECT_TRUE(done(controller().sendDtmf("otra", "x")).isError());
+  EXPECT_EQ(engine->commandsOf("sendDtmf").size(), 2u);
+
+  // Still busy after every try: told once then.
+  const std::string other = connectedIncoming("L", "sip:101@pbx.example");
+  engine->clearCommands();
+  engine->failAlways("sendDtmf", busy());
+  LogWatch busyLog;
+  auto gaveUp = controller().sendDtmf(other, "4");
+  for (int i = 0; i < SipController::kDtmfTries; ++i) clock.advance(SipController::kDtmfRetryMs);
+  ASSERT_TRUE(done(gaveUp).isError());
+  EXPECT_EQ(done(gaveUp).failure()->message(), busyText);
+  EXPECT_EQ(engine->commandsOf("sendDtmf").size(), std::size_t(SipController::kDtmfTries));
+  EXPECT_EQ(busyLog.lines("Error").size(), 1u);
+  engine->clearFailures();
 }
 
 TEST_F(SipControllerTest, AfterDisposeNoEventReachesTheController) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/features/dialer/presentation/dialpad.h"
+#include "src/features/dialer/presentation/held_keys.h"
 #include "src/features/dialer/presentation/number_input.h"
 
 using namespace tavrin;
@@ -75,4 +76,23 @@ TEST(InputFormatters, ThePortFieldRefusesASixthDigit) {
   EXPECT_EQ(portInputFormatters.insertion("", "a1b2"), "12");
   // Fields without a length take all they keep.
   EXPECT_EQ(dialInputFormatters.insertion(std::string(40, '1'), "2-3"), "23");
+}
+
+TEST(HeldKeys, OnlyTheFirstPressOfAHeldKeyCounts) {
+  HeldKeys keys;
+  constexpr unsigned five = 14, six = 15;
+  EXPECT_TRUE(keys.press(five, 1000));
+  // The window system repeats the held key: presses, no release between.
+  EXPECT_FALSE(keys.press(five, 1500));
+  EXPECT_FALSE(keys.press(five, 1533));
+  EXPECT_TRUE(keys.press(six, 1540)) << "another key held at the same time is its own press";
+  keys.release(five);
+  EXPECT_TRUE(keys.press(five, 1600)) << "pressed again after its release";
+  // A release that went to another window: long after, the key counts again.
+  EXPECT_TRUE(keys.press(five, 1600 + HeldKeys::kRepeatWindowMs + 1));
+  EXPECT_FALSE(keys.press(five, 1600 + HeldKeys::kRepeatWindowMs + 30));
+  // Event times wrap around.
+  keys.clear();
+  EXPECT_TRUE(keys.press(six, 0xFFFFFFF0u));
+  EXPECT_FALSE(keys.press(six, 0x10u));
 }

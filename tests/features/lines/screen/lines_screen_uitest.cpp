@@ -10,6 +10,8 @@
 #include <optional>
 #include <gtkmm.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -220,6 +222,63 @@ TEST_F(LinesScreenInShell, ShowsTheLinesInTheirStatesFiltersThemAndSwitchesAMode
   EXPECT_THAT(engine->commandsOf("hangup"), ElementsAre("hangup(" + call.id + ", true)"));
   EXPECT_EQ(screen.rowsMade(), madeBefore) << "rows are updated, not made again";
   EXPECT_EQ(row(screen, "Recepción"), reception);
+}
+
+// On the operators' Spanish desktop, whose decimal point is a comma (the ui
+// label runs under es_AR.UTF-8), the rows keep their looks: a registered
+// line's icon is green, an unregistered one's is not, and a ringing row is
+// tinted, as their stylesheet says.
+TEST_F(LinesScreenInShell, TheRowsKeepTheirColoursOnASpanishDesktop) {
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  ASSERT_STREQ(probe, "1,5") << "the ui label runs under LC_ALL=es_AR.UTF-8";
+  seedThree();
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  engine->setRegistration("a", RegistrationState::registered());
+  engine->setRegistration("b", RegistrationState::registered());
+  engine->setRegistration("c", RegistrationState::unregistered());
+  engine->incomingCall("b", "sip:300@pbx");
+  step(window);
+  step(window);
+  const auto shot = render(window.window());
+  writePng(window.window(), "lines_es_AR_1280x720");
+  // Whether any pixel of w, in the window's picture, is near colour c.
+  auto inks = [&](Gtk::Widget& w, VelkiraColor c) {
+    int x0 = 0, y0 = 0;
+    w.translate_coordinates(window.window(), 0, 0, x0, y0);
+    for (int y = y0; y < y0 + w.get_allocated_height(); ++y) {
+      for (int x = x0; x < x0 + w.get_allocated_width(); ++x) {
+        const VelkiraColor p = pixelAt(shot, x, y);
+        if (std::abs(p.red() - c.red()) < 24 && std::abs(p.green() - c.green()) < 24 &&
+            std::abs(p.blue() - c.blue()) < 24)
+          return true;
+      }
+    }
+    return false;
+  };
+  // The row's own background, above its content.
+  auto background = [&](Gtk::Widget& row) {
+    int x = 0, y = 0;
+    row.translate_coordinates(window.window(), row.get_allocated_width() / 2, 2, x, y);
+    return pixelAt(shot, x, y);
+  };
+  const VelkiraColor green = *registrationColor(RegistrationStatus::registered);
+  LineRow* registered = row(screen, "Recepción");
+  LineRow* ringing = row(screen, "Depósito");
+  LineRow* unregistered = row(screen, "Guardia");
+  ASSERT_TRUE(registered && ringing && unregistered);
+  Gtk::Widget* registeredIcon = findByName(*registered, "Registrada");
+  Gtk::Widget* unregisteredIcon = findByName(*unregistered, "Sin registrar");
+  ASSERT_TRUE(registeredIcon && unregisteredIcon);
+  EXPECT_TRUE(inks(*registeredIcon, green)) << "a registered line's icon is green";
+  EXPECT_FALSE(inks(*unregisteredIcon, green)) << "an unregistered line's is not";
+  const VelkiraColor plain = background(*registered);
+  const VelkiraColor tinted = background(*ringing);
+  // alpha(#3c80b4, 0.22) over the pane against alpha(#3c80b4, 0.04).
+  EXPECT_LT(tinted.red() + 20, plain.red())
+      << "the ringing row is tinted: " << tinted << " against " << plain;
+  EXPECT_GT(tinted.blue(), tinted.red() + 20) << "in blue: " << tinted;
 }
 
 TEST_F(LinesScreenInShell, BulkRegisterOfThreeWithOneFailureIsToldOnce) {

@@ -221,6 +221,25 @@ TEST_F(LayersTest, WithoutAHostADialogCompletesAtOnceWithNothing) {
   EXPECT_EQ(answer.result(), std::nullopt);
 }
 
+// A toast tells the window: one shown from a widget that has left it (a
+// screen closed while it saved) shows over the window shown; a dialog from
+// such a widget still opens nothing.
+TEST_F(LayersTest, AToastFromAWidgetOutOfTheWindowShowsOverTheWindowShown) {
+  auto& [window, host, content, button] = *scene_;
+  content.remove(button);
+  VelkiraToast::show(button, "Perfil guardado", ToastType::success);
+  window.settle();
+  EXPECT_TRUE(isShown(host.toastView()));
+  EXPECT_EQ(host.toastView().message(), "Perfil guardado");
+  EXPECT_EQ(VelkiraLayerHost::shown(), &host);
+  auto answer = VelkiraModal::showDialog<bool>(button, "Título", VelkiraIcon{}, {}, {});
+  ASSERT_TRUE(answer.isDone());
+  EXPECT_EQ(host.topLayer(), nullptr);
+  // A host whose window is not shown is not where a toast goes.
+  window.window().hide();
+  EXPECT_EQ(VelkiraLayerHost::shown(), nullptr);
+}
+
 TEST_F(LayersTest, BadgeCountsShowTheirLabelOnlyAboveZero) {
   auto& [window, host, content, button] = *scene_;
   struct Row {

@@ -19,9 +19,16 @@ Gtk::Widget* firstFocusable(Gtk::Widget& root) {
   return nullptr;
 }
 
+// Every host alive, oldest first (UI thread only).
+std::vector<VelkiraLayerHost*>& liveHosts() {
+  static std::vector<VelkiraLayerHost*> hosts;
+  return hosts;
+}
+
 }  // namespace
 
 VelkiraLayerHost::VelkiraLayerHost() : toasts_(std::make_shared<VelkiraToastController>()) {
+  liveHosts().push_back(this);
   get_style_context()->add_class("velkira-layer-host");
   add_overlay(toastView_);
   toastSubscription_ = toasts_->addListener(
@@ -30,6 +37,8 @@ VelkiraLayerHost::VelkiraLayerHost() : toasts_(std::make_shared<VelkiraToastCont
 }
 
 VelkiraLayerHost::~VelkiraLayerHost() {
+  auto& hosts = liveHosts();
+  hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
   keyConnection_.disconnect();
   toastSubscription_.cancel();
   toasts_->dispose();
@@ -52,6 +61,14 @@ void VelkiraLayerHost::setContent(Gtk::Widget& content) {
 VelkiraLayerHost* VelkiraLayerHost::of(Gtk::Widget& widget) {
   for (Gtk::Widget* w = &widget; w; w = w->get_parent()) {
     if (auto* host = dynamic_cast<VelkiraLayerHost*>(w)) return host;
+  }
+  return nullptr;
+}
+
+VelkiraLayerHost* VelkiraLayerHost::shown() {
+  const auto& hosts = liveHosts();
+  for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
+    if ((*it)->get_mapped()) return *it;
   }
   return nullptr;
 }

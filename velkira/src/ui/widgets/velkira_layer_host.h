@@ -25,6 +25,9 @@ class VelkiraLayerHost : public Gtk::Overlay {
 
   // The host a widget stands in (the widget itself when it is one), or none.
   static VelkiraLayerHost* of(Gtk::Widget& widget);
+  // The host of the window shown last (mapped now), or none: where a message
+  // goes whose widget has left the window (a screen closed while it saved).
+  static VelkiraLayerHost* shown();
 
   VelkiraToastController& toasts() { return *toasts_; }
   VelkiraToastView& toastView() { return toastView_; }
