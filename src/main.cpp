@@ -13,6 +13,8 @@
 #include "src/app_entry.h"
 #include "src/app_services.h"
 #include "src/features/shell/presentation/app_exit.h"
+#include "src/features/lines/widgets/line_auto_answer_screen.h"
+#include "src/features/shell/widgets/lines_screen_opens.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "src/features/shell/widgets/tavrin_connect_app.h"
 #include "velkira/src/core/velkira.h"
@@ -62,6 +64,11 @@ platform::Task<void> main() {
   steps.startFramework = []() -> platform::Task<void> {
     co_await Velkira::initWithJson();
     container = new platform::state::Container();
+    // A line's answering machine, opened from the line's editor, reaches the
+    // greeting screens through the same hooks as from the lines screen.
+    container->overrideWith(lineAutoAnswerOpensProvider, [](platform::state::Ref& ref) {
+      return lineAutoAnswerOpens(ref.container());
+    });
   };
   // The root view: the splash, then the navigation shell; the services and
   // the stored lines start under the splash.

@@ -66,6 +66,8 @@ class AccountEditModel {
  public:
   static constexpr const char* kNewTitle = "Nueva cuenta";
   static constexpr const char* kEditTitle = "Editar cuenta";
+  static constexpr const char* kAutoAnswerOn = "Contestador automático: Sí";
+  static constexpr const char* kAutoAnswerOff = "Contestador automático: No";
 
   AccountEditModel(platform::state::Container& container, SipAccount account, bool isNew,
                    std::optional<std::string> preselectedCentral = std::nullopt);
@@ -85,6 +87,8 @@ class AccountEditModel {
   std::string centralHint() const;
   // Where the password goes, as the vault is kept right now.
   std::string passwordNote() const;
+  // The button of the line's answering machine, as it is configured now.
+  std::string autoAnswerText() const;
 
   // The saved password of an existing account (none for a new one).
   platform::Task<std::optional<std::string>> savedPassword() const;

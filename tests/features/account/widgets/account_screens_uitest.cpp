@@ -30,6 +30,7 @@
 #include "src/features/audio/data/ringtone_settings_notifier.h"
 #include "src/features/audio/presentation/audio_routes.h"
 #include "src/features/audio/presentation/line_audio_profile.h"
+#include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
@@ -37,6 +38,7 @@
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
@@ -256,6 +258,71 @@ TEST_F(AccountScreens, ACentralAndALineAreCreatedEditedAndDeletedFromTheWindow) 
   EXPECT_TRUE(container.read(accountsProvider).empty());
   EXPECT_FALSE(keyring->entries().count("sip_passwords") &&
                keyring->entries().at("sip_passwords").find("clave9") != std::string::npos);
+}
+
+// A line the PBX named "bench2" (a backup, an older version): its editor shows
+// the user as stored and keeps it when another field is saved, while typing
+// still takes only digits. Its answering machine is a button away, and the
+// button tells whether it is on.
+TEST_F(AccountScreens, AnExistingLineKeepsItsUserAndOpensItsAnsweringMachine) {
+  Central c;
+  c.id = "pbx-1";
+  c.domain = "pbx.example";
+  awaitTask(container.notifier(centralsProvider).save(c));
+  SipAccount bench = line("bench", {.user = "bench2", .domain = "pbx.example"});
+  ASSERT_TRUE(awaitTask(container.notifier(accountsProvider)
+                            .save(bench, std::string("pbx-1"), std::string("clave-b2"), false))
+                  .isSuccess());
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+
+  press(window, "bench2@pbx.example · Sin registrar");
+  ASSERT_EQ(top(), "Editar cuenta");
+  EXPECT_EQ(entry("Interno").get_text(), "bench2") << "shown as stored, not stripped";
+  entry("Nombre de la línea (opcional)").set_text("Banco de pruebas");
+  press(window, "Guardar sin registrar");
+  ASSERT_EQ(top(), "Cuentas SIP");
+  ASSERT_EQ(container.read(accountsProvider).size(), 1u);
+  EXPECT_EQ(container.read(accountsProvider).front().account().username, "bench2");
+  EXPECT_EQ(container.read(accountsProvider).front().account().label, "Banco de pruebas");
+
+  runUntil([&] { return !findLabel(*host, "Guardada: Banco de pruebas"); }, 6000);
+  press(window, "Banco de pruebas · Sin registrar");
+  ASSERT_EQ(top(), "Editar cuenta");
+  auto* machine = dynamic_cast<Gtk::Button*>(findByName(*host, "Contestador automático: No"));
+  ASSERT_NE(machine, nullptr) << "the answering machine is off";
+  AutoAnswerConfig on;
+  on.enabled = true;
+  awaitTask(container.notifier(autoAnswerProvider).save(bench.id, on));
+  settleAll(window);
+  EXPECT_EQ(machine->get_label(), "Contestador automático: Sí");
+  EXPECT_EQ(accessibleName(*machine), "Contestador automático: Sí");
+  // The pictures show the button in view, with the line's audio above it.
+  auto scrollDown = [&] {
+    if (auto* scroller = findFirst<Gtk::ScrolledWindow>(*stack->top()->stackable->stackContent())) {
+      auto adjustment = scroller->get_vadjustment();
+      adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    }
+    settleAll(window);
+  };
+  scrollDown();
+  writePng(window.window(), "account_edit_answering_machine_1280x720");
+  window.resize(1920, 1080);
+  settleAll(window);
+  scrollDown();
+  writePng(window.window(), "account_edit_answering_machine_1920x1080");
+
+  Gtk::Entry& user = entry("Interno");
+  int at = user.get_text_length();
+  user.insert_text("x7", 2, at);
+  EXPECT_EQ(user.get_text(), "bench27") << "typing takes only the digits";
+  user.set_text("b");
+  EXPECT_EQ(user.get_text(), "") << "a replacement typed or pasted is filtered too";
+
+  press(window, "Contestador automático: Sí");
+  EXPECT_EQ(top(), "Contestador automático");
+  EXPECT_EQ(stack->top()->stackable->stackSubtitle(), "Banco de pruebas");
 }
 
 // The keyring is the real store over the secret-storage channel, whose far
