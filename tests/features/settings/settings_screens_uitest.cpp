@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+
 #include <memory>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "src/features/shortcuts/data/keyboard_shortcuts_repository.h"
 #include "src/features/tray/data/tray_setting_notifier.h"
 #include "src/features/tray/presentation/tray_service.h"
+#include "src/features/tray/data/tray_host_notifier.h"
 #include "tests/support/app_container.h"
+#include "tests/support/e2e/status_notifier_host.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/ui/ui_env.h"
@@ -25,6 +28,7 @@
 #include "tests/support/ui/ui_input.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
+#include "tests/velkira/notifications/fake_notification_server.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/notifications/velkira_system_notifications.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
@@ -231,6 +235,9 @@ TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
   container.overrideWith(
       trayDriverProvider,
       [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
+  container.overrideWith(trayHostProvider, [](platform::state::Ref&) {
+    return std::make_shared<TrayHostNotifier>(true);
+  });
   open(1280, 720);
   EXPECT_NE(findLabel(*shell, "VENTANA"), nullptr);
   auto* close = switchNamed("Al cerrar la ventana, seguir en la bandeja");
@@ -251,6 +258,47 @@ TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
             nullptr);
   scrollTo(*findLabel(*shell, "VENTANA"));
   writePng(window->window(), "settings_tray_1280x720");
+}
+
+// The window group follows the desktop's tray as its StatusNotifierWatcher
+// tells it: a watcher without a host is no tray, a host that registers
+// later brings the group, one that goes takes it away again.
+TEST_F(SettingsSection, TheWindowGroupShowsOnlyWhileTheDesktopHasATray) {
+  PrivateSessionBus bus;
+  auto tray = std::make_shared<RecordingTray>();
+  container.overrideWith(
+      trayDriverProvider,
+      [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
+  container.overrideWith(trayHostProvider, [&bus](platform::state::Ref&) {
+    return TrayHostNotifier::create(bus.address());
+  });
+  StatusNotifierHost watcher(bus.address(), false);
+  ASSERT_TRUE(watcher.owned());
+  open(1280, 720);
+  runFor(300);
+  settleAll();
+  auto groupShown = [this] {
+    Gtk::Label* label = findLabel(*shell, "VENTANA");
+    return label && isShown(*label);
+  };
+  EXPECT_FALSE(groupShown()) << "a watcher without a host: no tray";
+  EXPECT_EQ(container.read(trayServiceProvider), nullptr);
+  EXPECT_FALSE(tray->closeToTray) << "nothing told the shell to hide the window";
+
+  watcher.setHostRegistered(true);
+  EXPECT_TRUE(runUntil([&] {
+    settleAll();
+    return groupShown();
+  }));
+  EXPECT_NE(container.read(trayServiceProvider), nullptr);
+  EXPECT_TRUE(tray->closeToTray);
+
+  watcher.setHostRegistered(false);
+  EXPECT_TRUE(runUntil([&] {
+    settleAll();
+    return !groupShown();
+  }));
+  EXPECT_EQ(container.read(trayServiceProvider), nullptr);
 }
 
 TEST_F(SettingsSection, ThePasswordStorageSwitchStandsBetweenTheAccountsAndTheCentrals) {
