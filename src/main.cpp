@@ -11,6 +11,8 @@
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
+#include "src/app_instance_lock.h"
+#include "src/app_paths.h"
 #include "src/app_services.h"
 #include "src/features/shell/presentation/app_exit.h"
 #include "src/features/lines/widgets/line_auto_answer_screen.h"
@@ -61,6 +63,12 @@ platform::Task<void> main() {
   // The tray's hold on the program's window (the application's main window).
   platform::TrayWindow::install(std::make_shared<platform::GtkTrayWindow>());
   AppEntrySteps steps;
+  steps.claimData = [] {
+    // A later start on the same data brings this program's window forward.
+    return AppInstanceLock::claim(appDataDir(), [] {
+      if (auto window = platform::TrayWindow::installed()) window->show();
+    });
+  };
   steps.startFramework = []() -> platform::Task<void> {
     co_await Velkira::initWithJson();
     container = new platform::state::Container();
