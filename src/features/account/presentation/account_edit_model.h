@@ -27,6 +27,8 @@ inline constexpr const char* kAuthUserIsPassword =
     "Es la contraseña: va en \"Contraseña SIP\", no acá";
 inline constexpr const char* kKeyringRefusedReason =
     "No se pudo guardar la contraseña en el llavero del sistema.";
+inline constexpr const char* kKeyringDeclinedToast =
+    "No se guardó: el llavero del sistema no acepta la contraseña.";
 
 // A warning when the trimmed text is not empty and not only digits.
 std::optional<std::string> authUsernameWarning(std::string_view text);

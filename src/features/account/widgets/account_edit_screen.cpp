@@ -305,11 +305,18 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
       // Named tasks, no temporaries in the awaited expressions: GCC 12
       // destroyed such a temporary twice here.
       std::optional<std::string> reason(kKeyringRefusedReason);
-      auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason));
+      bool declined = false;
+      auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason),
+                                             &declined);
       const bool switched = co_await offer;
-      if (switched && !alive.expired()) {
+      if (alive.expired()) co_return;
+      if (switched) {
         auto again = save(withRegistration, alive);
         co_await again;
+      } else if (declined) {
+        // Nothing was kept (the line is as it was before this save); what was
+        // typed stays in the form for another try.
+        VelkiraToast::show(*this, kKeyringDeclinedToast, ToastType::error);
       }
       break;
     }
