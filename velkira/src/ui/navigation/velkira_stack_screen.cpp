@@ -98,7 +98,6 @@ VelkiraStackScreen::VelkiraStackScreen(std::shared_ptr<VelkiraStackController> c
   header_.pack_start(leading_, false, false);
   leadingMarkIcon_.set_halign(Gtk::ALIGN_CENTER);
   leadingMarkIcon_.set_valign(Gtk::ALIGN_CENTER);
-  leadingMarkIcon_.set_hexpand(true);
   leadingMark_.pack_start(leadingMarkIcon_, true, true);
   leadingMark_.get_style_context()->add_class("velkira-stack-leading-mark");
   leadingMark_.set_no_show_all(true);
