@@ -194,6 +194,9 @@ static void my_application_activate(GApplication* application) {
   view->signal_first_frame().connect([self, view] { first_frame_cb(self, view); });
   view->signal_startup_failed().connect(
       [self, view](const std::string& message) { startup_failed_cb(self, view, message); });
+  // The application's own quit ("Salir" in the tray): the exit a closed window
+  // makes, also while close-to-tray would only hide it.
+  view->signal_exit_requested().connect([self] { request_exit(self); });
 
   gtk_widget_realize(GTK_WIDGET(view->gobj()));
   fl_register_plugins(view);

@@ -48,6 +48,10 @@ platform::Task<void> runAppEntry(AppEntrySteps steps) {
   std::string failure;
   try {
     auto& binding = platform::AppBinding::ensureInitialized();
+    if (steps.claimData && !steps.claimData()) {
+      binding.requestAppExit();
+      co_return;
+    }
     startDiagnosticLog();
     // Fonts: the typography uses only the font files among the assets; this
     // program has no code that downloads one, so there is nothing to turn off.

@@ -1,6 +1,7 @@
 #pragma once
 // The application's start-up, strictly in this order:
-//   1. the view's binding;
+//   1. the view's binding; the data directory claimed (one program per data
+//      directory: a second one ends here, before it wipes or opens anything);
 //   2. the diagnostic log: the session log directory wiped, "Inicio (linux)",
 //      debug output, toolkit errors, unhandled errors and std::terminate routed
 //      into the log;
@@ -32,6 +33,10 @@ struct AppEntrySteps {
   std::function<platform::Task<void>()> startFramework;
   // The root view: a managed widget, or nullptr for an empty root.
   std::function<Gtk::Widget*()> buildRoot;
+  // Before anything touches the data: false when another running program
+  // holds the data directory; the entry then asks the view to end the
+  // program and does nothing else.
+  std::function<bool()> claimData;
 };
 
 // The licences shown for the bundled fonts: package name and text asset, in order.

@@ -11,8 +11,12 @@
 #include "platform/view/app_binding.h"
 #include "platform/view/app_host.h"
 #include "src/app_entry.h"
+#include "src/app_instance_lock.h"
+#include "src/app_paths.h"
 #include "src/app_services.h"
 #include "src/features/shell/presentation/app_exit.h"
+#include "src/features/lines/widgets/line_auto_answer_screen.h"
+#include "src/features/shell/widgets/lines_screen_opens.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "src/features/shell/widgets/tavrin_connect_app.h"
 #include "velkira/src/core/velkira.h"
@@ -59,9 +63,20 @@ platform::Task<void> main() {
   // The tray's hold on the program's window (the application's main window).
   platform::TrayWindow::install(std::make_shared<platform::GtkTrayWindow>());
   AppEntrySteps steps;
+  steps.claimData = [] {
+    // A later start on the same data brings this program's window forward.
+    return AppInstanceLock::claim(appDataDir(), [] {
+      if (auto window = platform::TrayWindow::installed()) window->show();
+    });
+  };
   steps.startFramework = []() -> platform::Task<void> {
     co_await Velkira::initWithJson();
     container = new platform::state::Container();
+    // A line's answering machine, opened from the line's editor, reaches the
+    // greeting screens through the same hooks as from the lines screen.
+    container->overrideWith(lineAutoAnswerOpensProvider, [](platform::state::Ref& ref) {
+      return lineAutoAnswerOpens(ref.container());
+    });
   };
   // The root view: the splash, then the navigation shell; the services and
   // the stored lines start under the splash.

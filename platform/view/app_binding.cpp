@@ -74,6 +74,10 @@ void AppBinding::reportStartupFailure(const std::string& message) {
   if (host_) host_->reportStartupFailure(message);
 }
 
+void AppBinding::requestAppExit() {
+  if (host_) host_->requestAppExit();
+}
+
 void AppBinding::setExitRequestHandler(std::function<Task<void>()> handler) {
   exitHandler() = std::move(handler);
 }

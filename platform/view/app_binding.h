@@ -34,6 +34,9 @@ class AppBinding {
   // still owns it. The binding itself never touches a widget.
   [[nodiscard]] bool runApp(Gtk::Widget* root);
   void reportStartupFailure(const std::string& message);
+  // Asks the host to end the program (AppHost::requestAppExit); nothing
+  // without a host.
+  void requestAppExit();
 
   // What the application does before the program ends, whichever way it ends
   // (the window closed, SIGTERM, SIGINT, the application's own quit): the

@@ -31,6 +31,10 @@ class AppHost {
   // root: a managed widget the host takes over, or nullptr for an empty root.
   virtual void setRoot(Gtk::Widget* root) = 0;
   virtual void reportStartupFailure(const std::string& message) = 0;
+  // The application's own quit: the program ends as a closed window ends it
+  // (the application's exit handler first), whatever keeps the window open
+  // on a close. A host that cannot end the program does nothing.
+  virtual void requestAppExit() {}
 };
 
 inline constexpr const char kAppEntrySymbol[] = "tavrin_app_entry";

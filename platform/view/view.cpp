@@ -131,6 +131,14 @@ void View::reportStartupFailure(const std::string& message) {
       sigc::bind(sigc::mem_fun(*this, &View::emitStartupFailed), message));
 }
 
+void View::requestAppExit() {
+  // Never from inside the caller's own stack.
+  std::weak_ptr<View*> alive = self_;
+  Glib::signal_idle().connect_once([alive] {
+    if (auto self = alive.lock()) (*self)->exitRequested_.emit();
+  });
+}
+
 void View::emitStartupFailed(std::string message) {
   startupFailed_.emit(message);
 }

@@ -48,6 +48,9 @@ class View : public Gtk::EventBox, public AppHost, public PluginRegistry {
 
   sigc::signal<void()>& signal_first_frame() { return firstFrame_; }
   sigc::signal<void(const std::string&)>& signal_startup_failed() { return startupFailed_; }
+  // The application asked to end the program (AppHost::requestAppExit); the
+  // program's shell ends it, emitted from the main loop.
+  sigc::signal<void()>& signal_exit_requested() { return exitRequested_; }
 
   // The program is asked to end (its window closed, SIGTERM, SIGINT): lets
   // the application do what it must first (AppBinding::handleExitRequest),
@@ -65,6 +68,7 @@ class View : public Gtk::EventBox, public AppHost, public PluginRegistry {
   std::string assetsPath() const override;
   void setRoot(Gtk::Widget* root) override;
   void reportStartupFailure(const std::string& message) override;
+  void requestAppExit() override;
 
   // PluginRegistry: a registrar valid as long as this view.
   std::shared_ptr<PluginRegistrar> registrarForPlugin(const std::string& pluginName) override;
@@ -93,6 +97,7 @@ class View : public Gtk::EventBox, public AppHost, public PluginRegistry {
   std::optional<Task<void>> exiting_;
   sigc::signal<void()> firstFrame_;
   sigc::signal<void(const std::string&)> startupFailed_;
+  sigc::signal<void()> exitRequested_;
 };
 
 }  // namespace platform

@@ -292,14 +292,19 @@ TEST(Shell, EveryWayOutLetsTheApplicationFinishAndEndsWithStatusZero) {
   }
 }
 
+// Not a unique application: a second start is its own instance. (On other
+// data: a second start on the same data ends and brings the first one
+// forward, tests/app.)
 TEST(Shell, TheRealBundleStartsTwoIndependentWindows) {
-  TempDir dirs;
-  for (const char* d : {"home", "data", "state/tavrin_connect"})
+  TempDir dirs, otherDirs;
+  for (const char* d : {"home", "data", "state/tavrin_connect"}) {
     fs::create_directories(dirs.file(d));
+    fs::create_directories(otherDirs.file(d));
+  }
   std::ofstream(dirs.file("state/tavrin_connect/linphone.log")) << "de la sesión anterior";
   const std::string exe = testing_support::bundleDir() + "/tavrin_connect";
   Program first({exe, "a", "b"}, privateEnv(dirs), dirs.file("first.log"));
-  Program second({exe}, privateEnv(dirs), dirs.file("second.log"));
+  Program second({exe}, privateEnv(otherDirs), otherDirs.file("second.log"));
 
   std::vector<std::string> firstSizes, secondSizes;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

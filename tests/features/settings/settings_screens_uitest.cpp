@@ -2,11 +2,15 @@
 // on the fake engine and a real settings store, its settings screen, the
 // screens its tiles open in the settings stack, the shortcuts screen (a
 // switch turned off takes effect) and the notification settings; pictures at
-// the two window sizes.
+// the two window sizes; the window group only with a tray on the desktop, the
+// test notification without a service, the About card's version.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/state/container.h"
@@ -14,20 +18,27 @@
 #include "src/features/audio/data/key_tone_notifier.h"
 #include "src/features/autoanswer/data/audio_files_io.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
+#include "src/features/diagnostics/data/diagnostic_report.h"
 #include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "src/features/shortcuts/data/keyboard_shortcuts_repository.h"
+#include "src/features/tray/data/tray_host_notifier.h"
 #include "src/features/tray/data/tray_setting_notifier.h"
 #include "src/features/tray/presentation/tray_service.h"
 #include "tests/support/app_container.h"
+#include "tests/support/e2e/status_notifier_host.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
+#include "tests/velkira/notifications/fake_notification_server.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/config/velkira_config.h"
+#include "velkira/src/data/velkira_framework_link.h"
 #include "velkira/src/notifications/velkira_system_notifications.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
@@ -269,6 +280,9 @@ TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
   container.overrideWith(
       trayDriverProvider,
       [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
+  container.overrideWith(trayHostProvider, [](platform::state::Ref&) {
+    return std::make_shared<TrayHostNotifier>(true);
+  });
   open(1280, 720);
   EXPECT_NE(findLabel(*shell, "VENTANA"), nullptr);
   auto* close = switchNamed("Al cerrar la ventana, seguir en la bandeja");
@@ -289,6 +303,47 @@ TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
             nullptr);
   scrollTo(*findLabel(*shell, "VENTANA"));
   writePng(window->window(), "settings_tray_1280x720");
+}
+
+// The window group follows the desktop's tray as its StatusNotifierWatcher
+// tells it: a watcher without a host is no tray, a host that registers
+// later brings the group, one that goes takes it away again.
+TEST_F(SettingsSection, TheWindowGroupShowsOnlyWhileTheDesktopHasATray) {
+  PrivateSessionBus bus;
+  auto tray = std::make_shared<RecordingTray>();
+  container.overrideWith(
+      trayDriverProvider,
+      [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
+  container.overrideWith(trayHostProvider, [&bus](platform::state::Ref&) {
+    return TrayHostNotifier::create(bus.address());
+  });
+  StatusNotifierHost watcher(bus.address(), false);
+  ASSERT_TRUE(watcher.owned());
+  open(1280, 720);
+  runFor(300);
+  settleAll();
+  auto groupShown = [this] {
+    Gtk::Label* label = findLabel(*shell, "VENTANA");
+    return label && isShown(*label);
+  };
+  EXPECT_FALSE(groupShown()) << "a watcher without a host: no tray";
+  EXPECT_EQ(container.read(trayServiceProvider), nullptr);
+  EXPECT_FALSE(tray->closeToTray) << "nothing told the shell to hide the window";
+
+  watcher.setHostRegistered(true);
+  EXPECT_TRUE(runUntil([&] {
+    settleAll();
+    return groupShown();
+  }));
+  EXPECT_NE(container.read(trayServiceProvider), nullptr);
+  EXPECT_TRUE(tray->closeToTray);
+
+  watcher.setHostRegistered(false);
+  EXPECT_TRUE(runUntil([&] {
+    settleAll();
+    return !groupShown();
+  }));
+  EXPECT_EQ(container.read(trayServiceProvider), nullptr);
 }
 
 TEST_F(SettingsSection, ThePasswordStorageSwitchStandsBetweenTheAccountsAndTheCentrals) {
@@ -408,6 +463,49 @@ TEST_F(SettingsSection, NotificationSettingsSwitchChannelsAndSendATest) {
   settleAll();
   EXPECT_NE(findLabel(*shell, "Si no ves los avisos"), nullptr);
   EXPECT_NE(findByName(*shell, "Abrir configuración del sistema"), nullptr);
+}
+
+// With no notification service on the bus the test notification cannot be
+// seen: it says so, not that it was sent or silenced.
+TEST_F(SettingsSection, TheTestNotificationWithoutAServiceSaysThereIsNone) {
+  const std::string none =
+      "No hay servicio de notificaciones en este escritorio: la prueba no se puede mostrar.";
+  for (auto status : {VelkiraOsNotificationStatus::noService, VelkiraOsNotificationStatus::unknown}) {
+    SCOPED_TRACE(toString(status));
+    desktop->status = status;
+    open(1280, 720);
+    tap("Notificaciones del sistema");
+    auto* screen = findFirst<VelkiraNotificationSettingsScreen>(*shell);
+    ASSERT_NE(screen, nullptr);
+    awaitTask(screen->sendTestNotification());
+    settleAll();
+    const bool noService = status == VelkiraOsNotificationStatus::noService;
+    EXPECT_EQ(findLabel(*shell, none) != nullptr, noService);
+    EXPECT_EQ(findLabel(*shell, "Notificación de prueba enviada.") != nullptr, !noService);
+    EXPECT_EQ(findLabel(*shell, "La notificación fue silenciada por tus preferencias actuales."),
+              nullptr);
+    shell.reset();
+    window.reset();
+  }
+}
+
+// The About card and the diagnostic report name the same version: the one
+// the configuration gives (the shipped one is 1.10.0).
+TEST_F(SettingsSection, TheAboutCardAndTheDiagnosticReportNameTheSameVersion) {
+  std::ifstream shipped(sourceDir() + "/assets/config/tavrin_config.json");
+  const auto json = VelkiraJson::parse(shipped);
+  EXPECT_EQ(json["app"]["branding"]["versionText"], "1.10.0");
+  EXPECT_EQ(json["app"]["version"], "1.10.0");
+
+  VelkiraConfig config = VelkiraConfig::defaults();
+  config.branding.versionText = "2.4.0";
+  VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(config));
+  open(1280, 720);
+  EXPECT_NE(findLabel(*shell, "Tavrin Diduzav 2.4.0"), nullptr);
+  EXPECT_EQ(findLabel(*shell, "Tavrin Diduzav 1.10.0"), nullptr);
+  EXPECT_THAT(buildDiagnosticReport({}, std::nullopt, false, {}, {}),
+              ::testing::HasSubstr("\nVersión: 2.4.0\n"));
+  VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(VelkiraConfig::defaults()));
 }
 
 TEST_F(SettingsSection, Pictures) {

@@ -16,8 +16,11 @@
 
 #include "platform/channel/method_channel.h"
 #include "platform/tray/gtk_tray_window.h"
+#include "platform/view/app_binding.h"
+#include "platform/view/app_host.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/call/presentation/sip_controller.h"
 #include "src/features/tray/data/tray_setting_notifier.h"
 #include "src/features/tray/presentation/tray_service.h"
 #include "tests/support/app_container.h"
@@ -35,12 +38,21 @@ namespace {
 using namespace testing_support;
 
 // The native shell's side of "tavrin/window": it keeps the close-to-tray
-// flag and implements nothing else.
+// flag and implements nothing else; or it fails every call, or answers none.
 struct FakeNativeShell {
+  enum class Answer { take, fail, none };
   explicit FakeNativeShell(std::shared_ptr<platform::BinaryMessenger> m)
       : messenger(std::move(m)), channel(messenger, kWindowChannel) {
     channel.setMethodCallHandler(
         [this](const platform::MethodCall& call, platform::MethodResult r) {
+          if (answer == Answer::fail) {
+            r.error("broken", "the shell failed");
+            return;
+          }
+          if (answer == Answer::none) {
+            r.notImplemented();
+            return;
+          }
           if (call.method == "setCloseToTray") {
             if (const bool* on = call.arguments.getIf<bool>()) {
               closeToTray.push_back(*on);
@@ -56,6 +68,24 @@ struct FakeNativeShell {
   std::shared_ptr<platform::BinaryMessenger> messenger;
   platform::MethodChannel channel;
   std::vector<bool> closeToTray;
+  Answer answer = Answer::take;
+};
+
+// The program's view as the application reaches it: it counts the requests
+// to end the program.
+class ExitCountingHost : public platform::AppHost {
+ public:
+  const std::vector<std::string>& entryArguments() const override { return arguments_; }
+  std::shared_ptr<platform::BinaryMessenger> messenger() override { return messenger_; }
+  std::string assetsPath() const override { return testing_support::sourceDir(); }
+  void setRoot(Gtk::Widget*) override {}
+  void reportStartupFailure(const std::string&) override {}
+  void requestAppExit() override { ++exitRequests; }
+  int exitRequests = 0;
+
+ private:
+  std::vector<std::string> arguments_;
+  std::shared_ptr<platform::BinaryMessenger> messenger_ = platform::BinaryMessenger::create();
 };
 
 class NativeTrayDriverTest : public ::testing::Test {
@@ -87,9 +117,15 @@ class NativeTrayDriverTest : public ::testing::Test {
       ref.onDispose([made] { made->dispose(); });
       return std::shared_ptr<TrayDriver>(made);
     });
-    c().overrideWith(trayQuitProvider, [this](platform::state::Ref&) {
-      return std::function<void()>([this] { kit->requestClose(); });
+    // The desktop's tray as the stand-in on the private bus tells it.
+    c().overrideWith(trayHostProvider, [this](platform::state::Ref&) {
+      return TrayHostNotifier::create(bus.address());
     });
+    if (!realQuit) {
+      c().overrideWith(trayQuitProvider, [this](platform::state::Ref&) {
+        return std::function<void()>([this] { kit->requestClose(); });
+      });
+    }
   }
   void end() {
     if (!owned) return;
@@ -106,7 +142,10 @@ class NativeTrayDriverTest : public ::testing::Test {
     ASSERT_TRUE(awaitTask(imported).isSuccess());
     settleApp();
   }
+  // The services as the program starts them: the call state first; the tray
+  // service once the desktop's tray has answered.
   void startTray() {
+    c().read(sipControllerProvider);
     c().read(trayServiceProvider);
     settleApp();
   }
@@ -120,6 +159,7 @@ class NativeTrayDriverTest : public ::testing::Test {
   std::shared_ptr<FakeSipEngine> engine;
   std::unique_ptr<platform::state::Container> owned;
   NativeTrayDriver* driver = nullptr;
+  bool realQuit = false;  // "Salir" as the program has it, not the window's close
 };
 
 // What the tray reads follows the lines and the ringing calls.
@@ -229,7 +269,6 @@ TEST_F(NativeTrayDriverTest, CloseToTrayHoldsOnlyWhileTheIconIsShown) {
   };
   startTray();
   ASSERT_TRUE(c().read(closeToTrayProvider));
-  ASSERT_TRUE(runUntil([&] { return !shell.closeToTray.empty(); }));
   runFor(200);
   EXPECT_FALSE(driver->iconShown()) << "no tray on the desktop";
   EXPECT_FALSE(shell.flag()) << "the shell must let the window close";
@@ -305,6 +344,35 @@ TEST_F(NativeTrayDriverTest, QuitTurnsCloseToTrayOffThenClosesTheWindow) {
   ASSERT_TRUE(runUntil([&] { return closeAsked; }));
   EXPECT_FALSE(flagAtClose) << "the shell was told before the close";
   EXPECT_TRUE(c().read(closeToTrayProvider)) << "the stored setting is unchanged";
+}
+
+// "Salir" ends the program itself, whatever became of turning close-to-tray
+// off in the native shell: taken, failed, or not answered. The window is
+// never only hidden.
+TEST_F(NativeTrayDriverTest, QuitAsksTheProgramToEndWhateverTheShellAnswered) {
+  using Answer = FakeNativeShell::Answer;
+  for (Answer answer : {Answer::take, Answer::fail, Answer::none}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    realQuit = true;
+    fresh();
+    shell.answer = answer;
+    ExitCountingHost host;
+    platform::AppBinding::attach(&host);
+    platform::AppBinding::ensureInitialized();
+    window().show();
+    {
+      StatusNotifierHost tray(bus.address());
+      startTray();
+      auto item = tray.waitForItem();
+      ASSERT_TRUE(item);
+      ASSERT_TRUE(tray.clickMenuItem(*item, "Salir de Tavrin Diduzav"));
+      EXPECT_TRUE(runUntil([&] { return host.exitRequests == 1; }))
+          << "the program was not asked to end";
+      EXPECT_TRUE(windowShown()) << "the window was not hidden in place of the exit";
+    }
+    end();
+    platform::AppBinding::detach(&host);
+  }
 }
 
 }  // namespace

@@ -83,6 +83,39 @@ TEST_F(TrayProgramTest, TheIconHidesAndShowsTheWindowAndItsQuitUnregistersEveryL
   EXPECT_TRUE(tray.waitForNoItem());
 }
 
+// The settings' window group is there only while the desktop's watcher says a
+// tray (a host) is there; a watcher alone is no tray, and then closing the
+// window quits.
+TEST_F(TrayProgramTest, TheWindowGroupShowsOnlyWithATrayHost) {
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "watcher and host" : "watcher without a host");
+    StatusNotifierHost tray(AccessibilitySession::shared().busAddress(), host);
+    ASSERT_TRUE(tray.owned());
+    SeededProgram program(env, host ? "with_host.log" : "without_host.log");
+    waitUp(program);
+    const AccessibleNode& app = program.app;
+    auto settings = app.waitFor("Ajustes", "push button", 10000);
+    ASSERT_TRUE(settings && settings->activate()) << accessibleTree(app);
+    ASSERT_TRUE(app.waitFor("Cuentas SIP", "push button", 10000)) << accessibleTree(app);
+    // The group lies below the screen's fold: shown by the program, not on screen.
+    auto windowGroup = [&] {
+      app.findFresh("VENTANA", "label");
+      auto label = app.find("VENTANA", "label", false);
+      return label && label->visible();
+    };
+    if (host) {
+      EXPECT_TRUE(waitUntil(windowGroup, 10000, 100)) << accessibleTree(app);
+      ASSERT_TRUE(tray.waitForItem());
+      ASSERT_TRUE(tray.clickMenuItem(*tray.waitForItem(), "Salir de Tavrin Diduzav"));
+    } else {
+      EXPECT_FALSE(windowGroup()) << "no tray, no window group";
+      EXPECT_TRUE(tray.items().empty()) << "no icon for a tray that is not there";
+      ASSERT_EQ(closeWindowsOf(program.process->pid()), 1);
+    }
+    EXPECT_EQ(program.process->waitExit(8000), 0) << program.process->output();
+  }
+}
+
 TEST_F(TrayProgramTest, WithoutATrayClosingTheWindowQuits) {
   SeededProgram program(env);
   waitUp(program);

@@ -59,6 +59,10 @@ class TrayServiceTest : public ::testing::Test {
     container.overrideWith(trayQuitProvider, [this](platform::state::Ref&) {
       return std::function<void()>([this] { driver->log.push_back("quit"); });
     });
+    // The desktop has a tray.
+    container.overrideWith(trayHostProvider, [](platform::state::Ref&) {
+      return std::make_shared<TrayHostNotifier>(true);
+    });
   }
   void TearDown() override {
     container.dispose();

@@ -78,6 +78,10 @@ bool AccessibleNode::showing() const {
   forget(object_);
   return hasState(object_, ATSPI_STATE_SHOWING);
 }
+bool AccessibleNode::visible() const {
+  forget(object_);
+  return hasState(object_, ATSPI_STATE_VISIBLE);
+}
 bool AccessibleNode::checked() const {
   forget(object_);
   return hasState(object_, ATSPI_STATE_CHECKED);

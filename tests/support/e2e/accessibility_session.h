@@ -41,6 +41,7 @@ class AccessibleNode {
   // "push button", "toggle button", "label", "frame", ...
   std::string roleName() const;
   bool showing() const;  // on screen (its window and every ancestor shown)
+  bool visible() const;  // shown by the program, maybe scrolled out of view
   bool checked() const;  // a toggle button that is on
   bool sensitive() const;
   std::vector<AccessibleNode> children() const;

@@ -1,6 +1,7 @@
 #include "tests/support/e2e/status_notifier_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -45,6 +46,7 @@ struct StatusNotifierHost::State {
   std::vector<StatusNotifierItemRef> items;
   int registrations = 0;
   bool owned = false;
+  std::atomic<bool> hostRegistered{true};
 
   GMainContext* context = nullptr;
   GMainLoop* loop = nullptr;
@@ -99,7 +101,9 @@ struct StatusNotifierHost::State {
       for (const auto& item : items) g_variant_builder_add(&builder, "s", describe(item).c_str());
       return g_variant_builder_end(&builder);
     }
-    if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
+    if (name == "IsStatusNotifierHostRegistered") {
+      return g_variant_new_boolean(hostRegistered ? TRUE : FALSE);
+    }
     if (name == "ProtocolVersion") return g_variant_new_int32(0);
     return nullptr;
   }
@@ -175,9 +179,10 @@ std::string variantString(GVariant* value) {
 
 }  // namespace
 
-StatusNotifierHost::StatusNotifierHost(const std::string& busAddress)
+StatusNotifierHost::StatusNotifierHost(const std::string& busAddress, bool hostRegistered)
     : state_(std::make_shared<State>()) {
   State* state = state_.get();
+  state->hostRegistered = hostRegistered;
   state->context = g_main_context_new();
   state->loop = g_main_loop_new(state->context, FALSE);
   auto ready = std::make_shared<std::promise<std::string>>();
@@ -251,6 +256,27 @@ StatusNotifierHost::~StatusNotifierHost() {
   }
   g_main_loop_unref(state->loop);
   g_main_context_unref(state->context);
+}
+
+void StatusNotifierHost::setHostRegistered(bool registered) {
+  State* state = state_.get();
+  if (state->hostRegistered.exchange(registered) == registered) return;
+  struct Change {
+    State* state;
+    bool registered;
+  };
+  g_main_context_invoke_full(
+      state->context, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* c = static_cast<Change*>(data);
+        g_dbus_connection_emit_signal(
+            c->state->connection, nullptr, kWatcherPath, kWatcherName,
+            c->registered ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered",
+            nullptr, nullptr);
+        g_dbus_connection_flush_sync(c->state->connection, nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      new Change{state, registered}, [](gpointer data) { delete static_cast<Change*>(data); });
 }
 
 bool StatusNotifierHost::owned() const {

@@ -15,7 +15,8 @@
 //   ASSERT_TRUE(tray.activate(*item));               // a left click on the icon
 //   ASSERT_TRUE(tray.clickMenuItem(*item, "Salir de Tavrin Diduzav"));
 //
-// With no StatusNotifierHost on the bus the desktop has no tray. Destroying
+// With no StatusNotifierWatcher on the bus, or one that says no host is
+// registered, the desktop has no tray. Destroying
 // the host gives the watcher name up (and the items lose their tray), so a
 // test can also take the tray away while the program runs.
 //
@@ -62,13 +63,17 @@ struct DbusMenuEntry {
 class StatusNotifierHost {
  public:
   // Connects to the bus at address and takes the watcher's name; owned()
-  // tells whether it got it.
-  explicit StatusNotifierHost(const std::string& busAddress);
+  // tells whether it got it. hostRegistered: whether the watcher says a
+  // host (a panel that draws the icons) is there; without one the desktop
+  // has a watcher but no tray.
+  explicit StatusNotifierHost(const std::string& busAddress, bool hostRegistered = true);
   ~StatusNotifierHost();
   StatusNotifierHost(const StatusNotifierHost&) = delete;
   StatusNotifierHost& operator=(const StatusNotifierHost&) = delete;
 
   bool owned() const;
+  // A host registers or goes away behind the watcher (its signal follows).
+  void setHostRegistered(bool registered);
 
   // The items registered now, in the order they registered.
   std::vector<StatusNotifierItemRef> items() const;

@@ -264,6 +264,7 @@ platform::Task<void> AccountRepository::writePassword(std::string id,
     throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
   }
   co_await loadVault();
+  if (!vaultRead_) changedUnread_.insert(id);
   if (password && !password->empty()) {
     vault_[id] = std::move(*password);
   } else {
@@ -283,6 +284,8 @@ platform::Task<void> AccountRepository::writePassword(std::string id,
 }
 
 platform::Task<void> AccountRepository::loadVault() {
+  // A read that failed is tried again; one under way is joined.
+  if (vaultLoaded_ && vaultLoaded_->isDone() && !vaultRead_) vaultLoaded_.reset();
   if (!vaultLoaded_) vaultLoaded_ = runVaultLoad();
   return *vaultLoaded_;
 }
@@ -298,20 +301,33 @@ platform::Task<void> AccountRepository::runVaultLoad() {
     error = std::current_exception();
   }
   if (error) {
-    reportVaultUnreadable(
-        plain, describeStoreTrouble("No se pudieron leer las contraseñas guardadas; se sigue sin "
-                                    "ellas",
-                                    error));
+    // Said once; the next use asks the store again.
+    if (!vaultTroubleReported_) {
+      vaultTroubleReported_ = true;
+      reportVaultUnreadable(
+          plain, describeStoreTrouble("No se pudieron leer las contraseñas guardadas; se sigue sin "
+                                      "ellas",
+                                      error));
+    }
     co_return;
   }
-  if (!text) co_return;
+  vaultRead_ = true;
+  if (!text) {
+    changedUnread_.clear();
+    co_return;
+  }
   SecretMap decoded;
   if (!decodeSecretMap(*text, decoded)) {
+    changedUnread_.clear();
     reportVaultUnreadable(plain,
                           "Las contraseñas guardadas no son un JSON válido; se sigue sin ellas");
     co_return;
   }
-  vault_ = std::move(decoded);
+  // What was set or removed while the store could not be read wins.
+  for (auto& [id, secret] : decoded) {
+    if (!changedUnread_.count(id)) vault_[id] = std::move(secret);
+  }
+  changedUnread_.clear();
 }
 
 void AccountRepository::reportVaultUnreadable(bool plain, const std::string& detail) {
@@ -347,6 +363,10 @@ platform::Task<void> AccountRepository::runPersist(platform::Task<void> previous
   std::shared_ptr<SecretStore> store = storePtrFor(plain);
   std::exception_ptr error;
   try {
+    // The vault there is asked for first: written without it, the map in
+    // memory would replace the passwords it holds.
+    co_await loadVault();
+    if (!vaultRead_) throw SecretStoreError("No se pudieron leer las contraseñas guardadas");
     co_await refuseToReplaceUnreadableVault(store);
     if (vault_.empty()) {
       co_await store->remove(kVaultKey);
@@ -421,6 +441,8 @@ platform::Task<void> AccountRepository::runSwitch(platform::Task<void> previous,
   // going on would delete the vault from the store it now lives in.
   if (current == plain) co_return;
   co_await loadVault();
+  // A vault the old store would not give stays there: it is not ours to delete.
+  const bool oldVaultRead = vaultRead_;
   std::shared_ptr<SecretStore> oldStore = storePtrFor(current);
   std::shared_ptr<SecretStore> newStore = storePtrFor(plain);
 
@@ -456,7 +478,10 @@ platform::Task<void> AccountRepository::runSwitch(platform::Task<void> previous,
   }
 
   mode_ = platform::Task<bool>::ready(plain);
-  platform::detach(removeOldCopy(oldStore));
+  // The new store holds the map now: it is the vault from here on.
+  vaultRead_ = true;
+  changedUnread_.clear();
+  if (oldVaultRead) platform::detach(removeOldCopy(oldStore));
 }
 
 // --- helpers ----------------------------------------------------------------

@@ -11,7 +11,10 @@
 // - The mode is read once and cached; only a successful setPlainStorage
 //   changes it. The vault is loaded once, from the store of the mode in force
 //   at that moment, and from then on kept and changed in memory: a password
-//   write changes the map at once and then persists the whole map.
+//   write changes the map at once and then persists the whole map. A store
+//   that cannot be read (a keyring that starts after the program) is asked
+//   again at every use until it answers, and the vault is never written over
+//   or deleted from a store whose vault was not read.
 // - Persists form a chain: each starts when the previous one has finished
 //   (successfully or not), takes the map and the mode as they are when it runs,
 //   and reports only its own failure. A mode switch takes its turn in the same
@@ -35,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +162,13 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   std::optional<platform::Task<bool>> mode_;
   std::optional<platform::Task<void>> vaultLoaded_;
   std::map<std::string, std::string> vault_;
+  // The store answered the vault's read (with it or without one). Until it
+  // does (a keyring that is not running yet), every use asks again, the
+  // passwords set meanwhile (changedUnread_) are laid over what it then
+  // gives, and no persist writes the map over the vault it could not read.
+  bool vaultRead_ = false;
+  bool vaultTroubleReported_ = false;
+  std::set<std::string> changedUnread_;
   platform::Task<void> writeChain_ = platform::Task<void>::ready();
   std::weak_ptr<StartupWarningsNotifier> warnings_;
 };

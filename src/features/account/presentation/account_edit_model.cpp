@@ -163,6 +163,11 @@ std::string AccountEditModel::passwordNote() const {
              : "La contraseña se guarda en el llavero del sistema.";
 }
 
+std::string AccountEditModel::autoAnswerText() const {
+  return container_.notifier(autoAnswerProvider).of(account_.id).enabled ? kAutoAnswerOn
+                                                                         : kAutoAnswerOff;
+}
+
 platform::Task<std::optional<std::string>> AccountEditModel::savedPassword() const {
   if (isNew_) return platform::Task<std::optional<std::string>>::ready(std::nullopt);
   return container_.notifier(accountsProvider).savedPassword(account_.id);

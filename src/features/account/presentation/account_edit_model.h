@@ -27,6 +27,8 @@ inline constexpr const char* kAuthUserIsPassword =
     "Es la contraseña: va en \"Contraseña SIP\", no acá";
 inline constexpr const char* kKeyringRefusedReason =
     "No se pudo guardar la contraseña en el llavero del sistema.";
+inline constexpr const char* kKeyringDeclinedToast =
+    "No se guardó: el llavero del sistema no acepta la contraseña.";
 
 // A warning when the trimmed text is not empty and not only digits.
 std::optional<std::string> authUsernameWarning(std::string_view text);
@@ -66,6 +68,8 @@ class AccountEditModel {
  public:
   static constexpr const char* kNewTitle = "Nueva cuenta";
   static constexpr const char* kEditTitle = "Editar cuenta";
+  static constexpr const char* kAutoAnswerOn = "Contestador automático: Sí";
+  static constexpr const char* kAutoAnswerOff = "Contestador automático: No";
 
   AccountEditModel(platform::state::Container& container, SipAccount account, bool isNew,
                    std::optional<std::string> preselectedCentral = std::nullopt);
@@ -85,6 +89,8 @@ class AccountEditModel {
   std::string centralHint() const;
   // Where the password goes, as the vault is kept right now.
   std::string passwordNote() const;
+  // The button of the line's answering machine, as it is configured now.
+  std::string autoAnswerText() const;
 
   // The saved password of an existing account (none for a new one).
   platform::Task<std::optional<std::string>> savedPassword() const;

@@ -161,10 +161,23 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
   SipAccountModel model(
       applied, autoRegister, central->id,
       existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
+  // What the line had, to put back if its password cannot be kept.
+  std::optional<std::string> before;
+  if (existing && password) before = co_await repository()->readPassword(applied.id);
   Result<void> stored = co_await repository()->save(model, password);
   if (const Failure* failure = stored.failure()) {
     logDiagnostic("Error", "No se guardó " + applied.username + "@" + applied.domain + ": " +
                                failure->message() + " (" + causeText(*failure) + ")");
+    if (failure->kind() == FailureKind::keychain) {
+      // The row was written before the keyring refused the password: take it
+      // back, so that a line is never kept (and registered at the next
+      // start) without the password it was saved with.
+      if (existing) {
+        (void)co_await repository()->save(*existing, before.value_or(std::string()));
+      } else {
+        (void)co_await repository()->remove(applied.id);
+      }
+    }
     co_return stored;
   }
   put(model);

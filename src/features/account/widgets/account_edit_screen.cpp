@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "src/features/account/presentation/password_storage.h"
+#include "src/features/autoanswer/data/auto_answer_repository.h"
+#include "src/features/lines/widgets/line_auto_answer_screen.h"
 #include "src/features/account/widgets/plain_password_warning.h"
 #include "src/features/audio/widgets/field_title.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -150,6 +152,9 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
 
   if (!model_.isNew()) {
     body_.pack_start(lineAudio_, false, false);
+    applyButtonStyle(autoAnswer_, VelkiraButtonStyle::outlined);
+    autoAnswer_.set_halign(Gtk::ALIGN_START);
+    body_.pack_start(autoAnswer_, false, false);
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     box->pack_start(*Gtk::make_managed<VelkiraIconView>(kDelete, 18), false, false);
     box->pack_start(*Gtk::make_managed<Gtk::Label>("Borrar cuenta"), false, false);
@@ -196,6 +201,18 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   saveRegister_.signal_clicked().connect([this] { platform::detach(save(true, scope_.token())); });
   saveOnly_.signal_clicked().connect([this] { platform::detach(save(false, scope_.token())); });
   delete_.signal_clicked().connect([this] { platform::detach(remove(scope_.token())); });
+  if (!model_.isNew()) {
+    autoAnswer_.signal_clicked().connect([this] {
+      auto& c = scope_.container();
+      openSubscreen(*this, std::make_shared<LineAutoAnswerScreen>(
+                               c, model_.account(), c.read(lineAutoAnswerOpensProvider)));
+    });
+    scope_.watch(autoAnswerProvider, [this](const auto&) {
+      const std::string text = model_.autoAnswerText();
+      autoAnswer_.set_label(text);
+      VelkiraAccessible::setName(autoAnswer_, text);
+    });
+  }
 
   scope_.watch(centralsProvider, [this](const auto&) { refreshCentrals(); });
   scope_.watch(plainPasswordStorageProvider,
@@ -288,11 +305,18 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
       // Named tasks, no temporaries in the awaited expressions: GCC 12
       // destroyed such a temporary twice here.
       std::optional<std::string> reason(kKeyringRefusedReason);
-      auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason));
+      bool declined = false;
+      auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason),
+                                             &declined);
       const bool switched = co_await offer;
-      if (switched && !alive.expired()) {
+      if (alive.expired()) co_return;
+      if (switched) {
         auto again = save(withRegistration, alive);
         co_await again;
+      } else if (declined) {
+        // Nothing was kept (the line is as it was before this save); what was
+        // typed stays in the form for another try.
+        VelkiraToast::show(*this, kKeyringDeclinedToast, ToastType::error);
       }
       break;
     }

@@ -5,7 +5,8 @@
 // of the plain file, and the save runs again when the operator accepts. It
 // closes itself after a successful save or delete and keeps what was typed
 // otherwise. The line's audio profile, ringtone and mute defaults are kept
-// at once for an existing line, and with the first save for a new one.
+// at once for an existing line, and with the first save for a new one; an
+// existing line's answering machine opens from its own button.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
@@ -90,6 +91,7 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
   Gtk::Label saveRegisterLabel_;
   VelkiraIconView saveRegisterIcon_;
   Gtk::Spinner spinner_;
+  Gtk::Button autoAnswer_;
   Gtk::Button delete_;
   Gtk::Label note_;
   VelkiraElementScope scope_;  // last

@@ -32,8 +32,14 @@ PasswordStorageTile::PasswordStorageTile(platform::state::Container& container)
   switch_.property_active().signal_changed().connect([this] {
     if (applying_) return;
     const bool toKeyring = switch_.get_active();
-    // The switch follows the mode in force, not the click.
-    show(scope_.container().read(plainPasswordStorageProvider));
+    const bool plain = scope_.container().read(plainPasswordStorageProvider);
+    // The switch follows the mode in force, not the click: put back once the
+    // switch has finished its own toggle (setting it from inside its change
+    // made it toggle again, which started the opposite move).
+    scope_.defer([this] { show(scope_.container().read(plainPasswordStorageProvider)); });
+    // One change at a time, and only a request for the other mode.
+    if (changing_ || toKeyring == !plain) return;
+    changing_ = true;
     platform::detach(change(toKeyring, scope_.token()));
   });
   scope_.watch(plainPasswordStorageProvider, [this](bool plain) { show(plain); });
@@ -58,11 +64,13 @@ platform::Task<void> PasswordStorageTile::change(bool toKeyring, VelkiraAliveTok
     // such a temporary twice.
     auto offer = offerPlainPasswordStorage(*this, container, alive);
     co_await offer;
+    if (!alive.expired()) changing_ = false;
     co_return;
   }
   auto switching = container.notifier(plainPasswordStorageProvider).set(false);
   Result<void> result = co_await switching;
   if (alive.expired()) co_return;
+  changing_ = false;
   if (const Failure* failure = result.failure()) {
     VelkiraToast::show(*this, "No se pudo usar el llavero: " + failure->message(),
                        ToastType::error);

@@ -26,6 +26,7 @@ class PasswordStorageTile : public Gtk::Box {
   platform::Task<void> change(bool toKeyring, VelkiraAliveToken alive);
 
   bool applying_ = false;
+  bool changing_ = false;  // a move of the vault or its offer is under way
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 12};
   VelkiraIconView icon_;
   Gtk::Box texts_{Gtk::ORIENTATION_VERTICAL, 2};

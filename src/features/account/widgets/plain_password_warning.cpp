@@ -72,14 +72,20 @@ PlainPasswordWarning::PlainPasswordWarning() : Gtk::Box(Gtk::ORIENTATION_HORIZON
 platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,
                                                platform::state::Container& container,
                                                VelkiraAliveToken alive,
-                                               std::optional<std::string> reason) {
+                                               std::optional<std::string> reason,
+                                               bool* declined) {
+  if (declined) *declined = false;
   // A named task: GCC 12 destroyed the temporaries of an awaited expression
   // twice (here the lambda's copy of the reason), a double free.
   auto asking = VelkiraModal::showDialog<bool>(
       context, std::string("Guardar contraseñas sin cifrar"), kOpenLock,
       [reason](const VelkiraModalRoute<bool>&) { return offerBody(reason); }, offerActions());
   const std::optional<bool> answer = co_await asking;
-  if (answer != true || alive.expired()) co_return false;
+  if (answer != true) {
+    if (declined && !alive.expired()) *declined = true;
+    co_return false;
+  }
+  if (alive.expired()) co_return false;
   auto switching = container.notifier(plainPasswordStorageProvider).set(true);
   Result<void> result = co_await switching;
   if (const Failure* failure = result.failure()) {

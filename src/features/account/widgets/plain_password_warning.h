@@ -28,10 +28,12 @@ class PlainPasswordWarning : public Gtk::Box {
 // Asks whether to keep the passwords unencrypted (reason first when given) and
 // switches the vault to the file when the operator accepts; true only when the
 // switch succeeded. A failed switch shows its message as a toast while the
-// caller (alive: its token) is still there.
+// caller (alive: its token) is still there. declined, when given (the caller
+// awaits the task, so it outlives it): set to whether the operator said no.
 platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,
                                                platform::state::Container& container,
                                                VelkiraAliveToken alive,
-                                               std::optional<std::string> reason = std::nullopt);
+                                               std::optional<std::string> reason = std::nullopt,
+                                               bool* declined = nullptr);
 
 }  // namespace tavrin

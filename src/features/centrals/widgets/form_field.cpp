@@ -42,15 +42,21 @@ FormField::FormField(const std::string& title, std::string hint, const InputForm
   pack_start(note_, false, false);
   if (filter_) {
     entry_.set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
-    entry_.signal_changed().connect([this] {
-      if (filtering_) return;
-      const std::string formatted = filter_->format(entry_.get_text().raw());
-      if (formatted == entry_.get_text().raw()) return;
-      filtering_ = true;
-      entry_.set_text(formatted);
-      entry_.set_position(-1);
-      filtering_ = false;
-    });
+    // Only what is typed or pasted is filtered: a stored value set with
+    // setText (a user named "recepcion" by the PBX) is shown and kept as it
+    // is until the operator changes it.
+    entry_.signal_insert_text().connect(
+        [this](const Glib::ustring& text, int* position) {
+          if (filtering_) return;
+          const std::string kept = filter_->insertion(entry_.get_text().raw(), text.raw());
+          if (kept == text.raw()) return;
+          g_signal_stop_emission_by_name(entry_.gobj(), "insert-text");
+          if (kept.empty()) return;
+          filtering_ = true;
+          entry_.insert_text(kept, static_cast<int>(Glib::ustring(kept).size()), *position);
+          filtering_ = false;
+        },
+        false);
   }
   refreshNote();
 }
@@ -60,6 +66,12 @@ void FormField::styleNote(Gtk::Label& note, bool error) {
   style->add_provider(noteCss(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   style->remove_class(error ? "dim-label" : "tavrin-field-error");
   style->add_class(error ? "tavrin-field-error" : "dim-label");
+}
+
+void FormField::setText(const std::string& text) {
+  filtering_ = true;
+  entry_.set_text(text);
+  filtering_ = false;
 }
 
 void FormField::setHint(std::string hint) {

@@ -2,7 +2,8 @@
 // A labelled text field of the account and central forms: the title above,
 // the entry (named after its title), and one line below that shows the
 // field's error in the error colour, else its hint. An optional filter keeps
-// only the characters a number field takes, typed or pasted.
+// only the characters a number field takes, typed or pasted; a text set by the
+// program is not filtered.
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -21,7 +22,8 @@ class FormField : public Gtk::Box {
 
   Gtk::Entry& entry() { return entry_; }
   std::string text() const { return entry_.get_text(); }
-  void setText(const std::string& text) { entry_.set_text(text); }
+  // Sets the text as it is, past the filter.
+  void setText(const std::string& text);
   void setHint(std::string hint);
   void setError(const std::optional<std::string>& error);
   // A warning in place of the hint (in the tertiary colour), or none.

@@ -66,7 +66,7 @@ std::string composeDiagnosticReport(const DiagnosticReportParts& parts) {
   } else {
     line("(sin log)");
   }
-  return redactSecrets(out, parts.secrets);
+  return redactSecrets(redactDigestCredentials(out), parts.secrets);
 }
 
 std::optional<std::string> configuredVersionText() {

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 
 #include "platform/plugins/file_chooser_client.h"
@@ -27,11 +29,26 @@ ReportSaveDialog platformReportSaveDialog() {
 }
 
 void writeReportFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error(std::strerror(errno));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw std::runtime_error(std::strerror(errno));
+  // The report tells the lines, the PBX and what happened on them: readable
+  // by its owner only, also when it replaces a file that others could read.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error(std::strerror(errno));
+  auto fail = [fd]() {
+    const int error = errno;
+    ::close(fd);
+    throw std::runtime_error(std::strerror(error));
+  };
+  if (::fchmod(fd, 0600) != 0) fail();
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail();
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) throw std::runtime_error(std::strerror(errno));
 }
 
 }  // namespace tavrin

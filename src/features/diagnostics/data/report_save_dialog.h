@@ -23,7 +23,8 @@ ReportSaveDialog platformReportSaveDialog();
 inline const platform::state::Provider<ReportSaveDialog> reportSaveDialogProvider{
     "reportSaveDialogProvider", [](platform::state::Ref&) { return platformReportSaveDialog(); }};
 
-// Writes text to path as it is (UTF-8), replacing the file. Throws
+// Writes text to path as it is (UTF-8), replacing the file, readable and
+// writable by its owner only (mode 600). Throws
 // std::runtime_error with the system's reason.
 void writeReportFile(const std::string& path, const std::string& text);
 

@@ -172,7 +172,94 @@ std::string maskOne(const std::string& text, const std::vector<SecretChar>& secr
   return out;
 }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Where a header name (lower case, with its colon) starts in line, or npos.
+std::size_t findHeader(std::string_view line, std::string_view name) {
+  for (std::size_t i = 0; i + name.size() <= line.size(); ++i) {
+    std::size_t k = 0;
+    while (k < name.size() && lower(line[i + k]) == name[k]) ++k;
+    if (k < name.size()) continue;
+    // "Proxy-Authorization:" holds "Authorization:"; either way the rest is the same.
+    return i + name.size();
+  }
+  return std::string_view::npos;
+}
+
+bool tokenChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+// Masks the digest parameters of a header's value (line from start on).
+std::string maskDigestParameters(std::string_view line, std::size_t start) {
+  static constexpr std::string_view kParameters[] = {"response", "nonce", "cnonce"};
+  std::string out(line.substr(0, start));
+  std::size_t i = start;
+  while (i < line.size()) {
+    if (!tokenChar(line[i])) {
+      out += line[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && tokenChar(line[end])) ++end;
+    std::string name;
+    for (std::size_t k = i; k < end; ++k) name += lower(line[k]);
+    out.append(line.substr(i, end - i));
+    i = end;
+    std::size_t eq = i;
+    while (eq < line.size() && (line[eq] == ' ' || line[eq] == '\t')) ++eq;
+    const bool secret =
+        std::find(std::begin(kParameters), std::end(kParameters), name) != std::end(kParameters);
+    if (!secret || eq >= line.size() || line[eq] != '=') continue;
+    std::size_t value = eq + 1;
+    while (value < line.size() && (line[value] == ' ' || line[value] == '\t')) ++value;
+    out.append(line.substr(i, value - i));
+    if (value < line.size() && line[value] == '"') {
+      std::size_t close = value + 1;
+      while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+      out += '"';
+      out += kRedactionMask;
+      if (close < line.size()) out += '"';
+      i = std::min(close + 1, line.size());
+    } else {
+      std::size_t close = value;
+      while (close < line.size() && line[close] != ',' && line[close] != ' ' &&
+             line[close] != '\t' && line[close] != ';' && line[close] != '\r') {
+        ++close;
+      }
+      if (close > value) out += kRedactionMask;
+      i = close;
+    }
+  }
+  return out;
+}
+
+std::string maskDigestLine(std::string_view line) {
+  static constexpr std::string_view kHeaders[] = {"authorization:", "www-authenticate:",
+                                                  "proxy-authenticate:"};
+  std::size_t start = std::string_view::npos;
+  for (std::string_view header : kHeaders) start = std::min(start, findHeader(line, header));
+  if (start == std::string_view::npos) return std::string(line);
+  return maskDigestParameters(line, start);
+}
+
 }  // namespace
+
+std::string redactDigestCredentials(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    const bool last = end == std::string::npos;
+    if (last) end = text.size();
+    out += maskDigestLine(std::string_view(text).substr(pos, end - pos));
+    if (!last) out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
 
 std::string redactSecrets(const std::string& text, const std::vector<std::string>& secrets) {
   struct Candidate {

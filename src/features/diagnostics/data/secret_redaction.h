@@ -21,4 +21,10 @@ inline constexpr const char* kRedactionMask = "********";
 // whole and no piece of it stays readable.
 std::string redactSecrets(const std::string& text, const std::vector<std::string>& secrets);
 
+// The digest values of every Authorization, Proxy-Authorization,
+// WWW-Authenticate and Proxy-Authenticate line (response, nonce, cnonce)
+// replaced by kRedactionMask: with them a weak password can be guessed
+// offline. Header names in any case; quoted or bare values.
+std::string redactDigestCredentials(const std::string& text);
+
 }  // namespace tavrin

@@ -13,7 +13,7 @@ inline constexpr const char* kDiagnosticLogIntro =
     "de las líneas y el log SIP, sin contraseñas.";
 inline constexpr const char* kDiagnosticLogEmpty = "Todavía no hay nada";
 
-// Each entry's text form, the newest first.
+// Each entry's text form, the newest first, digest credentials masked.
 std::vector<std::string> diagnosticLogLines(const std::vector<DiagnosticEntry>& entries);
 
 }  // namespace tavrin

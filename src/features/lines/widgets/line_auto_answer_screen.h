@@ -1,8 +1,9 @@
 #pragma once
 // The answering machine of one line as a stack screen: the lines screen opens
 // it when the operator picks the answering machine for a line that has no
-// greeting yet. Its greeting buttons open the greeting screens through the
-// hooks handed in (another feature's screens); without them they do nothing.
+// greeting yet, and the line's editor from its "Contestador automático"
+// button. Its greeting buttons open the greeting screens through the hooks
+// handed in (another feature's screens); without them they do nothing.
 #include <gtkmm/scrolledwindow.h>
 
 #include <functional>
@@ -36,5 +37,13 @@ class LineAutoAnswerScreen : public Gtk::ScrolledWindow, public VelkiraStackable
 
   AutoAnswerScreen content_;
 };
+
+// The hooks of the greeting screens for the screens that open a line's
+// answering machine from below the features that own those screens (the
+// line's editor). The program sets them where it joins the features; none
+// by default.
+inline const platform::state::Provider<LineAutoAnswerScreen::Opens> lineAutoAnswerOpensProvider{
+    "lineAutoAnswerOpensProvider",
+    [](platform::state::Ref&) { return LineAutoAnswerScreen::Opens{}; }};
 
 }  // namespace tavrin

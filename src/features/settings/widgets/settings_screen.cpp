@@ -19,6 +19,7 @@
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/backup/widgets/backup_section.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/diagnostics/data/diagnostic_report.h"
 #include "src/features/diagnostics/presentation/health_provider.h"
 #include "src/features/diagnostics/widgets/diagnostic_log_screen.h"
 #include "src/features/diagnostics/widgets/health_screen.h"
@@ -342,7 +343,10 @@ void SettingsScreen::build() {
     logo->set_valign(Gtk::ALIGN_START);
     row->pack_start(*logo, false, false);
     auto* texts = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
-    auto* title = Gtk::manage(new Gtk::Label("Tavrin Diduzav 1.10.0"));
+    // The configured version, the one the diagnostic report names too.
+    const std::optional<std::string> version = configuredVersionText();
+    auto* title =
+        Gtk::manage(new Gtk::Label("Tavrin Diduzav" + (version ? " " + *version : std::string())));
     title->set_xalign(0);
     title->get_style_context()->add_class("velkira-text-title-medium");
     auto* credits = Gtk::manage(new Gtk::Label(kCredits));

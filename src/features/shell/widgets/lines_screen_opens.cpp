@@ -14,11 +14,17 @@ LinesScreen::Opens linesScreenOpens(platform::state::Container& container) {
     return accountEditScreen(*c, std::nullopt, std::move(centralId));
   };
   opens.centrals = [c] { return centralsScreen(*c); };
-  opens.autoAnswer.recordGreeting = [c](Gtk::Widget& from,
-                                        std::function<void(const Greeting&)> saved) {
+  opens.autoAnswer = lineAutoAnswerOpens(container);
+  return opens;
+}
+
+LineAutoAnswerScreen::Opens lineAutoAnswerOpens(platform::state::Container& container) {
+  LineAutoAnswerScreen::Opens opens;
+  platform::state::Container* c = &container;
+  opens.recordGreeting = [c](Gtk::Widget& from, std::function<void(const Greeting&)> saved) {
     openGreetingEditor(*c, from, std::nullopt, std::move(saved));
   };
-  opens.autoAnswer.greetings = [c](Gtk::Widget& from) { openGreetings(*c, from); };
+  opens.greetings = [c](Gtk::Widget& from) { openGreetings(*c, from); };
   return opens;
 }
 

@@ -4,10 +4,13 @@
 // centrals and the greeting screens of a line's answering machine. Joined here, above both, so the
 // lines and the accounts (whose editor holds a line's settings) never include each other.
 #include "platform/state/container.h"
+#include "src/features/lines/widgets/line_auto_answer_screen.h"
 #include "src/features/lines/widgets/lines_screen.h"
 
 namespace tavrin {
 
 LinesScreen::Opens linesScreenOpens(platform::state::Container& container);
+// The greeting screens a line's answering machine opens (the editor and the list).
+LineAutoAnswerScreen::Opens lineAutoAnswerOpens(platform::state::Container& container);
 
 }  // namespace tavrin

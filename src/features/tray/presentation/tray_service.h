@@ -7,8 +7,9 @@
 // native shell before it asks for the program's orderly exit.
 //
 // trayServiceProvider gives none while there is no driver (a program without
-// a window kit): then the window closes and minimizes as usual and the
-// settings screen leaves out its window group. With a driver, close-to-tray
+// a window kit) or the desktop has no tray (no StatusNotifierHost on the
+// bus): then the window closes and minimizes as usual and the settings
+// screen leaves out its window group. With a driver, close-to-tray
 // and minimize-to-tray hold only while the desktop's tray really shows the
 // icon (the driver sees to it), so a window is never hidden without an icon
 // to bring it back; a tray that starts later (a panel after the program, at
@@ -19,9 +20,10 @@
 
 #include "platform/async/subscription.h"
 #include "platform/state/container.h"
-#include "platform/tray/tray_window.h"
+#include "platform/view/app_binding.h"
 #include "src/features/tray/data/native_tray_driver_io.h"
 #include "src/features/tray/data/tray_driver.h"
+#include "src/features/tray/data/tray_host_notifier.h"
 
 namespace tavrin {
 
@@ -58,13 +60,13 @@ inline const platform::state::Provider<std::shared_ptr<TrayDriver>> trayDriverPr
       return driver;
     }};
 
-// What "Salir" runs: the window's own close request, which (with
-// close-to-tray off in the native shell) is the program's orderly exit with
-// the engine's disposal. Nothing where there is no window kit.
+// What "Salir" runs: the program's orderly exit (the engine's disposal
+// first), asked of the program's view itself, so that it ends also when
+// close-to-tray could not be turned off in the native shell.
 inline const platform::state::Provider<std::function<void()>> trayQuitProvider{
     "trayQuitProvider", [](platform::state::Ref&) {
       return std::function<void()>([] {
-        if (auto window = platform::TrayWindow::installed()) window->requestClose();
+        if (auto* binding = platform::AppBinding::instance()) binding->requestAppExit();
       });
     }};
 
@@ -72,6 +74,8 @@ inline const platform::state::Provider<std::shared_ptr<TrayService>> trayService
     "trayServiceProvider", [](platform::state::Ref& ref) -> std::shared_ptr<TrayService> {
       auto driver = ref.read(trayDriverProvider);
       if (!driver) return nullptr;
+      // Made again whenever the desktop's tray comes or goes.
+      if (!ref.watch(trayHostProvider)) return nullptr;
       auto quit = ref.read(trayQuitProvider);
       return std::make_shared<TrayService>(ref.container(), driver, [quit] {
         if (quit) quit();

@@ -302,12 +302,26 @@ TEST_F(AccountRepositoryTest, AVaultEntryThatIsNotAnObjectLoadsEmptyAndIsReplace
   EXPECT_EQ(diagnosticText().find("clave-rota"), std::string::npos);
 }
 
-TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadLeavesTheVaultEmptyForTheRun) {
-  keyring->put("sip_passwords", R"({"acc-1":"uno"})");
+// A keyring that starts after the program: asked again at every use until it
+// answers; meanwhile nothing is written over the vault it holds, and what was
+// set in the meantime is laid over it once it is read.
+TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenOver) {
+  keyring->put("sip_passwords", R"({"acc-1":"uno","acc-3":"tres"})");
   keyring->refuseReads = true;
   EXPECT_FALSE(password("acc-1"));
+  const Result<void> saved = save(model("acc-2"), "dos");
+  ASSERT_TRUE(saved.isError());
+  EXPECT_EQ(saved.failure()->kind(), FailureKind::keychain);
+  EXPECT_EQ(keyring->entries().at("sip_passwords"), R"({"acc-1":"uno","acc-3":"tres"})")
+      << "the vault it could not read is not replaced";
   keyring->refuseReads = false;
-  EXPECT_FALSE(password("acc-1")) << "never reloaded";
+  EXPECT_EQ(password("acc-1"), "uno") << "read once the keyring answers";
+  EXPECT_EQ(password("acc-2"), "dos") << "what was set meanwhile stays";
+  ASSERT_TRUE(save(model("acc-3"), "otra").isSuccess());
+  const std::string vault = keyring->entries().at("sip_passwords");
+  for (const char* kept : {"\"acc-1\":\"uno\"", "\"acc-2\":\"dos\"", "\"acc-3\":\"otra\""}) {
+    EXPECT_NE(vault.find(kept), std::string::npos) << kept << " in " << vault;
+  }
 }
 
 TEST_F(AccountRepositoryTest, TheModeIsPlainOnlyForABooleanTrue) {

@@ -23,20 +23,25 @@
 #include "src/features/account/data/file_secret_store.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/data/secure_secret_store.h"
+#include "src/features/account/presentation/account_edit_model.h"
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/account/widgets/account_screens.h"
+#include "src/features/account/widgets/password_storage_tile.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/data/ringtone_settings_notifier.h"
 #include "src/features/audio/presentation/audio_routes.h"
 #include "src/features/audio/presentation/line_audio_profile.h"
+#include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "src/features/lines/data/call_mute_defaults_notifier.h"
+#include "tests/features/account/data/test_secret_store.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
@@ -258,6 +263,71 @@ TEST_F(AccountScreens, ACentralAndALineAreCreatedEditedAndDeletedFromTheWindow) 
                keyring->entries().at("sip_passwords").find("clave9") != std::string::npos);
 }
 
+// A line the PBX named "bench2" (a backup, an older version): its editor shows
+// the user as stored and keeps it when another field is saved, while typing
+// still takes only digits. Its answering machine is a button away, and the
+// button tells whether it is on.
+TEST_F(AccountScreens, AnExistingLineKeepsItsUserAndOpensItsAnsweringMachine) {
+  Central c;
+  c.id = "pbx-1";
+  c.domain = "pbx.example";
+  awaitTask(container.notifier(centralsProvider).save(c));
+  SipAccount bench = line("bench", {.user = "bench2", .domain = "pbx.example"});
+  ASSERT_TRUE(awaitTask(container.notifier(accountsProvider)
+                            .save(bench, std::string("pbx-1"), std::string("clave-b2"), false))
+                  .isSuccess());
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+
+  press(window, "bench2@pbx.example · Sin registrar");
+  ASSERT_EQ(top(), "Editar cuenta");
+  EXPECT_EQ(entry("Interno").get_text(), "bench2") << "shown as stored, not stripped";
+  entry("Nombre de la línea (opcional)").set_text("Banco de pruebas");
+  press(window, "Guardar sin registrar");
+  ASSERT_EQ(top(), "Cuentas SIP");
+  ASSERT_EQ(container.read(accountsProvider).size(), 1u);
+  EXPECT_EQ(container.read(accountsProvider).front().account().username, "bench2");
+  EXPECT_EQ(container.read(accountsProvider).front().account().label, "Banco de pruebas");
+
+  runUntil([&] { return !findLabel(*host, "Guardada: Banco de pruebas"); }, 6000);
+  press(window, "Banco de pruebas · Sin registrar");
+  ASSERT_EQ(top(), "Editar cuenta");
+  auto* machine = dynamic_cast<Gtk::Button*>(findByName(*host, "Contestador automático: No"));
+  ASSERT_NE(machine, nullptr) << "the answering machine is off";
+  AutoAnswerConfig on;
+  on.enabled = true;
+  awaitTask(container.notifier(autoAnswerProvider).save(bench.id, on));
+  settleAll(window);
+  EXPECT_EQ(machine->get_label(), "Contestador automático: Sí");
+  EXPECT_EQ(accessibleName(*machine), "Contestador automático: Sí");
+  // The pictures show the button in view, with the line's audio above it.
+  auto scrollDown = [&] {
+    if (auto* scroller = findFirst<Gtk::ScrolledWindow>(*stack->top()->stackable->stackContent())) {
+      auto adjustment = scroller->get_vadjustment();
+      adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    }
+    settleAll(window);
+  };
+  scrollDown();
+  writePng(window.window(), "account_edit_answering_machine_1280x720");
+  window.resize(1920, 1080);
+  settleAll(window);
+  scrollDown();
+  writePng(window.window(), "account_edit_answering_machine_1920x1080");
+
+  Gtk::Entry& user = entry("Interno");
+  int at = user.get_text_length();
+  user.insert_text("x7", 2, at);
+  EXPECT_EQ(user.get_text(), "bench27") << "typing takes only the digits";
+  user.set_text("b");
+  EXPECT_EQ(user.get_text(), "") << "a replacement typed or pasted is filtered too";
+
+  press(window, "Contestador automático: Sí");
+  EXPECT_EQ(top(), "Contestador automático");
+  EXPECT_EQ(stack->top()->stackable->stackSubtitle(), "Banco de pruebas");
+}
+
 // The keyring is the real store over the secret-storage channel, whose far
 // end refuses every operation as a missing keyring service does; the plain
 // store is the owner-only file in the data directory.
@@ -360,6 +430,175 @@ TEST_F(KeyringRefusing, DecliningThePlainFileKeepsTheFormAndAcceptingStoresThePa
   EXPECT_EQ(findLabel(*host, "La contraseña se guarda en el llavero del sistema."), nullptr);
   runUntil([&] { return entry("Contraseña SIP").get_text() == "clave-201"; }, 3000);
   EXPECT_EQ(entry("Contraseña SIP").get_text(), "clave-201") << "read back from the file";
+}
+
+// The password storage switch and the offer of the plain file, each way
+// through with a keyring that works, one that refuses and one that starts
+// after the program: each ends where the operator chose, says so once, and
+// no password is lost. The plain store is the owner-only file; the mode is
+// the stored one.
+class PasswordStorageWays : public AccountScreens {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    useEngine(container, engine);
+    container.overrideWith(accountRepositoryProvider, [this](platform::state::Ref&) {
+      return AccountRepository::create(vaultKeyring, plainFile);
+    });
+    Central c;
+    c.id = "pbx-1";
+    c.domain = "pbx.example";
+    awaitTask(container.notifier(centralsProvider).save(c));
+  }
+  void TearDown() override {
+    host.reset();
+    tile.reset();
+    AccountScreens::TearDown();
+  }
+  // The passwords start in the plain file, as an earlier run left them.
+  void startPlain() {
+    awaitTask(VelkiraStorage::setJson(kPasswordStorageKey, VelkiraJson{{"plain", true}}));
+    awaitTask(plainFile->write("sip_passwords", R"({"acc-1":"clave-1"})"));
+  }
+  void showTile(UiWindow& window) {
+    tile = std::make_unique<PasswordStorageTile>(container);
+    host = std::make_unique<VelkiraLayerHost>();
+    host->setContent(*tile);
+    window.show(*host);
+    settleAll(window);
+  }
+  void flip(UiWindow& window) {
+    click(tile->toggle());
+    settleAll(window);
+    runFor(300);
+    settleAll(window);
+  }
+  // How many labels show exactly this text, or start with it.
+  int shownTimes(const std::string& text, bool prefix = false) {
+    int n = 0;
+    for (auto* label : findAll<Gtk::Label>(*host)) {
+      const std::string t = label->get_text();
+      if (isShown(*label) && (prefix ? t.rfind(text, 0) == 0 : t == text)) ++n;
+    }
+    return n;
+  }
+  bool offerShown() { return shownTimes("Guardar contraseñas sin cifrar") > 0; }
+  std::string keyringVault() {
+    const auto& e = vaultKeyring->entries();
+    auto it = e.find("sip_passwords");
+    return it == e.end() ? "" : it->second;
+  }
+  std::string fileVault() {
+    return awaitTask(plainFile->read("sip_passwords")).value_or("");
+  }
+
+  std::shared_ptr<TestSecretStore> vaultKeyring = std::make_shared<TestSecretStore>();
+  std::shared_ptr<FileSecretStore> plainFile =
+      std::make_shared<FileSecretStore>((env.dataDir / FileSecretStore::kFileName).string());
+  std::unique_ptr<PasswordStorageTile> tile;
+};
+
+TEST_F(PasswordStorageWays, TurningTheKeyringOnMovesThePasswordsThereAndAsksNothing) {
+  startPlain();
+  UiWindow window(1280, 720);
+  showTile(window);
+  ASSERT_FALSE(tile->toggle().get_active()) << "the passwords are in the file";
+  flip(window);
+  EXPECT_FALSE(offerShown()) << "turning the keyring on offers no plain file";
+  EXPECT_EQ(shownTimes("Contraseñas pasadas al llavero"), 1);
+  EXPECT_TRUE(tile->toggle().get_active());
+  EXPECT_FALSE(container.read(plainPasswordStorageProvider));
+  EXPECT_NE(keyringVault().find("clave-1"), std::string::npos);
+  runUntil([&] { return fileVault().empty(); }, 2000);
+  EXPECT_EQ(fileVault(), "") << "the file keeps no copy";
+  writePng(window.window(), "password_storage_to_keyring_1280x720");
+}
+
+TEST_F(PasswordStorageWays, ARefusingKeyringKeepsThePasswordsInTheFileAndSaysWhyOnce) {
+  startPlain();
+  vaultKeyring->refuseWrites = true;
+  UiWindow window(1280, 720);
+  showTile(window);
+  flip(window);
+  EXPECT_FALSE(offerShown());
+  EXPECT_EQ(shownTimes("No se pudo usar el llavero: ", true), 1);
+  EXPECT_EQ(shownTimes("Contraseñas pasadas al llavero"), 0);
+  EXPECT_FALSE(tile->toggle().get_active()) << "the switch shows the mode in force";
+  EXPECT_TRUE(container.read(plainPasswordStorageProvider));
+  EXPECT_NE(fileVault().find("clave-1"), std::string::npos);
+}
+
+TEST_F(PasswordStorageWays, TurningTheKeyringOffAsksAndDoesWhatTheOperatorAnswers) {
+  awaitTask(vaultKeyring->write("sip_passwords", R"({"acc-1":"clave-1"})"));
+  UiWindow window(1280, 720);
+  showTile(window);
+  ASSERT_TRUE(tile->toggle().get_active());
+  flip(window);
+  ASSERT_TRUE(offerShown());
+  press(window, "Cancelar");
+  EXPECT_FALSE(offerShown());
+  EXPECT_TRUE(tile->toggle().get_active()) << "declined: still the keyring";
+  EXPECT_FALSE(container.read(plainPasswordStorageProvider));
+  EXPECT_EQ(fileVault(), "");
+
+  flip(window);
+  ASSERT_TRUE(offerShown());
+  press(window, "Guardar sin cifrar");
+  settleAll(window);
+  EXPECT_FALSE(offerShown());
+  EXPECT_FALSE(tile->toggle().get_active());
+  EXPECT_TRUE(container.read(plainPasswordStorageProvider));
+  EXPECT_NE(fileVault().find("clave-1"), std::string::npos);
+  EXPECT_EQ(shownTimes("Contraseñas pasadas al llavero"), 0);
+}
+
+// No keyring yet (it starts after the program): a new line's save offers the
+// file; "Cancelar" keeps nothing, says so once and leaves the form as typed.
+// Once the keyring runs, the same save goes through, and the passwords it
+// already held (which it could not give at first) are all still there.
+TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
+  awaitTask(vaultKeyring->write("sip_passwords", R"({"acc-old":"clave-vieja"})"));
+  vaultKeyring->refuseReads = true;
+  vaultKeyring->refuseWrites = true;
+  vaultKeyring->refuseRemoves = true;
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+  press(window, "Agregar cuenta");
+  ASSERT_EQ(top(), "Nueva cuenta");
+  entry("Interno").set_text("301");
+  entry("Contraseña SIP").set_text("clave-301");
+  press(window, "Guardar sin registrar");
+  ASSERT_TRUE(offerShown());
+  press(window, "Cancelar");
+  EXPECT_FALSE(offerShown());
+  EXPECT_EQ(shownTimes(kKeyringDeclinedToast), 1) << "declining is told, once";
+  EXPECT_EQ(top(), "Nueva cuenta");
+  EXPECT_EQ(entry("Interno").get_text(), "301");
+  EXPECT_EQ(entry("Contraseña SIP").get_text(), "clave-301");
+  EXPECT_TRUE(container.read(accountsProvider).empty());
+  auto repository = container.read(accountRepositoryProvider);
+  auto stored = awaitTask(repository->loadAll());
+  ASSERT_TRUE(stored.isSuccess());
+  EXPECT_TRUE(stored.valueOrNull().value_or(std::vector<SipAccountModel>{1, lineModel("x")}).empty())
+      << "no line was kept without its password";
+  EXPECT_FALSE(container.read(plainPasswordStorageProvider));
+  EXPECT_EQ(fileVault(), "");
+
+  // The keyring starts.
+  vaultKeyring->refuseReads = false;
+  vaultKeyring->refuseWrites = false;
+  vaultKeyring->refuseRemoves = false;
+  runUntil([&] { return shownTimes(kKeyringDeclinedToast) == 0; }, 6000);
+  press(window, "Guardar sin registrar");
+  runUntil([&] { return top() == "Cuentas SIP"; }, 5000);
+  EXPECT_EQ(top(), "Cuentas SIP");
+  ASSERT_EQ(container.read(accountsProvider).size(), 1u);
+  EXPECT_NE(keyringVault().find("clave-301"), std::string::npos) << keyringVault();
+  EXPECT_NE(keyringVault().find("clave-vieja"), std::string::npos)
+      << "the password the keyring held before is kept: " << keyringVault();
+  EXPECT_EQ(awaitTask(repository->readPassword("acc-old")), "clave-vieja");
+  EXPECT_FALSE(offerShown());
 }
 
 // A central with its own ringtone and a profile with devices: what a new

@@ -121,6 +121,34 @@ TEST(DiagnosticReport, MasksThePasswordsInEverySectionTheEngineLogToo) {
       << "a password of three characters is not masked";
 }
 
+TEST(DiagnosticReport, KeepsNoDigestValueOfTheAuthenticationHeaders) {
+  DiagnosticReportParts parts = sampleParts();
+  parts.entries.push_back(DiagnosticEntry{
+      timeOf(parts.exportedAt), "SIP",
+      "proxy-authorization: Digest nonce=\"n0nceApp\",response=\"r3spApp\""});
+  parts.engineLog =
+      "--- linphone1.log\n"
+      "2026-03-05 14:08:00:007 message: REGISTER sip:pbx.example SIP/2.0\r\n"
+      "Authorization: Digest realm=\"asterisk\", nonce=\"6f1a9bNonce\", "
+      "algorithm=MD5, username=\"ana\", uri=\"sip:pbx.example\", "
+      "response=\"9c2d4eResp\", cnonce=\"c1ientNonce\", nc=00000001, qop=auth\r\n"
+      "WWW-Authenticate: Digest realm=\"asterisk\",nonce=\"chaLLengeNonce\"\r\n"
+      "PROXY-AUTHORIZATION: Digest username=\"beto\", nonce=bareNonce, response=bareResp\r\n"
+      "Via: SIP/2.0/UDP 10.0.0.5;branch=z9hG4bK;nonce=notAHeaderValue\n";
+  const std::string report = composeDiagnosticReport(parts);
+  for (const char* value : {"n0nceApp", "r3spApp", "6f1a9bNonce", "9c2d4eResp", "c1ientNonce",
+                            "chaLLengeNonce", "bareNonce", "bareResp"}) {
+    EXPECT_THAT(report, Not(HasSubstr(value))) << value;
+  }
+  // What tells the line and the challenge apart stays readable.
+  EXPECT_THAT(report, HasSubstr("Authorization: Digest realm=\"asterisk\", nonce=\"********\", "
+                                "algorithm=MD5, username=\"ana\", uri=\"sip:pbx.example\", "
+                                "response=\"********\", cnonce=\"********\", nc=00000001, "
+                                "qop=auth\r\n"));
+  EXPECT_THAT(report, HasSubstr("username=\"beto\", nonce=********, response=********\r\n"));
+  EXPECT_THAT(report, HasSubstr("nonce=notAHeaderValue")) << "only the authentication headers";
+}
+
 TEST(EngineLog, EveryLinphoneFileNewestPathFirstEachAfterItsHeader) {
   testing_support::TempDir dir;
   std::ofstream(dir.file("linphone.log")) << "actual\n";

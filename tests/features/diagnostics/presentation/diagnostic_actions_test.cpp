@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <regex>
 
@@ -85,6 +87,22 @@ TEST_F(DiagnosticActions, SavesTheReportUnderTheSuggestedName) {
   EXPECT_THAT(suggested, MatchesRegex("tavrin-connect-diagnostico-[0-9]{8}-[0-9]{4}\\.txt"));
   EXPECT_THAT(textOf(path), ::testing::StartsWith("Tavrin Diduzav: log de diagnóstico\n"));
   EXPECT_THAT(textOf(path), HasSubstr("\n== liblinphone ==\n"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600) << "the report is its owner's only";
+}
+
+TEST_F(DiagnosticActions, ASavedReportReplacesAFileOthersCouldReadWithAnOwnerOnlyOne) {
+  const std::string path = files.file("reporte.txt");
+  std::ofstream(path) << "viejo";
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  answerDialogWith([&](std::string) { return platform::Task<std::optional<std::string>>::ready(path); });
+  const DiagnosticExportOutcome outcome = awaitTask(exportDiagnostics(container));
+  EXPECT_EQ(outcome.kind, DiagnosticExportOutcome::Kind::saved);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600);
+  EXPECT_THAT(textOf(path), ::testing::StartsWith("Tavrin Diduzav: log de diagnóstico\n"));
 }
 
 TEST_F(DiagnosticActions, CancellingSavesNothingAndSaysNothing) {

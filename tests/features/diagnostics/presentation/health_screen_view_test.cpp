@@ -58,3 +58,14 @@ TEST(DiagnosticLogView, NewestLineFirstInTextForm) {
   EXPECT_THAT(lines, ElementsAre(entries[1].toString(), entries[0].toString()));
   EXPECT_TRUE(diagnosticLogLines({}).empty());
 }
+
+TEST(DiagnosticLogView, ShowsNoDigestValue) {
+  const auto t0 = std::chrono::system_clock::now();
+  const std::vector<DiagnosticEntry> entries{
+      {t0, "SIP", "Authorization: Digest username=\"ana\", nonce=\"abcNonce\", response=\"f00d\""}};
+  const auto lines = diagnosticLogLines(entries);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], ::testing::Not(::testing::HasSubstr("abcNonce")));
+  EXPECT_THAT(lines[0], ::testing::Not(::testing::HasSubstr("f00d")));
+  EXPECT_THAT(lines[0], ::testing::HasSubstr("username=\"ana\", nonce=\"********\""));
+}

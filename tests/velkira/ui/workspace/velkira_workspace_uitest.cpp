@@ -129,9 +129,14 @@ TEST_F(WorkspaceUiTest, EscapeAndAltLeftPopAStackScreenAndTheRootIconReturns) {
   pressKey(*second, GDK_KEY_Left, GDK_MOD1_MASK);
   EXPECT_EQ(s.lines->stack()->depth(), 1u);
   EXPECT_EQ(screen.titleLabel().get_text(), "Líneas");
-  EXPECT_EQ(accessibleName(screen.leadingButton()), "Cerrar (Esc)");
-  // The section's icon, not the close icon, at the root.
+  // The section's icon, not the close icon, at the root; unsplit there is
+  // nothing to close, so it is only a mark: no button whose tooltip would
+  // promise a close that does nothing.
   EXPECT_EQ(screen.options().leadingIcon, (VelkiraIcon{0xE0B0}));
+  EXPECT_FALSE(isShown(screen.leadingButton()));
+  for (Gtk::Widget* w : findAllByName(screen, "Cerrar (Esc)")) {
+    EXPECT_FALSE(isShown(*w)) << "a shown control promising a close";
+  }
   // Not split: the section panel offers no close and ignores Escape at its root.
   EXPECT_FALSE(isShown(screen.closeButton()));
   pressKey(screen, GDK_KEY_Escape);

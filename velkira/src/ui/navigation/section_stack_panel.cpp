@@ -50,6 +50,8 @@ void SectionStackPanel::refresh() {
   VelkiraStackScreenOptions o = stackScreen().options();
   // At the root the section's icon; deeper the stack's own back control.
   o.leadingIcon = stack()->depth() < 2 ? std::optional<VelkiraIcon>(icon_) : std::nullopt;
+  // Unsplit, the root has nothing to close: its icon is only the section's mark.
+  o.leadingIsMark = !split;
   o.showClose = split;
   stackScreen().setOptions(o);
   VelkiraWorkspaceStackPanel::refresh();

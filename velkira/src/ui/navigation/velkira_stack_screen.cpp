@@ -96,6 +96,15 @@ VelkiraStackScreen::VelkiraStackScreen(std::shared_ptr<VelkiraStackController> c
   texts_.pack_start(title_, false, false);
   texts_.pack_start(subtitle_, false, false);
   header_.pack_start(leading_, false, false);
+  leadingMarkIcon_.set_halign(Gtk::ALIGN_CENTER);
+  leadingMarkIcon_.set_valign(Gtk::ALIGN_CENTER);
+  leadingMark_.pack_start(leadingMarkIcon_, true, true);
+  leadingMark_.get_style_context()->add_class("velkira-stack-leading-mark");
+  leadingMark_.set_no_show_all(true);
+  leadingMarkIcon_.show();
+  leading_.set_no_show_all(true);
+  leadingIcon_.show();
+  header_.pack_start(leadingMark_, false, false);
   header_.pack_start(texts_, true, true);
   header_.pack_start(actions_, false, false);
   header_.pack_start(pin_, false, false);
@@ -268,6 +277,16 @@ void VelkiraStackScreen::syncHeader() {
   leading_.set_size_request(px(m.buttonSize), px(m.buttonSize));
   leading_.set_margin_end(4);
   VelkiraAccessible::setTooltipAndName(leading_, canGoBack ? kBackTooltip : kCloseTooltip);
+  // A mark is no control: no button, no tooltip promising a close.
+  const bool mark = options_.leadingIsMark && options_.leadingIcon && !canGoBack;
+  if (mark) {
+    leadingMarkIcon_.setIcon(*options_.leadingIcon);
+    leadingMarkIcon_.setSize(m.iconSize);
+    leadingMark_.set_size_request(px(m.buttonSize), px(m.buttonSize));
+    leadingMark_.set_margin_end(4);
+  }
+  leading_.set_visible(!mark);
+  leadingMark_.set_visible(mark);
 
   title_.set_text(title.value_or(""));
   setFont(title_, m.titleSize, true);

@@ -37,6 +37,9 @@ struct VelkiraStackScreenOptions {
   std::function<void()> onClose;
   std::optional<VelkiraColor> backgroundColor;
   std::optional<VelkiraIcon> leadingIcon;
+  // At depth 1 the leading icon only marks the screen (a section's root
+  // with nothing to close): shown as an icon, not as a button.
+  bool leadingIsMark = false;
   std::optional<bool> showClose;
 };
 
@@ -102,6 +105,8 @@ class VelkiraStackScreen : public Gtk::Box, public VelkiraWorkspaceScreen {
   Gtk::Box header_;
   Gtk::Button leading_;
   VelkiraIconView leadingIcon_;
+  Gtk::Box leadingMark_;
+  VelkiraIconView leadingMarkIcon_;
   Gtk::Box texts_;
   Gtk::Label title_;
   Gtk::Label subtitle_;

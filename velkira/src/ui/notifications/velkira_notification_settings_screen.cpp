@@ -193,7 +193,18 @@ platform::Task<void> VelkiraNotificationSettingsScreen::sendTestNotification() {
       channel, 99999);
   const bool shown = co_await showing;
   if (alive.expired()) co_return;
-  if (shown) {
+  // With no service on the bus the desktop drops the notification whatever
+  // was answered: the test says so instead of a success or a silencing.
+  auto asking = VelkiraSystemNotifications::osStatus();
+  const VelkiraOsNotificationStatus status = co_await asking;
+  if (alive.expired()) co_return;
+  if (status == VelkiraOsNotificationStatus::noService) {
+    VelkiraToast::show(*this,
+                       t("notifications.test_no_service",
+                         "No hay servicio de notificaciones en este escritorio: la prueba no se "
+                         "puede mostrar."),
+                       ToastType::warning);
+  } else if (shown) {
     VelkiraToast::show(*this, t("notifications.test_sent", "Notificación de prueba enviada."),
                        ToastType::success);
   } else {
