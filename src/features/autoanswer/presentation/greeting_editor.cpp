@@ -93,7 +93,8 @@ platform::Task<std::optional<std::string>> GreetingEditor::importWav(
     std::string source, std::string fileName, std::optional<std::chrono::microseconds> duration) {
   const std::weak_ptr<int> life = life_;
   if (!duration) co_return std::string(kNotWav);
-  const std::string copy = co_await copyAudioFile(source, newGreetingPath());
+  auto copying = copyAudioFile(source, newGreetingPath());
+  const std::string copy = co_await copying;
   if (life.expired()) co_return std::nullopt;
   newFiles_.insert(copy);
   if (trimmed(model_.name).empty()) model_.name = GreetingEditModel::nameFromFile(fileName);
