@@ -180,10 +180,9 @@ void AutoAnswerScreen::save(const AutoAnswerConfig& config) {
 // A greeting recorded from here is this line's own, unless it became the
 // general one (the first greeting does), which the line already follows.
 void AutoAnswerScreen::recorded(const Greeting& greeting) {
-  if (library().generalId == greeting.id) return;
-  AutoAnswerConfig updated = config();
-  updated.greetingId = greeting.id;
-  save(updated);
+  if (auto updated = AutoAnswerScreenModel::afterNewGreeting(config(), library(), greeting)) {
+    save(*updated);
+  }
 }
 
 void AutoAnswerScreen::refresh() {
