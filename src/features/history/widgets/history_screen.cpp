@@ -141,7 +141,10 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
     refresh();
   });
 
-  // The chips under the field.
+  // The chips under the field, in line with the field and the list.
+  chips_.set_margin_start(16);
+  chips_.set_margin_end(16);
+  chips_.set_margin_top(8);
   lineChipBox_.pack_start(lineChipLabel_, false, false);
   lineChipBox_.pack_start(lineChipIcon_, false, false);
   lineChip_.add(lineChipBox_);
@@ -190,9 +193,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
       [this] { platform::detach(confirmClearHistory(*this, scope_.container())); });
   filters_ = std::make_unique<CollapsibleFilters>(
       search_, &chips_, std::vector<Gtk::Widget*>{&details_, &lineMenu_, &markAll_, &clear_}, 0);
-  filters_->set_margin_start(16);
-  filters_->set_margin_end(16);
-  filters_->set_margin_top(12);
+  // The block brings its own inset (16 to the sides, 8 above).
   filters_->set_margin_bottom(8);
   content_.pack_start(*filters_, false, false);
 
