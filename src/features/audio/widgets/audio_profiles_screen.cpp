@@ -11,6 +11,7 @@
 #include "src/features/call/data/sip_engine_provider.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace tavrin {
@@ -68,6 +69,7 @@ AudioProfilesScreen::AudioProfilesScreen(
 
   profileLabel_.set_xalign(0);
   VelkiraAccessible::setName(profile_, "Perfil de audio general");
+  VelkiraFormWheel::passToForm(profile_);
   profile_.signal_changed().connect([this] {
     if (filling_) return;
     const std::string id = profile_.get_active_id();
@@ -82,6 +84,7 @@ AudioProfilesScreen::AudioProfilesScreen(
 
   ringtoneLabel_.set_xalign(0);
   VelkiraAccessible::setName(ringtone_, "Timbre general");
+  VelkiraFormWheel::passToForm(ringtone_);
   ringtone_.signal_changed().connect([this] {
     if (!filling_) onRingtoneChosen();
   });

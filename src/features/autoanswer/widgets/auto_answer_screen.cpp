@@ -4,6 +4,7 @@
 
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 
 namespace tavrin {
 
@@ -142,6 +143,7 @@ AutoAnswerScreen::AutoAnswerScreen(platform::state::Container& container, SipAcc
     if (applying_) return;
     save(AutoAnswerScreenModel::withMaxRecord(config(), limit_.get_value()));
   });
+  VelkiraFormWheel::passToForm(greeting_);
   greeting_.signal_changed().connect([this] {
     if (applying_ || greeting_.get_active_row_number() < 0) return;
     save(AutoAnswerScreenModel::withGreetingItem(config(), library(),
