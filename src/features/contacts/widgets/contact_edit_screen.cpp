@@ -119,12 +119,13 @@ void ContactEditScreen::addField(const char* label, Gtk::Widget& field, Gtk::Lab
 }
 
 void ContactEditScreen::fitNoteToTwoLines() {
-  // Two lines of the field's font and its inner margins, at the current
-  // font scale.
-  Pango::FontMetrics metrics = note_.get_pango_context()->get_metrics(
-      note_.get_style_context()->get_font(), note_.get_pango_context()->get_language());
-  const int line = (metrics.get_ascent() + metrics.get_descent()) / PANGO_SCALE;
-  const int height = 2 * line + note_.get_top_margin() + note_.get_bottom_margin();
+  // Two lines of the field's font and its top margin, at the current font
+  // scale.
+  int width = 0, lines = 0;
+  note_.create_pango_layout("Ág\nÁg")->get_pixel_size(width, lines);
+  // The bottom margin follows the text's end, not the view's edge: counted,
+  // it would show the top of a third line.
+  const int height = lines + note_.get_top_margin();
   if (noteScroll_.get_min_content_height() == height) return;
   // Unbounded first: GTK refuses a least height above the greatest.
   noteScroll_.set_min_content_height(-1);
