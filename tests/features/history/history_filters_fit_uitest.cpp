@@ -38,6 +38,15 @@ Gdk::Rectangle boxIn(Gtk::Widget& w, Gtk::Widget& root) {
   return Gdk::Rectangle(x, y, w.get_allocated_width(), w.get_allocated_height());
 }
 
+// A button whose label reads text (a chip named by its label only).
+Gtk::Widget* findButtonLabelled(Gtk::Widget& root, const std::string& text) {
+  Gtk::Label* label = findLabel(root, text);
+  for (Gtk::Widget* w = label; w; w = w->get_parent()) {
+    if (dynamic_cast<Gtk::Button*>(w)) return w;
+  }
+  return label;
+}
+
 class HistoryFiltersFit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,6 +130,17 @@ TEST_F(HistoryFiltersFit, At640EveryControlStandsInsideTheScreen) {
       EXPECT_GT(box.get_width(), 0);
     }
     EXPECT_GE(found, 3);
+    // The view chips under the field wrap too: none cut off.
+    for (const char* chip : {"Todas", "No vistas", "Con mensaje", "Atendidas", "Perdidas",
+                             "Rechazadas", "Fallidas"}) {
+      SCOPED_TRACE(chip);
+      Gtk::Widget* control = findByName(screen, chip);
+      if (!control) control = findButtonLabelled(screen, chip);
+      ASSERT_NE(control, nullptr);
+      const Gdk::Rectangle box = boxIn(*control, screen);
+      EXPECT_GE(box.get_x(), pane.get_x());
+      EXPECT_LE(box.get_x() + box.get_width(), pane.get_x() + pane.get_width());
+    }
     Gtk::Widget* search = findByName(screen, HistoryScreenModel::kSearchHint);
     ASSERT_NE(search, nullptr);
     EXPECT_LE(boxIn(*search, screen).get_x() + search->get_allocated_width(),

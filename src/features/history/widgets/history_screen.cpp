@@ -154,7 +154,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
     filter_.lineId.reset();
     refresh();
   });
-  chips_.pack_start(lineChip_, false, false);
+  chips_.add(lineChip_);
   allChip_.set_label(HistoryScreenModel::kAllChip);
   allChip_.get_style_context()->add_class("velkira-chip");
   allChip_.signal_toggled().connect([this] {
@@ -163,7 +163,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
     limit_ = kPage;
     refresh();
   });
-  chips_.pack_start(allChip_, false, false);
+  chips_.add(allChip_);
   for (HistoryView view : kHistoryViews) {
     auto chip = std::make_unique<Gtk::ToggleButton>(labelOf(view));
     chip->get_style_context()->add_class("velkira-chip");
@@ -173,7 +173,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
       limit_ = kPage;
       refresh();
     });
-    chips_.pack_start(*chip, false, false);
+    chips_.add(*chip);
     viewChips_.push_back(std::move(chip));
   }
 

@@ -75,6 +75,28 @@ TEST(VelkiraWrapBox, LinesFitTheWidthAlignedToTheEndAndCentredAcross) {
   }
 }
 
+TEST(VelkiraWrapBox, StartAlignedLinesBeginAtTheStart) {
+  ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+  UiWindow window(800, 600);
+  VelkiraWrapBox box(8, 8, VelkiraWrapBox::LineAlign::start);
+  Gtk::DrawingArea a, b, c;
+  for (Gtk::DrawingArea* d : {&a, &b, &c}) {
+    d->set_size_request(100, 30);
+    box.add(*d);
+  }
+  window.show(box);
+  window.settle();
+  int minH = 0, natH = 0;
+  box.get_preferred_height_for_width(250, minH, natH);
+  Gtk::Allocation given(0, 0, 250, natH);
+  box.size_allocate(given);
+  EXPECT_EQ(box.lineCount(), 2);
+  EXPECT_EQ(at(a, box).x, 0);
+  EXPECT_EQ(at(b, box).x, 108);
+  EXPECT_EQ(at(c, box).x, 0);
+  EXPECT_EQ(at(c, box).y, 38);
+}
+
 TEST(VelkiraWrapBox, AsksForItsWidestControlAtLeastAndEverythingInLineAtBest) {
   ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
   VelkiraWrapBox box(8, 8);

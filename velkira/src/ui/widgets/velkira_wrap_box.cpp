@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-VelkiraWrapBox::VelkiraWrapBox(int spacing, int lineSpacing)
-    : spacing_(spacing), lineSpacing_(lineSpacing) {
+VelkiraWrapBox::VelkiraWrapBox(int spacing, int lineSpacing, LineAlign align)
+    : spacing_(spacing), lineSpacing_(lineSpacing), align_(align) {
   set_has_window(false);
   set_redraw_on_allocate(false);
   get_style_context()->add_class("velkira-wrap-box");
@@ -95,8 +95,10 @@ void VelkiraWrapBox::on_size_allocate(Gtk::Allocation& allocation) {
   }
   std::vector<int> cursor(lineHeights.size(), 0);
   for (const Placed& p : placed) {
-    // Aligned to the end of the line: the free space comes first.
-    const int free = std::max(0, allocation.get_width() - lineWidths[p.line]);
+    // Aligned to the end of the line, the free space comes first.
+    const int free = align_ == LineAlign::end
+                         ? std::max(0, allocation.get_width() - lineWidths[p.line])
+                         : 0;
     int x = free + cursor[p.line];
     if (rtl) x = allocation.get_width() - x - p.width;
     cursor[p.line] += p.width + spacing_;

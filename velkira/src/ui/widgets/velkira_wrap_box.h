@@ -1,7 +1,7 @@
 #pragma once
 // A row of controls that wraps onto further lines when they do not fit the
-// width it gets: each line aligned to the end, each control centred across
-// its line. Its least width is its widest control's, so it never forces its
+// width it gets: each line aligned to the end (or to the start), each
+// control centred across its line. Its least width is its widest control's, so it never forces its
 // parent wider than that; its height follows the lines the width makes.
 #include <gtkmm/container.h>
 
@@ -9,7 +9,9 @@
 
 class VelkiraWrapBox : public Gtk::Container {
  public:
-  explicit VelkiraWrapBox(int spacing = 8, int lineSpacing = 8);
+  enum class LineAlign { start, end };
+
+  explicit VelkiraWrapBox(int spacing = 8, int lineSpacing = 8, LineAlign align = LineAlign::end);
   ~VelkiraWrapBox() override;
 
   // How many lines the children took at the last allocation.
@@ -37,6 +39,7 @@ class VelkiraWrapBox : public Gtk::Container {
 
   int spacing_;
   int lineSpacing_;
+  LineAlign align_;
   std::vector<Gtk::Widget*> children_;
   int lines_ = 0;
 };
