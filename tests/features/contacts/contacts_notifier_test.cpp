@@ -238,9 +238,11 @@ TEST_F(ContactsTest, AnUnreadableRowFailsTheWholeLoad) {
     if (line.starts_with("[Tavrin Agenda] ")) agenda.push_back(line);
   }
   ASSERT_EQ(agenda.size(), 1u);
-  EXPECT_TRUE(
-      agenda[0].starts_with("[Tavrin Agenda] No se pudo leer la agenda: UnknownFailure(message: "))
-      << agenda[0];
+  // A storage failure in the operator's words; the reader's complaint is its
+  // cause, not its message.
+  EXPECT_EQ(agenda[0],
+            "[Tavrin Agenda] No se pudo leer la agenda: StorageFailure(message: No se pudieron "
+            "leer los contactos guardados, code: null)");
 
   // The list holds what is saved from then on.
   awaitTask(contacts().save(contact("ct-3", "Carla")));

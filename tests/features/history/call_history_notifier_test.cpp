@@ -348,3 +348,46 @@ TEST_F(HistoryTest, FailedSaveIsLoggedAndTheEntryStays) {
   });
   EXPECT_TRUE(logged);
 }
+
+TEST_F(HistoryTest, StorageErrorsComeBackAsStorageFailuresInSpanish) {
+  // What the database says ("lleno", an unknown direction) is the cause, not
+  // the message the failure carries.
+  const struct {
+    const char* what;
+    const char* prefix;
+    const char* failure;
+  } cases[] = {
+      {"save", "[Tavrin History] No se pudo guardar: ",
+       "StorageFailure(message: No se pudo guardar la llamada en el historial, code: null)"},
+      {"load", "[Tavrin History] No se pudo leer el historial: ",
+       "StorageFailure(message: No se pudieron leer las llamadas guardadas, code: null)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    DebugCapture debug;
+    if (std::string(c.what) == "save") {
+      start();
+      settle();
+      StorageTestEnv::query(env.db("tavrin_app.db"),
+                            "CREATE TRIGGER no_insert BEFORE INSERT ON call_log BEGIN "
+                            "SELECT RAISE(ABORT, 'lleno'); END");
+      missedCall();
+      settle();
+    } else {
+      storeRow("bad_1", R"({"id":"bad_1","direction":"sideways"})");
+      start();
+    }
+    std::vector<std::string> lines;
+    for (const auto& l : debug.lines) {
+      if (l.starts_with(c.prefix)) lines.push_back(l);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::string(c.prefix) + c.failure);
+    if (std::string(c.what) == "save") {
+      StorageTestEnv::query(env.db("tavrin_app.db"), "DROP TRIGGER no_insert");
+    } else {
+      StorageTestEnv::query(env.db("tavrin_app.db"), "DELETE FROM call_log");
+    }
+  }
+}

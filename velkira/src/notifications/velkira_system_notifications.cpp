@@ -72,7 +72,8 @@ platform::Task<void> VelkiraSystemNotifications::initialize(
   }
   std::exception_ptr error;
   try {
-    if (auto stored = co_await VelkiraStorage::get<bool>(kGlobalKey)) {
+    auto reading = VelkiraStorage::get<bool>(kGlobalKey);
+    if (auto stored = co_await reading) {
       state().globalEnabled = *stored;
       globalEnabledNotifier().set(*stored);
     }

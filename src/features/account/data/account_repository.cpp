@@ -425,7 +425,8 @@ platform::Task<Result<void>> AccountRepository::setPlainStorage(bool plain) {
 
 platform::Task<void> AccountRepository::switchUnguarded(bool plain) {
   auto keep = shared_from_this();
-  if ((co_await plainStorage()) == plain) co_return;
+  auto current = plainStorage();
+  if ((co_await current) == plain) co_return;
   // The switch waits for the persists queued so far and holds the chain while
   // it moves the vault, so that no later persist writes the store being left.
   platform::Task<void> link = runSwitch(writeChain_, plain);

@@ -14,6 +14,7 @@
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
@@ -176,6 +177,7 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   pack_start(scroller_, true, true);
   show_all();
 
+  VelkiraFormWheel::passToForm(central_);
   central_.signal_changed().connect([this] {
     if (applying_) return;
     const std::string id = central_.get_active_id();

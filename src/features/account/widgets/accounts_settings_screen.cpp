@@ -2,8 +2,13 @@
 
 #include <gtkmm/cssprovider.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/widgets/account_screens.h"
+#include "src/features/call/presentation/call_colors.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/widgets/central_list_row.h"
@@ -21,6 +26,8 @@ namespace {
 constexpr VelkiraIcon kAdd{0xE145};
 constexpr VelkiraIcon kStatus{0xE061};  // a filled dot
 
+// The status icon's class; an unregistered line's icon has none and keeps the
+// text colour.
 const char* statusClass(RegistrationStatus status) {
   switch (status) {
     case RegistrationStatus::registered:
@@ -32,18 +39,28 @@ const char* statusClass(RegistrationStatus status) {
     case RegistrationStatus::unregistered:
       break;
   }
-  return "tavrin-reg-unregistered";
+  return nullptr;
+}
+
+// The status colours come from the one table the line rows use too.
+std::string statusRules() {
+  std::string css;
+  for (RegistrationStatus status : {RegistrationStatus::registering, RegistrationStatus::registered,
+                                    RegistrationStatus::failed}) {
+    const std::optional<std::uint32_t> color = registrationColor(status);
+    if (!color) continue;
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "#%06x", static_cast<unsigned>(*color & 0xFFFFFFu));
+    css += std::string("label.") + statusClass(status) + " { color: " + rgb + "; }";
+  }
+  return css;
 }
 
 const Glib::RefPtr<Gtk::CssProvider>& statusCss() {
   static const Glib::RefPtr<Gtk::CssProvider> css = [] {
     auto provider = Gtk::CssProvider::create();
-    provider->load_from_data(
-        "label.tavrin-reg-registered { color: #2E7D32; }"
-        "label.tavrin-reg-registering { color: #F9A825; }"
-        "label.tavrin-reg-failed { color: @velkira_error; }"
-        "label.tavrin-reg-unregistered { color: @velkira_outline; }"
-        "label.tavrin-group-heading { font-weight: 600; letter-spacing: 1px; }");
+    provider->load_from_data(statusRules() +
+                             "label.tavrin-group-heading { font-weight: 600; letter-spacing: 1px; }");
     return provider;
   }();
   return css;
@@ -131,7 +148,7 @@ void AccountsSettingsScreen::refresh() {
           row.title, row.subtitle, [this, id = row.id] { open(id); }, kStatus);
       auto style = widget->icon().get_style_context();
       style->add_provider(statusCss(), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-      style->add_class(statusClass(row.status));
+      if (const char* status = statusClass(row.status)) style->add_class(status);
       widget->icon().set_tooltip_text(row.statusText);
       VelkiraAccessible::setName(*widget, row.title + " · " + row.statusText);
       box->pack_start(*widget, false, false);

@@ -21,7 +21,7 @@ constexpr VelkiraIcon kOpenLock{0xE898};
 std::vector<VelkiraDialogAction<bool>> offerActions() {
   std::vector<VelkiraDialogAction<bool>> actions;
   actions.push_back({"Cancelar", false, VelkiraButtonStyle::text});
-  actions.push_back({"Guardar sin cifrar", true, VelkiraButtonStyle::filled});
+  actions.push_back({"Guardar sin cifrar", true, VelkiraButtonStyle::filled, /*error=*/true});
   return actions;
 }
 
@@ -62,11 +62,16 @@ PlainPasswordWarning::PlainPasswordWarning() : Gtk::Box(Gtk::ORIENTATION_HORIZON
   auto* icon = Gtk::make_managed<VelkiraIconView>(VelkiraIcons::warningAmberRounded, 20);
   icon->get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   pack_start(*icon, false, false);
+  // The box's provider styles the box alone: its label needs it too.
+  text_.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   text_.set_text(kText);
   text_.set_xalign(0);
   text_.set_line_wrap(true);
   text_.set_max_width_chars(52);
   pack_start(text_, true, true);
+  // Shown with the box: a holder that keeps the box out of its show_all
+  // (no_show_all) would otherwise show an empty box.
+  show_all_children();
 }
 
 platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,

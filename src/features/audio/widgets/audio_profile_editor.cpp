@@ -5,6 +5,7 @@
 #include "src/features/audio/widgets/audio_icons.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 
 namespace tavrin {
@@ -136,6 +137,7 @@ void AudioProfileEditor::buildDeviceRow(DeviceRowWidgets& row, const char* label
   row.field.pack_start(row.label, false, false);
   row.field.pack_start(row.combo, false, false);
   VelkiraAccessible::setName(row.combo, label);
+  VelkiraFormWheel::passToForm(row.combo);
   row.combo.signal_changed().connect([this, &row, which] {
     if (filling_) return;
     model_->choose(which, row.combo.get_active_id());

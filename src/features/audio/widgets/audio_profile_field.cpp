@@ -6,6 +6,7 @@
 #include "src/features/audio/widgets/audio_icons.h"
 #include "src/features/audio/widgets/field_title.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 
 namespace tavrin {
 
@@ -29,6 +30,7 @@ AudioProfileField::AudioProfileField(platform::state::Container& container, Casc
   row_.pack_start(icon_, false, false);
   row_.pack_start(dropdown_, true, true);
   pack_start(row_, false, false);
+  VelkiraFormWheel::passToForm(dropdown_);
   dropdown_.signal_changed().connect([this] {
     if (!filling_) onChosen();
   });

@@ -13,6 +13,7 @@
 #include "src/features/audio/widgets/ringtone_import_chooser.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace tavrin {
@@ -46,6 +47,7 @@ RingtoneField::RingtoneField(platform::state::Container& container, std::string 
   pack_start(row_, false, false);
   showPlaying(false);
 
+  VelkiraFormWheel::passToForm(dropdown_);
   dropdown_.signal_changed().connect([this] {
     if (!filling_) onChosen();
   });

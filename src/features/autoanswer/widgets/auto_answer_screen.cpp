@@ -4,6 +4,7 @@
 
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 
 namespace tavrin {
 
@@ -156,6 +157,7 @@ AutoAnswerScreen::AutoAnswerScreen(platform::state::Container& container, SipAcc
     if (applying_) return;
     save(AutoAnswerScreenModel::withMaxRecord(config(), limit_.get_value()));
   });
+  VelkiraFormWheel::passToForm(greeting_);
   greeting_.signal_changed().connect([this] {
     if (applying_ || greeting_.get_active_row_number() < 0) return;
     save(AutoAnswerScreenModel::withGreetingItem(config(), library(),
@@ -194,10 +196,9 @@ void AutoAnswerScreen::save(const AutoAnswerConfig& config) {
 // A greeting recorded from here is this line's own, unless it became the
 // general one (the first greeting does), which the line already follows.
 void AutoAnswerScreen::recorded(const Greeting& greeting) {
-  if (library().generalId == greeting.id) return;
-  AutoAnswerConfig updated = config();
-  updated.greetingId = greeting.id;
-  save(updated);
+  if (auto updated = AutoAnswerScreenModel::afterNewGreeting(config(), library(), greeting)) {
+    save(*updated);
+  }
 }
 
 void AutoAnswerScreen::refresh() {

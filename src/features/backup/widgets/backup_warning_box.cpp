@@ -22,7 +22,11 @@ void buildWarningBox(Gtk::Box& box, Gtk::Label& text, const std::string& message
   box.set_spacing(12);
   box.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   box.get_style_context()->add_class("tavrin-backup-warning");
+  // A provider styles the widget it is added to, not its children: the icon
+  // and the text take it too, so the colour reaches them.
   auto* icon = Gtk::manage(new VelkiraIconView(VelkiraIcons::warningAmberRounded, 20));
+  icon->get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  text.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   box.pack_start(*icon, false, false);
   text.set_text(message);
   text.set_line_wrap(true);

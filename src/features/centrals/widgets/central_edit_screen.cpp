@@ -8,6 +8,7 @@
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
@@ -99,6 +100,7 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
   show_all();
   showTransport();
 
+  VelkiraFormWheel::passToForm(transport_);
   transport_.signal_changed().connect([this] {
     const int row = transport_.get_active_row_number();
     if (row < 0) return;

@@ -14,6 +14,11 @@ CentralFilterChip::CentralFilterChip(platform::state::Container& container, Coun
   chip_.get_style_context()->add_class("velkira-chip");
   chip_.set_tooltip_text("Filtrar por central");
   chip_.set_popover(menu_);
+  // A small server icon, then the text and the drop-down mark.
+  chipBox_.pack_start(*Gtk::make_managed<VelkiraIconView>(VelkiraIcon{0xE875}, 16), false, false);
+  chipBox_.pack_start(chipLabel_, false, false);
+  chipBox_.show_all();
+  chip_.add(chipBox_);
   entries_.set_margin_top(6);
   entries_.set_margin_bottom(6);
   menu_.add(entries_);
@@ -40,7 +45,7 @@ void CentralFilterChip::refresh() {
   set_visible(view_.visible);
   set_no_show_all(!view_.visible);
   if (!view_.visible) return;
-  chip_.set_label("▾ " + view_.label);
+  chipLabel_.set_text(view_.label + " ▾");
   VelkiraAccessible::setName(chip_, view_.label);
   clear_.set_visible(view_.clearable);
   entryButtons_.clear();

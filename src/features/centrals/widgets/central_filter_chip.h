@@ -4,6 +4,7 @@
 // a central is chosen. Hidden below two centrals. It sets centralFilterProvider.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
 
@@ -34,6 +35,8 @@ class CentralFilterChip : public Gtk::Box {
   Counts counts_;
   CentralFilterView view_;
   Gtk::MenuButton chip_;
+  Gtk::Box chipBox_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  Gtk::Label chipLabel_;
   Gtk::Popover menu_;
   Gtk::Box entries_{Gtk::ORIENTATION_VERTICAL, 0};
   std::vector<std::unique_ptr<Gtk::Button>> entryButtons_;

@@ -9,6 +9,8 @@
 namespace tavrin {
 namespace {
 
+constexpr const char* kContactsLoadFailed = "No se pudieron leer los contactos guardados";
+
 FailureMapper storageFailure(const char* message) {
   return [message](std::exception_ptr error) {
     return StorageFailure(message, std::nullopt, FailureCause(error));
@@ -48,7 +50,8 @@ platform::Task<Result<void>> guardedImport(std::vector<Contact> contacts, bool r
 
 platform::Task<Result<std::vector<Contact>>> guardedLoad() {
   return runGuarded(
-      [] { return VelkiraData::getAll<Contact>(Contact::fromJson, Contact::tablePolicy()); });
+      [] { return VelkiraData::getAll<Contact>(Contact::fromJson, Contact::tablePolicy()); },
+      storageFailure(kContactsLoadFailed));
 }
 
 }  // namespace

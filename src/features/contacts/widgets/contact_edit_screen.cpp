@@ -5,6 +5,8 @@
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_icons.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
@@ -39,6 +41,7 @@ ContactEditScreen::ContactEditScreen(platform::state::Container& container,
   for (const ContactLineChoice& choice : lines_) line_.append(choice.title);
   keptLine_ = contact_ ? contact_->accountId : std::nullopt;
   line_.set_active(static_cast<int>(ContactEditModel::shownLine(lines_, keptLine_)));
+  VelkiraFormWheel::passToForm(line_);
   line_.signal_changed().connect([this] { lineTouched_ = true; });
   addField("Llamar con", line_);
 
@@ -51,16 +54,31 @@ ContactEditScreen::ContactEditScreen(platform::state::Container& container,
   addField("Timbre", *ringtone_);
 
   note_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
-  note_.set_size_request(-1, 48);
+  note_.set_top_margin(6);
+  note_.set_bottom_margin(6);
+  note_.set_left_margin(6);
+  note_.set_right_margin(6);
   note_.get_buffer()->set_text(contact_ && contact_->note ? *contact_->note : "");
   note_.get_style_context()->add_class("tavrin-note");
-  addField("Nota (opcional)", note_);
+  noteScroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  noteScroll_.set_shadow_type(Gtk::SHADOW_IN);
+  noteScroll_.add(note_);
+  fitNoteToTwoLines();
+  note_.signal_style_updated().connect([this] { fitNoteToTwoLines(); });
+  addField("Nota (opcional)", noteScroll_);
+  VelkiraAccessible::setName(note_, "Nota (opcional)");
 
   applyButtonStyle(save_, VelkiraButtonStyle::filled);
   save_.set_margin_top(12);
   save_.signal_clicked().connect([this] { platform::detach(save()); });
   form_.pack_start(save_, false, false);
   if (contact_) {
+    auto* deleteBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    deleteBox->pack_start(*Gtk::make_managed<VelkiraIconView>(kDelete, 18), false, false);
+    deleteBox->pack_start(*Gtk::make_managed<Gtk::Label>("Borrar contacto"), false, false);
+    deleteBox->set_halign(Gtk::ALIGN_CENTER);
+    delete_.add(*deleteBox);
+    VelkiraAccessible::setName(delete_, "Borrar contacto");
     applyButtonStyle(delete_, VelkiraButtonStyle::text);
     delete_.set_margin_top(4);
     delete_.signal_clicked().connect([this] { platform::detach(remove()); });
@@ -98,6 +116,21 @@ void ContactEditScreen::addField(const char* label, Gtk::Widget& field, Gtk::Lab
     error->set_no_show_all(true);
     form_.pack_start(*error, false, false);
   }
+}
+
+void ContactEditScreen::fitNoteToTwoLines() {
+  // Two lines of the field's font and its top margin, at the current font
+  // scale.
+  int width = 0, lines = 0;
+  note_.create_pango_layout("Ág\nÁg")->get_pixel_size(width, lines);
+  // The bottom margin follows the text's end, not the view's edge: counted,
+  // it would show the top of a third line.
+  const int height = lines + note_.get_top_margin();
+  if (noteScroll_.get_min_content_height() == height) return;
+  // Unbounded first: GTK refuses a least height above the greatest.
+  noteScroll_.set_min_content_height(-1);
+  noteScroll_.set_max_content_height(height);
+  noteScroll_.set_min_content_height(height);
 }
 
 std::optional<std::string> ContactEditScreen::chosenLine() const {

@@ -7,6 +7,7 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
 #include <memory>
@@ -42,6 +43,7 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
                 const char* help = nullptr);
   std::optional<std::string> chosenLine() const;
   std::optional<std::string> chosenRingtone() const;
+  void fitNoteToTwoLines();
 
   std::optional<Contact> contact_;
   std::vector<ContactLineChoice> lines_;
@@ -55,8 +57,10 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
   Gtk::ComboBoxText line_;
   std::unique_ptr<RingtoneField> ringtone_;
   Gtk::TextView note_;
+  // The note shows at most two lines; a longer one scrolls inside.
+  Gtk::ScrolledWindow noteScroll_;
   Gtk::Button save_{"Guardar"};
-  Gtk::Button delete_{"Borrar contacto"};
+  Gtk::Button delete_;
   std::vector<std::unique_ptr<Gtk::Label>> labels_;
   VelkiraElementScope scope_;  // last
 };

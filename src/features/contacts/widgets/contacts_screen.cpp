@@ -66,9 +66,7 @@ ContactsScreen::ContactsScreen(platform::state::Container& container)
   add_.signal_clicked().connect([this] { openEditor(std::nullopt); });
   filters_ =
       std::make_unique<CollapsibleFilters>(search_, nullptr, std::vector<Gtk::Widget*>{&add_}, 0);
-  filters_->set_margin_start(16);
-  filters_->set_margin_end(16);
-  filters_->set_margin_top(12);
+  // The block brings its own inset (16 to the sides, 8 above).
   filters_->set_margin_bottom(8);
   pack_start(*filters_, false, false);
 

@@ -31,9 +31,8 @@ platform::Task<std::string> diagnosticReport(platform::state::Container& contain
 
   std::vector<std::string> secrets;
   for (const SipAccountModel& model : models) {
-    if (auto password = co_await repository->readPassword(model.account().id)) {
-      secrets.push_back(std::move(*password));
-    }
+    auto reading = repository->readPassword(model.account().id);
+    if (auto password = co_await reading) secrets.push_back(std::move(*password));
   }
   std::optional<std::vector<std::string>> healthLines;
   try {
@@ -52,11 +51,12 @@ platform::Task<std::string> diagnosticReport(platform::state::Container& contain
 
 platform::Task<DiagnosticExportOutcome> exportDiagnostics(platform::state::Container& container) {
   const ReportSaveDialog dialog = container.read(reportSaveDialogProvider);
-  const std::string report = co_await diagnosticReport(container);
+  auto building = diagnosticReport(container);
+  const std::string report = co_await building;
   DiagnosticExportOutcome outcome;
   try {
-    const std::optional<std::string> path =
-        co_await dialog(diagnosticFileName(VelkiraDateTime::now()));
+    auto choosing = dialog(diagnosticFileName(VelkiraDateTime::now()));
+    const std::optional<std::string> path = co_await choosing;
     if (!path) co_return outcome;
     writeReportFile(*path, report);
     outcome.kind = DiagnosticExportOutcome::Kind::saved;

@@ -86,12 +86,14 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
   inputs.notificationsEnabled = environment.notificationsEnabled();
 
   try {
-    inputs.osStatus = co_await environment.osStatus();
+    auto asking = environment.osStatus();
+    inputs.osStatus = co_await asking;
   } catch (...) {
     inputs.osStatus.reset();
   }
   try {
-    inputs.devices = co_await engine->audioDevices(true);
+    auto scanning = engine->audioDevices(true);
+    inputs.devices = co_await scanning;
   } catch (...) {
     inputs.devices.reset();
   }
@@ -102,8 +104,8 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
     if (it != inputs.registrations.end() && it->second.status != RegistrationStatus::unregistered) {
       continue;
     }
-    const std::optional<std::string> password =
-        co_await repository->readPassword(model.account().id);
+    auto reading = repository->readPassword(model.account().id);
+    const std::optional<std::string> password = co_await reading;
     if (!password || password->empty()) inputs.withoutPassword.insert(model.account().id);
   }
   co_return buildHealthChecks(inputs);

@@ -102,13 +102,27 @@ HealthScreen::HealthScreen(platform::state::Container& container, HealthScreenLi
   show_all_children();
   scope_.keep(DiagnosticLog::instance().addListener(scope_.guard([this] { showLogCount(); })));
   showLogCount();
-  scope_.watch(healthChecksProvider,
-               [this](const HealthChecksState& state) { show(healthScreenView(state)); });
 }
 
 HealthScreen::~HealthScreen() {
   foreground_.disconnect();
+  checksWatch_.cancel();
   scope_.end();
+}
+
+void HealthScreen::on_map() {
+  Gtk::Box::on_map();
+  if (checksWatch_.active()) return;
+  platform::state::Container& container = scope_.container();
+  checksWatch_ = container.listen(healthChecksProvider, scope_.guard([this](const auto&, const auto& next) {
+    show(healthScreenView(next));
+  }));
+  show(healthScreenView(container.read(healthChecksProvider)));
+}
+
+void HealthScreen::on_unmap() {
+  checksWatch_.cancel();
+  Gtk::Box::on_unmap();
 }
 
 void HealthScreen::show(const HealthScreenView& view) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/async/subscription.h"
 #include "platform/state/container.h"
 #include "src/features/diagnostics/presentation/health_screen.h"
 #include "src/features/diagnostics/widgets/health_card.h"
@@ -50,6 +51,12 @@ class HealthScreen : public Gtk::Box {
   bool showsProgress() const { return progress_.get_visible(); }
   std::string logCardText() const { return logText_.get_text(); }
 
+ protected:
+  // The checks are watched only while the screen is on screen: they rest
+  // (and are discarded) while another section or screen is shown.
+  void on_map() override;
+  void on_unmap() override;
+
  private:
   void show(const HealthScreenView& view);
   void showLogCount();
@@ -75,6 +82,7 @@ class HealthScreen : public Gtk::Box {
   VelkiraCard logCard_;
   Gtk::Window* watchedWindow_ = nullptr;
   sigc::connection foreground_;
+  platform::Subscription checksWatch_;
   VelkiraElementScope scope_;  // last
 };
 

@@ -12,6 +12,7 @@
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 
@@ -53,6 +54,7 @@ FeatureCodesScreen::FeatureCodesScreen(platform::state::Container& container,
   levelRow_.pack_start(levelCaption_, false, false);
   VelkiraAccessible::setName(level_, FeatureCodesScreenModel::kLevelCaption);
   levelRow_.pack_start(level_, false, false);
+  VelkiraFormWheel::passToForm(level_);
   level_.signal_changed().connect([this] {
     if (syncing_) return;
     const int row = level_.get_active_row_number();

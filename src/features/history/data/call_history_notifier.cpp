@@ -12,18 +12,35 @@
 namespace tavrin {
 namespace {
 
+// The storage failures of the history's table operations.
+constexpr const char* kCallLogSaveFailed = "No se pudo guardar la llamada en el historial";
+constexpr const char* kCallLogDeleteFailed = "No se pudo borrar la llamada del historial";
+constexpr const char* kCallLogClearFailed = "No se pudo borrar el historial";
+constexpr const char* kCallLogLoadFailed = "No se pudieron leer las llamadas guardadas";
+
+// A storage error, whatever the database threw, is a StorageFailure in the
+// operator's words, with the error as its cause.
+FailureMapper storageFailure(const char* message) {
+  return [message](std::exception_ptr error) {
+    return StorageFailure(message, std::nullopt, FailureCause(error));
+  };
+}
+
 // The guarded table operations are built outside the coroutines that await
 // them, and awaited as named tasks: no temporary with a destructor lives inside
 // a co_await expression.
 platform::Task<Result<void>> guardedSave(CallLogEntry entry) {
-  return runGuarded([entry = std::move(entry)] { return entry.save(); });
+  return runGuarded([entry = std::move(entry)] { return entry.save(); },
+                    storageFailure(kCallLogSaveFailed));
 }
 platform::Task<Result<void>> guardedRemove(std::string id) {
   return runGuarded(
-      [id = std::move(id)] { return VelkiraData::remove(id, CallLogEntry::tablePolicy()); });
+      [id = std::move(id)] { return VelkiraData::remove(id, CallLogEntry::tablePolicy()); },
+      storageFailure(kCallLogDeleteFailed));
 }
 platform::Task<Result<void>> guardedClear() {
-  return runGuarded([] { return VelkiraData::clear(CallLogEntry::tablePolicy()); });
+  return runGuarded([] { return VelkiraData::clear(CallLogEntry::tablePolicy()); },
+                    storageFailure(kCallLogClearFailed));
 }
 
 // Awaits a task's end without taking a copy of its value (awaiting a task
@@ -118,7 +135,8 @@ platform::Task<void> CallHistoryNotifier::load(std::weak_ptr<CallHistoryNotifier
   std::vector<CallLogEntry> stored;
   platform::Task<std::vector<VelkiraJson>> rows;
   auto asking =
-      runGuarded([&rows] { rows = VelkiraData::getAllJson(CallLogEntry::tablePolicy()); });
+      runGuarded([&rows] { rows = VelkiraData::getAllJson(CallLogEntry::tablePolicy()); },
+                 storageFailure(kCallLogLoadFailed));
   const Result<void> asked = co_await asking;
   if (asked.isSuccess()) {
     const Finished<std::vector<VelkiraJson>> finished{rows};
@@ -129,7 +147,7 @@ platform::Task<void> CallHistoryNotifier::load(std::weak_ptr<CallHistoryNotifier
     const std::vector<VelkiraJson>& list = rows.result();
     stored.reserve(list.size());
     for (const VelkiraJson& json : list) stored.push_back(CallLogEntry::fromJson(json));
-  });
+  }, storageFailure(kCallLogLoadFailed));
   const Result<void> read = co_await reading;
   auto self = weak.lock();
   if (!self || !self->mounted()) co_return;

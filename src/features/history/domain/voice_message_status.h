@@ -21,11 +21,4 @@ class VoiceMessageMarks {
   virtual platform::Task<void> markAllHeard() = 0;
 };
 
-// Marks nothing: for a history without voice messages.
-class NoVoiceMessageMarks final : public VoiceMessageMarks {
- public:
-  platform::Task<void> markHeard(std::string) override { return platform::Task<void>::ready(); }
-  platform::Task<void> markAllHeard() override { return platform::Task<void>::ready(); }
-};
-
 }  // namespace tavrin

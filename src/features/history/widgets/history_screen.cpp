@@ -141,7 +141,10 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
     refresh();
   });
 
-  // The chips under the field.
+  // The chips under the field, in line with the field and the list.
+  chips_.set_margin_start(16);
+  chips_.set_margin_end(16);
+  chips_.set_margin_top(8);
   lineChipBox_.pack_start(lineChipLabel_, false, false);
   lineChipBox_.pack_start(lineChipIcon_, false, false);
   lineChip_.add(lineChipBox_);
@@ -151,7 +154,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
     filter_.lineId.reset();
     refresh();
   });
-  chips_.pack_start(lineChip_, false, false);
+  chips_.add(lineChip_);
   allChip_.set_label(HistoryScreenModel::kAllChip);
   allChip_.get_style_context()->add_class("velkira-chip");
   allChip_.signal_toggled().connect([this] {
@@ -160,7 +163,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
     limit_ = kPage;
     refresh();
   });
-  chips_.pack_start(allChip_, false, false);
+  chips_.add(allChip_);
   for (HistoryView view : kHistoryViews) {
     auto chip = std::make_unique<Gtk::ToggleButton>(labelOf(view));
     chip->get_style_context()->add_class("velkira-chip");
@@ -170,7 +173,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
       limit_ = kPage;
       refresh();
     });
-    chips_.pack_start(*chip, false, false);
+    chips_.add(*chip);
     viewChips_.push_back(std::move(chip));
   }
 
@@ -190,9 +193,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
       [this] { platform::detach(confirmClearHistory(*this, scope_.container())); });
   filters_ = std::make_unique<CollapsibleFilters>(
       search_, &chips_, std::vector<Gtk::Widget*>{&details_, &lineMenu_, &markAll_, &clear_}, 0);
-  filters_->set_margin_start(16);
-  filters_->set_margin_end(16);
-  filters_->set_margin_top(12);
+  // The block brings its own inset (16 to the sides, 8 above).
   filters_->set_margin_bottom(8);
   content_.pack_start(*filters_, false, false);
 

@@ -25,6 +25,7 @@
 #include "velkira/src/ui/navigation/velkira_stackable.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
+#include "velkira/src/ui/widgets/velkira_wrap_box.h"
 
 namespace tavrin {
 
@@ -69,7 +70,8 @@ class HistoryScreen : public Gtk::Box, public VelkiraStackable {
   Gtk::Label emptyAll_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::SearchEntry search_;
-  Gtk::Box chips_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  // Wrapping, so that no chip is cut off on a narrow pane.
+  VelkiraWrapBox chips_{6, 6, VelkiraWrapBox::LineAlign::start};
   Gtk::Button lineChip_;
   Gtk::Box lineChipBox_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Label lineChipLabel_;

@@ -12,7 +12,6 @@ inline constexpr char32_t kCall = 0xE0B0;     // a handset
 inline constexpr char32_t kRinging = 0xE0D1;  // a ringing handset
 inline constexpr char32_t kDefault = 0xE838;  // a star
 inline constexpr char32_t kTag = 0xE892;      // a label
-inline constexpr char32_t kSearch = 0xE8B6;
 inline constexpr char32_t kClear = 0xE5CD;
 inline constexpr char32_t kAdd = 0xE145;
 inline constexpr char32_t kSort = 0xE164;

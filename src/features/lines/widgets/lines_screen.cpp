@@ -158,6 +158,7 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   });
   iconButton(clearSearch_, line_icons::kClear, "Borrar búsqueda");
   clearSearch_.set_no_show_all(true);
+  clearSearch_.get_child()->show();  // out of show_all with the button: its icon shown here
   clearSearch_.signal_clicked().connect([this] { search_.set_text(""); });
   searchBox_.pack_start(search_, true, true);
   searchBox_.pack_start(clearSearch_, false, false);

@@ -38,6 +38,7 @@
 #include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_card.h"
+#include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_logo.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 
@@ -127,6 +128,22 @@ SettingsScreen::SettingsScreen(platform::state::Container& container)
 
 SettingsScreen::~SettingsScreen() {
   activeWatch_.disconnect();
+  healthWatch_.cancel();
+}
+
+void SettingsScreen::on_map() {
+  Gtk::ScrolledWindow::on_map();
+  if (healthWatch_.active()) return;
+  healthWatch_ = container_.listen(
+      healthChecksProvider, [this](const HealthChecksState&, const HealthChecksState& next) {
+        healthTile_->setSubtitle(s::health(next));
+      });
+  healthTile_->setSubtitle(s::health(container_.read(healthChecksProvider)));
+}
+
+void SettingsScreen::on_unmap() {
+  healthWatch_.cancel();
+  Gtk::ScrolledWindow::on_unmap();
 }
 
 Gtk::Box& SettingsScreen::group(const char* title) {
@@ -231,7 +248,8 @@ void SettingsScreen::build() {
     keyTone.onToggled([&c](bool on) { platform::detach(c.notifier(keyToneProvider).set(on)); });
 
     Gtk::Box& audioCard = card(g);
-    SettingsTile& jitter = tile(audioCard, kJitterIcon, "Colchón de audio", Kind::action);
+    // Its drop-down below is the control; the tile itself opens nothing.
+    SettingsTile& jitter = tile(audioCard, kJitterIcon, "Colchón de audio", Kind::info);
     jitter.setSubtitle(
         "Más grande: menos cortes al empezar la llamada o cuando la central manda el audio a los "
         "saltos, pero más demora en la conversación. Vale desde la próxima llamada.");
@@ -250,6 +268,7 @@ void SettingsScreen::build() {
       echo.setValue(settings.echoCancellation);
       echo.setSubtitle(s::kEchoCancellation.lineFor(settings.echoCancellation));
     });
+    VelkiraFormWheel::passToForm(jitter_);
     jitter_.signal_changed().connect([this, &c] {
       if (updatingJitter_ || jitter_.get_active_id().empty()) return;
       platform::detach(c.notifier(callAudioSettingsProvider)
@@ -331,9 +350,7 @@ void SettingsScreen::build() {
     Gtk::Box& k = card(g);
     SettingsTile& health = tile(k, kHealthIcon, "Estado de la app", Kind::opens);
     health.onClicked([this, &c] { openHealth(c, *this); });
-    scope_.watch(healthChecksProvider, [&health](const HealthChecksState& state) {
-      health.setSubtitle(s::health(state));
-    });
+    healthTile_ = &health;
   }
   // About
   {

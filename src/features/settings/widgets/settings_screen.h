@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/async/subscription.h"
 #include "platform/state/container.h"
 #include "src/features/settings/widgets/settings_tile.h"
 #include "velkira/src/notifications/velkira_os_notification_status.h"
@@ -36,6 +37,10 @@ class SettingsScreen : public Gtk::ScrolledWindow, public VelkiraStackable {
 
  protected:
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+  // The health checks are watched only while the screen is on screen: they
+  // rest (and are discarded) while another section or screen is shown.
+  void on_map() override;
+  void on_unmap() override;
 
  private:
   Gtk::Box& group(const char* title);
@@ -49,11 +54,13 @@ class SettingsScreen : public Gtk::ScrolledWindow, public VelkiraStackable {
   Gtk::Box* windowGroup_ = nullptr;
   SettingsTile* accounts_ = nullptr;
   SettingsTile* notificationsTile_ = nullptr;
+  SettingsTile* healthTile_ = nullptr;
   Gtk::ComboBoxText jitter_;
   bool updatingJitter_ = false;
   std::optional<VelkiraOsNotificationStatus> osStatus_;
   bool checkedOnce_ = false;
   sigc::connection activeWatch_;
+  platform::Subscription healthWatch_;
   VelkiraElementScope scope_;  // last
 };
 

@@ -26,16 +26,20 @@ SettingsTile::SettingsTile(VelkiraIcon icon, std::string title, Kind kind)
   texts_.pack_start(subtitle_, false, false);
   row_.pack_start(icon_, false, false);
   row_.pack_start(texts_, true, true);
-  if (kind == Kind::toggle) {
-    toggle_.set_valign(Gtk::ALIGN_CENTER);
-    VelkiraAccessible::setName(toggle_, title_);
-    row_.pack_end(toggle_, false, false);
+  if (kind == Kind::toggle || kind == Kind::info) {
     // Lines up with the tiles, whose button adds its own padding.
     row_.set_margin_top(6);
     row_.set_margin_bottom(6);
     row_.set_margin_start(10);
     row_.set_margin_end(4);
     pack_start(row_, false, false);
+  }
+  if (kind == Kind::info) {
+    // Nothing to press: the control it heads does the work.
+  } else if (kind == Kind::toggle) {
+    toggle_.set_valign(Gtk::ALIGN_CENTER);
+    VelkiraAccessible::setName(toggle_, title_);
+    row_.pack_end(toggle_, false, false);
     toggle_.property_active().signal_changed().connect([this] {
       if (!updating_ && toggled_) toggled_(toggle_.get_active());
     });

@@ -2,7 +2,8 @@
 // A settings row: a leading icon, a title and a second line. As a tile it is
 // a flat button with a trailing chevron that opens something; as a switch it
 // holds a switch at its end whose changes reach onToggled (not the changes
-// made by setValue, so showing the owner's state never writes it back).
+// made by setValue, so showing the owner's state never writes it back); as
+// info it is only the texts, heading a control placed below it.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -17,7 +18,7 @@ namespace tavrin {
 
 class SettingsTile : public Gtk::Box {
  public:
-  enum class Kind { opens, action, toggle };
+  enum class Kind { opens, action, toggle, info };
 
   SettingsTile(VelkiraIcon icon, std::string title, Kind kind);
 

@@ -54,7 +54,11 @@ platform::Task<void> KeyboardShortcutsNotifier::put(KeyboardShortcutsConfig::Cha
   std::weak_ptr<KeyboardShortcutsNotifier> weak = self;
   self.reset();
   co_await loading;
-  if (auto alive = weak.lock()) co_await store(alive->state());
+  auto alive = weak.lock();
+  if (!alive) co_return;
+  auto storing = store(alive->state());
+  alive.reset();
+  co_await storing;
 }
 
 platform::Task<void> KeyboardShortcutsNotifier::setDialerDirectTyping(bool on) {

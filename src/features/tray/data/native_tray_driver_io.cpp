@@ -84,9 +84,8 @@ platform::Task<void> NativeTrayDriver::apply(TrayConfig config) {
                        : platform::TrayItemStatus::active);
 }
 
-void NativeTrayDriver::onShownChanged(bool shown) {
+void NativeTrayDriver::onShownChanged(bool) {
   platform::detach(sendCloseToTray());
-  if (!shown_.isClosed()) shown_.add(shown);
 }
 
 bool NativeTrayDriver::iconShown() const {
@@ -176,7 +175,6 @@ void NativeTrayDriver::dispose() {
   item_.reset();
   clicks_.close();
   menu_.close();
-  shown_.close();
 }
 
 std::shared_ptr<TrayDriver> createNativeTrayDriver() {

@@ -51,8 +51,6 @@ class NativeTrayDriver : public TrayDriver {
 
   // The icon is on the desktop's tray now.
   bool iconShown() const;
-  // Every change of iconShown.
-  platform::Stream<bool> shownChanges() const { return shown_.stream(); }
   // The bus name of the icon, empty before the first apply.
   std::string busName() const;
 
@@ -71,7 +69,6 @@ class NativeTrayDriver : public TrayDriver {
   std::optional<std::string> iconAsset_;
   platform::Broadcast<TrayClick> clicks_;
   platform::Broadcast<std::string> menu_;
-  platform::Broadcast<bool> shown_;
   std::function<bool()> onCloseRequested_;
   std::function<void()> onMinimized_;
   bool windowListened_ = false;

@@ -46,7 +46,8 @@ void TrayService::refresh() {
   platform::detach(
       [](std::shared_ptr<TrayDriver> driver, TrayConfig config) -> platform::Task<void> {
         try {
-          co_await driver->apply(std::move(config));
+          auto applying = driver->apply(std::move(config));
+          co_await applying;
         } catch (const std::exception& e) {
           platform::debugPrint(std::string("[Tavrin Bandeja] ") + e.what());
         }
@@ -63,7 +64,8 @@ void TrayService::onMenu(const std::string& id) {
   platform::detach(
       [](std::shared_ptr<TrayDriver> driver, std::function<void()> quit) -> platform::Task<void> {
         try {
-          co_await driver->setCloseToTray(false);
+          auto telling = driver->setCloseToTray(false);
+          co_await telling;
         } catch (...) {
           // Quitting goes on either way.
         }

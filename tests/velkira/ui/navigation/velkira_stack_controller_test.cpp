@@ -125,12 +125,21 @@ TEST(SideSheetGeometryTest, WidthsDragsAndBounds) {
   EXPECT_DOUBLE_EQ(VelkiraSideSheetGeometry::drag(desktop, dragged, 2000), 340);
   EXPECT_DOUBLE_EQ(VelkiraSideSheetGeometry::drag(desktop, dragged, -2000), 1360);
 
-  // A desktop in portrait opens at 0.9 and drags up to 0.95, never jumping
-  // back to 0.85 when the operator takes the edge.
+  // A desktop in portrait opens at 0.9 (the layout allows up to 0.95), but a
+  // drag stays within 0.85 like everywhere else: the first one clamps it.
   VelkiraSideSheetWindow portrait{1000, false, true, false, true};
   EXPECT_DOUBLE_EQ(VelkiraSideSheetGeometry::decide(portrait, std::nullopt).width, 900);
-  EXPECT_DOUBLE_EQ(VelkiraSideSheetGeometry::drag(portrait, std::nullopt, -10), 910);
-  EXPECT_DOUBLE_EQ(VelkiraSideSheetGeometry::drag(portrait, std::nullopt, -500), 950);
+  EXPECT_DOUBLE_EQ(VelkiraSideSheetGeometry::decide(portrait, 950.0).width, 950);
+  const struct {
+    double d;
+    double width;
+  } drags[] = {{-10, 850}, {-500, 850}, {10, 850}, {60, 840}, {2000, 340}};
+  for (const auto& drag : drags) {
+    SCOPED_TRACE(drag.d);
+    const double dragged = VelkiraSideSheetGeometry::drag(portrait, std::nullopt, drag.d);
+    EXPECT_DOUBLE_EQ(dragged, drag.width);
+    EXPECT_DOUBLE_EQ(VelkiraSideSheetGeometry::decide(portrait, dragged).width, drag.width);
+  }
 
   struct Full {
     const char* what;

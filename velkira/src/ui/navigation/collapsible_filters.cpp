@@ -20,7 +20,7 @@ CollapsibleFilters::CollapsibleFilters(Gtk::Widget& searchField, Gtk::Widget* ex
       topRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       toggleIcon_(VelkiraNavigationIcons::filterList, 22),
       badge_(&toggle_, VelkiraBadgeSize::small),
-      filterFlow_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      filterFlow_(8, 8),
       filterRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       blockBox_(Gtk::ORIENTATION_VERTICAL, 0),
       searchSlot_(Gtk::ORIENTATION_VERTICAL, 0),
@@ -32,10 +32,7 @@ CollapsibleFilters::CollapsibleFilters(Gtk::Widget& searchField, Gtk::Widget* ex
   toggle_.set_size_request(40, 40);
   toggle_.signal_clicked().connect([this] { toggle(); });
   badge_.set_valign(Gtk::ALIGN_CENTER);
-  filterFlow_.set_spacing(8);
-  filterFlow_.set_halign(Gtk::ALIGN_END);
   filterFlow_.set_valign(Gtk::ALIGN_CENTER);
-  filterFlow_.set_hexpand(true);
   revealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
   revealer_.set_transition_duration(kAnimationMs);
   revealer_.add(blockBox_);
@@ -96,18 +93,22 @@ void CollapsibleFilters::arrange() {
   for (Gtk::Widget* c : blockBox_.get_children()) blockBox_.remove(*c);
   for (Gtk::Widget* c : searchSlot_.get_children()) searchSlot_.remove(*c);
 
-  auto flowFilters = [this] {
+  auto flowFilters = [this](int start, int end, int top) {
     for (Gtk::Widget* f : filters_) {
-      filterFlow_.pack_start(*f, false, false);
+      filterFlow_.add(*f);
       f->set_valign(Gtk::ALIGN_CENTER);
       f->show();
     }
+    filterFlow_.set_margin_start(start);
+    filterFlow_.set_margin_end(end);
+    filterFlow_.set_margin_top(top);
   };
   searchSlot_.pack_start(search_, true, true);
   search_.show();
   if (collapsible_) {
     topRow_.pack_start(badge_, false, false);
-    flowFilters();
+    flowFilters(0, 0, 0);
+    filterFlow_.set_hexpand(true);
     topRow_.pack_start(filterFlow_, true, true);
     searchSlot_.set_margin_start(16);
     searchSlot_.set_margin_end(16);
@@ -121,10 +122,10 @@ void CollapsibleFilters::arrange() {
     searchSlot_.set_margin_top(0);
     searchSlot_.set_hexpand(true);
     topRow_.pack_start(searchSlot_, true, true);
-    for (Gtk::Widget* f : filters_) {
-      topRow_.pack_start(*f, false, false);
-      f->set_valign(Gtk::ALIGN_CENTER);
-      f->show();
+    if (!filters_.empty()) {
+      flowFilters(0, 0, 0);
+      filterFlow_.set_hexpand(false);
+      topRow_.pack_start(filterFlow_, false, false);
     }
   } else {
     searchSlot_.set_margin_start(16);
@@ -132,10 +133,8 @@ void CollapsibleFilters::arrange() {
     searchSlot_.set_margin_top(8);
     blockBox_.pack_start(searchSlot_, false, false);
     if (!filters_.empty()) {
-      flowFilters();
-      filterFlow_.set_margin_start(16);
-      filterFlow_.set_margin_end(16);
-      filterFlow_.set_margin_top(8);
+      flowFilters(16, 16, 8);
+      filterFlow_.set_hexpand(true);
       blockBox_.pack_start(filterFlow_, false, false);
     }
   }

@@ -4,7 +4,9 @@
 // toggle, "Buscar y filtrar", whose badge counts the active criteria while
 // folded; the trailing controls always show. On desktops the block is always
 // open: the field and the controls share one row from 560 px, and stack
-// below that.
+// below that. The trailing controls wrap onto further lines when they do not
+// fit (aligned to the end, centred across), so the block never forces its
+// pane wider nor clips a control.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/revealer.h>
@@ -13,6 +15,7 @@
 
 #include "velkira/src/ui/widgets/velkira_badge.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
+#include "velkira/src/ui/widgets/velkira_wrap_box.h"
 
 class CollapsibleFilters : public Gtk::Box {
  public:
@@ -36,6 +39,8 @@ class CollapsibleFilters : public Gtk::Box {
   Gtk::Button& toggleButton() { return toggle_; }
   VelkiraBadge& badge() { return badge_; }
   Gtk::Revealer& block() { return revealer_; }
+  // The trailing controls' wrapping row.
+  VelkiraWrapBox& trailing() { return filterFlow_; }
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -59,7 +64,7 @@ class CollapsibleFilters : public Gtk::Box {
   Gtk::Button toggle_;
   VelkiraIconView toggleIcon_;
   VelkiraBadge badge_;
-  Gtk::Box filterFlow_;
+  VelkiraWrapBox filterFlow_;
   Gtk::Box filterRow_;
   Gtk::Revealer revealer_;
   Gtk::Box blockBox_;

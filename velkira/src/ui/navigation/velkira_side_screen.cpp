@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 
+#include "platform/async/main_context.h"
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/navigation/velkira_navigation_icons.h"
 #include "velkira/src/ui/navigation/velkira_side_sheet.h"
@@ -91,8 +92,27 @@ void VelkiraSideScreen::show(Gtk::Widget& context, VelkiraStackablePtr stackable
   const auto& shared = VelkiraStackController::shared();
   shared->clearAndPush(std::move(stackable));
   std::weak_ptr<VelkiraWorkspaceController> weak = workspace;
-  VelkiraSideSheet::open(context, shared, workspace, [weak] {
+  platform::Task<void> closed = pushAdaptive(context, shared, /*preferStack=*/false, workspace);
+  closed.onDone([weak, closed] {
+    if (closed.isCancelled()) return;  // no sheet opened: the shared stack stays
     auto ws = weak.lock();
     if (!ws || !ws->isSplit()) VelkiraStackController::shared()->clear();
   });
+}
+
+platform::Task<void> VelkiraSideScreen::pushAdaptive(
+    Gtk::Widget& context, std::shared_ptr<VelkiraStackController> stack, bool preferStack,
+    std::shared_ptr<VelkiraWorkspaceController> workspace) {
+  platform::Completer<void> done;
+  if (preferStack) {
+    if (auto above = VelkiraStackScope::of(context)) {
+      above->pushWidget(std::make_shared<VelkiraStackScreen>(stack, VelkiraStackScreenOptions{}));
+      platform::scheduleMicrotask([done]() mutable { done.complete(); });
+      return done.task();
+    }
+  }
+  if (!workspace) workspace = VelkiraWorkspaceScope::of(context);
+  VelkiraSideSheet::open(context, std::move(stack), std::move(workspace),
+                         [done]() mutable { done.complete(); });
+  return done.task();
 }

@@ -7,13 +7,16 @@
 // sheet that stack screen closes the sheet.
 //
 // The side sheets themselves: `show` opens a stackable in a sheet over the
-// shared stack (or pushes it onto the pinned stack when one is pinned).
+// shared stack (or pushes it onto the pinned stack when one is pinned);
+// `pushAdaptive` opens a stack where it fits, in the stack the caller stands
+// in or in a sheet of its own.
 #include <gtkmm/box.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/async/task.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/navigation/velkira_stack_screen.h"
 #include "velkira/src/ui/workspace/velkira_workspace_controller.h"
@@ -36,6 +39,15 @@ class VelkiraSideScreen : public Gtk::Box {
   // up from context.
   static void show(Gtk::Widget& context, VelkiraStackablePtr stackable,
                    std::shared_ptr<VelkiraWorkspaceController> workspace = nullptr);
+
+  // Shows a stack screen over stack: with preferStack and a stack above
+  // context, pushed onto that stack (the task ends on a later turn);
+  // otherwise in a side sheet over the window (the task ends when the sheet
+  // closes, by any means; it ends in platform::Cancelled when no sheet could
+  // open). workspace: none looks it up from context.
+  static platform::Task<void> pushAdaptive(
+      Gtk::Widget& context, std::shared_ptr<VelkiraStackController> stack, bool preferStack = true,
+      std::shared_ptr<VelkiraWorkspaceController> workspace = nullptr);
 
  protected:
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;

@@ -6,6 +6,10 @@ double VelkiraSideSheetGeometry::maxWidth(const VelkiraSideSheetWindow& window) 
   return window.width * (window.isDesktopPortrait ? kDesktopPortraitMaxFactor : kMaxFactor);
 }
 
+double VelkiraSideSheetGeometry::maxDragWidth(const VelkiraSideSheetWindow& window) {
+  return window.width * kMaxFactor;
+}
+
 VelkiraSideSheetGeometry VelkiraSideSheetGeometry::decide(const VelkiraSideSheetWindow& window,
                                                           std::optional<double> dragged) {
   VelkiraSideSheetGeometry g;
@@ -26,5 +30,5 @@ double VelkiraSideSheetGeometry::drag(const VelkiraSideSheetWindow& window,
                                       std::optional<double> dragged, double d) {
   VelkiraSideSheetGeometry g = decide(window, dragged);
   double from = dragged.value_or(g.defaultWidth);
-  return std::max(kMinWidth, std::min(from - d, maxWidth(window)));
+  return std::max(kMinWidth, std::min(from - d, maxDragWidth(window)));
 }

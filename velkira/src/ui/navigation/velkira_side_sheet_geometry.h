@@ -3,8 +3,9 @@
 // a compact window, below 600, without pinning or on a tablet in portrait;
 // else 0.45 of the width (0.9 on a desktop in portrait), at least 340 and at
 // most 0.85 of the width (0.95 on a desktop in portrait). A drag keeps its
-// own width for the sheet's life, within the same bounds as the layout, so
-// the sheet never jumps when the operator takes its edge.
+// own width for the sheet's life, between 340 and 0.85 of the width on every
+// window: on a desktop in portrait, where the sheet opens at 0.9, the first
+// drag brings it within 0.85, leaving the window's left part free.
 #include <optional>
 
 struct VelkiraSideSheetWindow {
@@ -32,5 +33,8 @@ struct VelkiraSideSheetGeometry {
   // the sheet grows).
   static double drag(const VelkiraSideSheetWindow& window, std::optional<double> draggedWidth,
                      double d);
+  // The widest the layout makes the sheet.
   static double maxWidth(const VelkiraSideSheetWindow& window);
+  // The widest a drag makes it.
+  static double maxDragWidth(const VelkiraSideSheetWindow& window);
 };

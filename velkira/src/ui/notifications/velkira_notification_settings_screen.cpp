@@ -1,11 +1,15 @@
 #include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
 
+#include <gdkmm/screen.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/stylecontext.h>
 
 #include "velkira/src/i18n/velkira_i18n.h"
 #include "velkira/src/notifications/velkira_system_notifications.h"
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_card.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
@@ -20,18 +24,44 @@ std::string t(const char* key, const char* fallback) {
   return VelkiraI18n::translate(key, fallback);
 }
 
+// The screen's own weights and colours over the theme's text styles (which
+// give the sizes, times the profile's font scale): section headers grey at
+// 12 and 700; the global switch's title at 700 and its line at 12 in the
+// on-surface-variant colour; a channel's title at 14 and 600 and its line at
+// 11 in that colour; the test button outlined, padded 24 by 8, corners 4.
+void installStyle() {
+  static bool installed = false;
+  if (installed) return;
+  auto screen = Gdk::Screen::get_default();
+  if (!screen) return;
+  installed = true;
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(
+      "label.velkira-notif-section { font-weight: 700; color: #9e9e9e; }\n"
+      "label.velkira-notif-master-title { font-weight: 700; }\n"
+      "label.velkira-notif-channel-title { font-weight: 600; }\n"
+      "label.velkira-notif-master-line { color: @velkira_on_surface_variant; }\n"
+      "label.velkira-notif-channel-line { font-weight: 400; color: @velkira_on_surface_variant; "
+      "}\n"
+      "button.velkira-notif-test { padding: 8px 24px; border-radius: 4px; }\n");
+  Gtk::StyleContext::add_provider_for_screen(screen, css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+}
+
 Gtk::Label* sectionHeader(const std::string& text) {
   auto* label = Gtk::manage(new Gtk::Label(text));
   label->set_xalign(0);
   label->set_margin_bottom(4);
   label->get_style_context()->add_class("velkira-text-label-medium");
-  label->get_style_context()->add_class("dim-label");
+  label->get_style_context()->add_class("velkira-notif-section");
   return label;
 }
 
-// Icon, title and optional subtitle, with the switch at the end.
+// Icon, title and optional subtitle, with the switch at the end; master: the
+// global switch's row, else a channel's.
 Gtk::Box* switchRow(VelkiraIcon icon, const std::string& title,
-                    const std::optional<std::string>& subtitle, Gtk::Switch& toggle) {
+                    const std::optional<std::string>& subtitle, Gtk::Switch& toggle,
+                    bool master) {
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
   auto* glyph = Gtk::manage(new VelkiraIconView(icon, 22));
   glyph->set_valign(Gtk::ALIGN_CENTER);
@@ -40,13 +70,17 @@ Gtk::Box* switchRow(VelkiraIcon icon, const std::string& title,
   auto* titleLabel = Gtk::manage(new Gtk::Label(title));
   titleLabel->set_xalign(0);
   titleLabel->get_style_context()->add_class("velkira-text-title-small");
+  titleLabel->get_style_context()->add_class(master ? "velkira-notif-master-title"
+                                                    : "velkira-notif-channel-title");
   texts->pack_start(*titleLabel, false, false);
   if (subtitle) {
     auto* sub = Gtk::manage(new Gtk::Label(*subtitle));
     sub->set_xalign(0);
     sub->set_line_wrap(true);
-    sub->get_style_context()->add_class("velkira-text-body-small");
-    sub->get_style_context()->add_class("dim-label");
+    sub->get_style_context()->add_class(master ? "velkira-text-body-small"
+                                               : "velkira-text-label-small");
+    sub->get_style_context()->add_class(master ? "velkira-notif-master-line"
+                                               : "velkira-notif-channel-line");
     texts->pack_start(*sub, false, false);
   }
   row->pack_start(*texts, true, true);
@@ -59,6 +93,7 @@ Gtk::Box* switchRow(VelkiraIcon icon, const std::string& title,
 }  // namespace
 
 VelkiraNotificationSettingsScreen::VelkiraNotificationSettingsScreen() {
+  installStyle();
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   column_.set_margin_start(16);
   column_.set_margin_end(16);
@@ -72,7 +107,7 @@ VelkiraNotificationSettingsScreen::VelkiraNotificationSettingsScreen() {
   auto* master = switchRow(
       kActiveIcon, t("notifications.master_title", "Permitir Notificaciones"),
       t("notifications.master_desc", "Recibe avisos y alertas del sistema en este dispositivo."),
-      global_);
+      global_, /*master=*/true);
   auto* masterCard = Gtk::manage(new VelkiraCard(master));
   masterCard->set_margin_bottom(24);
   column_.pack_start(*masterCard, false, false);
@@ -93,7 +128,7 @@ VelkiraNotificationSettingsScreen::VelkiraNotificationSettingsScreen() {
       }
       channelsList_.pack_start(
           *switchRow(kNoneIcon, VelkiraI18n::translate(channel.title, channel.title), description,
-                     row->toggle),
+                     row->toggle, /*master=*/false),
           false, false);
       ChannelRow* raw = row.get();
       row->toggle.property_active().signal_changed().connect([this, raw] {
@@ -116,7 +151,8 @@ VelkiraNotificationSettingsScreen::VelkiraNotificationSettingsScreen() {
   testBox->pack_start(*Gtk::manage(new Gtk::Label(testLabel)), false, false);
   test_.add(*testBox);
   test_.set_halign(Gtk::ALIGN_CENTER);
-  test_.get_style_context()->add_class("velkira-button-outlined");
+  applyButtonStyle(test_, VelkiraButtonStyle::outlined);
+  test_.get_style_context()->add_class("velkira-notif-test");
   VelkiraAccessible::setName(test_, testLabel);
   column_.pack_start(test_, false, false);
   add(column_);

@@ -1,5 +1,8 @@
 #include "velkira/src/ui/notifications/velkira_os_notification_notice.h"
 
+#include <gdkmm/screen.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 
 #include "velkira/src/i18n/velkira_i18n.h"
@@ -15,17 +18,36 @@ constexpr VelkiraIcon kOffIcon{0xE7F6};   // notifications off
 constexpr VelkiraIcon kInfoIcon{0xE88E};  // info
 constexpr VelkiraIcon kOpenIcon{0xE89E};  // open in new
 
+// A warning's card in the theme's error-container colour; the title at 700,
+// the body (12, from the text style) in the on-surface-variant colour.
+void installStyle() {
+  static bool installed = false;
+  if (installed) return;
+  auto screen = Gdk::Screen::get_default();
+  if (!screen) return;
+  installed = true;
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(
+      ".velkira-card.velkira-notice-warning { background-color: @velkira_error_container; }\n"
+      "label.velkira-notice-title { font-weight: 700; }\n"
+      "label.velkira-notice-body { color: @velkira_on_surface_variant; }\n");
+  Gtk::StyleContext::add_provider_for_screen(screen, css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+}
+
 }  // namespace
 
 VelkiraOsNotificationNotice::VelkiraOsNotificationNotice()
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), icon_(kInfoIcon, 20) {
+  installStyle();
   title_.set_xalign(0);
   title_.set_line_wrap(true);
   title_.get_style_context()->add_class("velkira-text-title-small");
+  title_.get_style_context()->add_class("velkira-notice-title");
   body_.set_xalign(0);
   body_.set_line_wrap(true);
   body_.get_style_context()->add_class("velkira-text-body-small");
-  body_.get_style_context()->add_class("dim-label");
+  body_.get_style_context()->add_class("velkira-notice-body");
   titleRow_.pack_start(icon_, false, false);
   titleRow_.pack_start(title_, true, true);
   content_.pack_start(titleRow_, false, false);
@@ -94,8 +116,6 @@ void VelkiraOsNotificationNotice::present(std::optional<VelkiraOsNotificationSta
   } else {
     style->remove_class("velkira-notice-warning");
   }
-  card_.setColor(content->warning ? std::optional<VelkiraColor>(VelkiraColor(0xFFFFDAD6))
-                                  : std::nullopt);
   open_.set_visible(content->offersSettings);
   set_no_show_all(false);
   show_all();

@@ -304,6 +304,15 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
         button(t.outlinedButton, velkira_colors::kTransparent, s.primary, s.outline, 1) + text);
     css.rule("button.velkira-text-button",
              button(t.textButton, velkira_colors::kTransparent, s.primary, std::nullopt, 0) + text);
+    // A button in the error colours: filled on the error colour, the other
+    // kinds with error-coloured text.
+    css.rule("button.velkira-filled-button.velkira-error-button",
+             colorLine("background-color", s.error) + colorLine("color", s.onError));
+    css.rule("button.velkira-filled-button.velkira-error-button label",
+             colorLine("color", s.onError));
+    css.rule("button.velkira-text-button.velkira-error-button, "
+             "button.velkira-outlined-button.velkira-error-button",
+             colorLine("color", s.error));
     // Disabled, every kind fades to the surface's text colour (its
     // container, where it has one, to 12 %, its label to 38 %), so a
     // button that cannot be pressed never looks as if it could.

@@ -91,6 +91,7 @@ VelkiraModalLayer& VelkiraModal::openDialog(VelkiraLayerHost& host, const std::s
     for (Button& b : buttons) {
       auto* button = Gtk::make_managed<Gtk::Button>(b.label);
       applyButtonStyle(*button, b.style);
+      if (b.error) button->get_style_context()->add_class("velkira-error-button");
       VelkiraAccessible::setName(*button, b.label);
       button->signal_clicked().connect(std::move(b.onPress));
       row->pack_start(*button, false, false);

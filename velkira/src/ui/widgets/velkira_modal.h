@@ -55,12 +55,15 @@ class VelkiraModalRoute {
   std::shared_ptr<velkira_modal_detail::RouteState<T>> state_;
 };
 
-// A dialog button: its label, the value it closes with (nothing: a cancel), its kind.
+// A dialog button: its label, the value it closes with (nothing: a cancel), its
+// kind, and whether it is drawn in the theme's error colours (an answer that
+// puts something at risk).
 template <typename T>
 struct VelkiraDialogAction {
   std::string label;
   std::optional<T> value;
   VelkiraButtonStyle style = VelkiraButtonStyle::text;
+  bool error = false;
 };
 
 class VelkiraModal {
@@ -83,8 +86,8 @@ class VelkiraModal {
     Gtk::Widget* body = content ? content(route) : nullptr;
     std::vector<Button> buttons;
     for (auto& action : actions) {
-      buttons.push_back(
-          {action.label, action.style, [route, value = action.value] { route.pop(value); }});
+      buttons.push_back({action.label, action.style,
+                         [route, value = action.value] { route.pop(value); }, action.error});
     }
     return wire(state, openDialog(*host, title, icon, body, std::move(buttons)));
   }
@@ -116,6 +119,7 @@ class VelkiraModal {
     std::string label;
     VelkiraButtonStyle style;
     std::function<void()> onPress;
+    bool error = false;
   };
 
   // The host of context; none (and a debug line) when it stands in no window's layers.

@@ -70,7 +70,9 @@ VelkiraWorkspacePane::VelkiraWorkspacePane(std::shared_ptr<Gtk::Widget> child,
     fit_ = std::make_unique<VelkiraOverflowContainer>(*child_, options_.overflowBehavior,
                                                       options_.designSize);
     fit_->set_vexpand(true);
-    pack_start(*fit_, true, true);
+    actionScope_ = std::make_unique<VelkiraSideActionScope>(*fit_);
+    actionScope_->set_vexpand(true);
+    pack_start(*actionScope_, true, true);
   }
   pin_.signal_clicked().connect([this] {
     VelkiraHapticX::trigger(VelkiraHaptic::selection);
@@ -90,14 +92,21 @@ VelkiraWorkspacePane::VelkiraWorkspacePane(std::shared_ptr<Gtk::Widget> child,
   pinIcon_.show();
   closeIcon_.show();
   if (fit_) fit_->show();
+  if (actionScope_) actionScope_->show();
   refresh();
+}
+
+void VelkiraWorkspacePane::workspaceScopeChanged() {
+  refresh();
+  if (actionScope_) actionScope_->placeChanged();
 }
 
 VelkiraWorkspacePane::~VelkiraWorkspacePane() {
   pendingRefresh_.disconnect();
-  if (fit_) {
-    fit_->releaseChild();
-    remove(*fit_);
+  if (fit_) fit_->releaseChild();
+  if (actionScope_) {
+    remove(*actionScope_);
+    actionScope_.reset();
   }
 }
 

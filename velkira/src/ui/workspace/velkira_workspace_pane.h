@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "velkira/src/ui/shell/velkira_side_action_scope.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_icons.h"
 #include "velkira/src/ui/workspace/velkira_overflow_container.h"
@@ -33,7 +34,7 @@ class VelkiraWorkspacePane : public Gtk::Box, public VelkiraWorkspaceScreen {
   ~VelkiraWorkspacePane() override;
 
   std::optional<std::string> workspaceKey() const override { return options_.key; }
-  void workspaceScopeChanged() override { refresh(); }
+  void workspaceScopeChanged() override;
   void refresh();
   bool pinnedState() const;
 
@@ -41,6 +42,8 @@ class VelkiraWorkspacePane : public Gtk::Box, public VelkiraWorkspaceScreen {
   Gtk::Button& pinButton() { return pin_; }
   Gtk::Button& closeButton() { return close_; }
   VelkiraOverflowContainer& fitted() { return *fit_; }
+  // Around the fitted content: registers the pane's side actions.
+  VelkiraSideActionScope& actionScope() { return *actionScope_; }
   double headerHeight() const { return headerHeight_; }
 
  protected:
@@ -58,6 +61,7 @@ class VelkiraWorkspacePane : public Gtk::Box, public VelkiraWorkspaceScreen {
   Gtk::Button close_;
   VelkiraIconView closeIcon_;
   std::unique_ptr<VelkiraOverflowContainer> fit_;
+  std::unique_ptr<VelkiraSideActionScope> actionScope_;  // after fit_: it goes first
   double headerHeight_ = 0;
   double metricsWidth_ = -1;
   double metricsHeight_ = -1;

@@ -2,6 +2,7 @@
 
 #include "velkira/src/ui/layout/velkira_media_query.h"
 #include "velkira/src/ui/layout/velkira_screen_context_x.h"
+#include "velkira/src/ui/navigation/velkira_side_screen.h"
 #include "velkira/src/ui/navigation/velkira_side_sheet.h"
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
 #include "velkira/src/ui/workspace/velkira_workspace_scope.h"
@@ -107,6 +108,6 @@ void VelkiraWorkspaceStackPanel::pinAction(bool value) {
   ws->togglePin(*this);
   if (wasPinned && !value && host) {
     // A stack pinned from a side sheet goes back into one.
-    VelkiraSideSheet::open(*host, controller_, ws);
+    platform::detach(VelkiraSideScreen::pushAdaptive(*host, controller_, /*preferStack=*/false, ws));
   }
 }
