@@ -8,6 +8,7 @@
 //
 // The recorder and the player end themselves when the time is up (timeout(1)),
 // so the recording is written out whole before it is read.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -49,8 +50,10 @@ class SinkMonitor {
   }
   // The RMS amplitude (0..1 of full scale) of the recording within 50 Hz of hertz.
   double rmsAround(int hertz) const {
-    const std::string command = "sox " + soxInput() + " -n sinc " + std::to_string(hertz - 50) +
-                                "-" + std::to_string(hertz + 50) + " stat 2>&1";
+    // sox writes its figures in the C locale's form, whatever the desktop's.
+    const std::string command = "LC_ALL=C sox " + soxInput() + " -n sinc " +
+                                std::to_string(hertz - 50) + "-" + std::to_string(hertz + 50) +
+                                " stat 2>&1";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[256];
@@ -59,13 +62,20 @@ class SinkMonitor {
     }
     std::smatch m;
     if (!std::regex_search(out, m, std::regex(R"(RMS\s+amplitude:\s*([0-9.]+))"))) return 0;
-    return std::atof(m[1].str().c_str());
+    const std::string figure = m[1].str();
+    double value = 0;
+    std::from_chars(figure.data(), figure.data() + figure.size(), value);  // any locale
+    return value;
   }
   // The marker's level: the recording covered the time when it is well above 0.
   double markerRms() const { return rmsAround(kMarkerHz); }
 
  private:
-  static std::string seconds(int ms) { return std::to_string(ms / 1000.0); }
+  // "4.500": with a "." under any locale (timeout and sox read no comma).
+  static std::string seconds(int ms) {
+    const std::string thousandths = std::to_string(ms % 1000);
+    return std::to_string(ms / 1000) + "." + std::string(3 - thousandths.size(), '0') + thousandths;
+  }
   static std::string makeMarker(const std::string& path, int ms) {
     const std::string command = "sox -n -r 8000 -c 1 -b 16 '" + path + "' synth " +
                                 seconds(ms + 1000) + " sine " + std::to_string(kMarkerHz) +
