@@ -6,13 +6,14 @@
 #include <map>
 
 #include "platform/core/debug.h"
+#include "platform/tray/tray_bus.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char kWatcherName[] = "org.kde.StatusNotifierWatcher";
-constexpr const char kWatcherPath[] = "/StatusNotifierWatcher";
+constexpr const char* kWatcherName = kStatusNotifierWatcherName;
+constexpr const char* kWatcherPath = kStatusNotifierWatcherPath;
 constexpr const char kItemPath[] = "/StatusNotifierItem";
 constexpr const char kMenuPath[] = "/MenuBar";
 constexpr const char kItemInterface[] = "org.kde.StatusNotifierItem";
@@ -141,18 +142,6 @@ bool wanted(GVariant* names, const char* name) {
     if (g_strcmp0(n, name) == 0) return true;
   }
   return false;
-}
-
-// The desktop session's bus, or nothing. Never one started for the
-// occasion (GLib would launch a daemon on the display that outlives the
-// program): a tray lives only on a session bus that is already there.
-std::string sessionBusAddress() {
-  if (const char* env = g_getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env) return env;
-  if (const char* runtime = g_getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    const std::string socket = std::string(runtime) + "/bus";
-    if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) return "unix:path=" + socket;
-  }
-  return "";
 }
 
 }  // namespace
@@ -584,27 +573,9 @@ StatusNotifierItem::StatusNotifierItem(Options options) : impl_(std::make_unique
   impl->owner = this;
   impl->options = std::move(options);
   impl->cancellable = g_cancellable_new();
-  GError* error = nullptr;
-  const std::string address =
-      impl->options.busAddress.empty() ? sessionBusAddress() : impl->options.busAddress;
-  if (address.empty()) {
-    debugPrint("[Tavrin Bandeja] Sin bus de sesión: no hay área de notificación");
-    return;
-  }
   // A connection of its own: giving it up takes the icon off at once.
-  impl->connection = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (!impl->connection) {
-    debugPrint(std::string("[Tavrin Bandeja] Sin bus de sesión: ") +
-               (error ? error->message : "?"));
-    g_clear_error(&error);
-    return;
-  }
-  // A bus that goes away must not take the program with it.
-  g_dbus_connection_set_exit_on_close(impl->connection, FALSE);
+  impl->connection = connectTrayBus(impl->options.busAddress);
+  if (!impl->connection) return;
 
   impl->node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   impl->itemObject = g_dbus_connection_register_object(

@@ -2,24 +2,15 @@
 
 #include <gio/gio.h>
 
-#include "platform/core/debug.h"
+#include "platform/tray/tray_bus.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char kWatcherName[] = "org.kde.StatusNotifierWatcher";
-constexpr const char kWatcherPath[] = "/StatusNotifierWatcher";
+constexpr const char* kWatcherName = kStatusNotifierWatcherName;
+constexpr const char* kWatcherPath = kStatusNotifierWatcherPath;
 constexpr const char kHostProperty[] = "IsStatusNotifierHostRegistered";
-
-std::string sessionBusAddress() {
-  if (const char* env = g_getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env) return env;
-  if (const char* runtime = g_getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    const std::string socket = std::string(runtime) + "/bus";
-    if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) return "unix:path=" + socket;
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -79,24 +70,8 @@ TrayHostWatch::TrayHostWatch(std::string busAddress) : impl_(std::make_unique<Im
   Impl* impl = impl_.get();
   impl->owner = this;
   impl->cancellable = g_cancellable_new();
-  const std::string address = busAddress.empty() ? sessionBusAddress() : busAddress;
-  if (address.empty()) {
-    debugPrint("[Tavrin Bandeja] Sin bus de sesión: no hay área de notificación");
-    return;
-  }
-  GError* error = nullptr;
-  impl->connection = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (!impl->connection) {
-    debugPrint(std::string("[Tavrin Bandeja] Sin bus de sesión: ") +
-               (error ? error->message : "?"));
-    g_clear_error(&error);
-    return;
-  }
-  g_dbus_connection_set_exit_on_close(impl->connection, FALSE);
+  impl->connection = connectTrayBus(busAddress);
+  if (!impl->connection) return;
   impl->nameWatch = g_bus_watch_name_on_connection(
       impl->connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
