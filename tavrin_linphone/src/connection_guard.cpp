@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/core/debug.h"
+#include "tavrin_linphone/src/host_filter.h"
 
 namespace tavrin {
 
@@ -85,48 +86,25 @@ void ConnectionGuard::filterInKernel(std::vector<std::uint32_t> hosts) {
 }
 
 void ConnectionGuard::attachFilter() const {
-  constexpr std::size_t kMostHosts = 250;  // a jump spans at most 255 instructions
   if (!kernelHosts_) return;
+  // On a TCP socket the filter sees the segment from its TCP header on. A
+  // stranger's segment without data (the handshake, acknowledgements, the
+  // close) is kept; one with data dropped.
+  const std::vector<sock_filter> stranger = {
+      // X = the IP header's length; A = the segment's (total minus that).
+      BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, static_cast<std::uint32_t>(SKF_NET_OFF)),
+      BPF_STMT(BPF_LD | BPF_H | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF + 2)),
+      BPF_STMT(BPF_ALU | BPF_SUB | BPF_X, 0),
+      BPF_STMT(BPF_MISC | BPF_TAX, 0),
+      // A = the TCP header's length (its data offset, in words).
+      BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 12),
+      BPF_STMT(BPF_ALU | BPF_RSH | BPF_K, 4),
+      BPF_STMT(BPF_ALU | BPF_LSH | BPF_K, 2),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_X, 0, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, 0),
+  };
   for (int fd : listening_) {
-    sockaddr_storage bound{};
-    socklen_t length = sizeof bound;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
-        bound.ss_family != AF_INET) {
-      continue;  // the filter reads IPv4 headers only
-    }
-    if (kernelHosts_->size() > kMostHosts) {
-      (void)setsockopt(fd, SOL_SOCKET, SO_DETACH_FILTER, nullptr, 0);
-      continue;
-    }
-    // On a TCP socket the filter sees the segment from its TCP header on and
-    // the IP header at SKF_NET_OFF. A segment of a PBX's host, or one without
-    // data (the handshake, acknowledgements, the close), is kept; the rest
-    // dropped.
-    const auto n = static_cast<std::uint8_t>(kernelHosts_->size());
-    std::vector<sock_filter> program;
-    program.push_back(
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF + 12)));
-    for (std::uint8_t i = 0; i < n; ++i) {
-      // From instruction i + 1 to the "keep" at n + 9.
-      program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl((*kernelHosts_)[i]),
-                                 static_cast<std::uint8_t>(n + 7 - i), 0));
-    }
-    // X = the IP header's length; A = the segment's (total minus that).
-    program.push_back(
-        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, static_cast<std::uint32_t>(SKF_NET_OFF)));
-    program.push_back(
-        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF + 2)));
-    program.push_back(BPF_STMT(BPF_ALU | BPF_SUB | BPF_X, 0));
-    program.push_back(BPF_STMT(BPF_MISC | BPF_TAX, 0));
-    // A = the TCP header's length (its data offset, in words).
-    program.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 12));
-    program.push_back(BPF_STMT(BPF_ALU | BPF_RSH | BPF_K, 4));
-    program.push_back(BPF_STMT(BPF_ALU | BPF_LSH | BPF_K, 2));
-    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_X, 0, 0, 1));
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF));
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, 0));
-    sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    if (setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) {
+    if (!attachHostFilter(fd, *kernelHosts_, stranger)) {
       platform::debugPrint("[Tavrin SIP] No se pudo filtrar las conexiones SIP en el núcleo");
     }
   }

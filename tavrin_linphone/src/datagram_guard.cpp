@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/core/debug.h"
+#include "tavrin_linphone/src/host_filter.h"
 #include "tavrin_linphone/src/sip_datagram_fault.h"
 
 namespace tavrin {
@@ -63,36 +64,17 @@ void DatagramGuard::filterInKernel(std::vector<std::uint32_t> hosts) {
 }
 
 void DatagramGuard::attachFilter() const {
-  constexpr std::size_t kMostHosts = 250;  // a jump spans at most 255 instructions
   if (fd_ < 0 || !kernelHosts_) return;
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
-  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
-      bound.ss_family != AF_INET) {
-    return;  // the filter reads IPv4 headers only
-  }
-  if (kernelHosts_->size() > kMostHosts) {
-    (void)setsockopt(fd_, SOL_SOCKET, SO_DETACH_FILTER, nullptr, 0);
-    return;
-  }
   // On a UDP socket the filter sees the datagram from its UDP header on (the
-  // payload starts at 8) and the IP header at SKF_NET_OFF. Its result is how
-  // many bytes to keep: all of it, or the UDP header alone (an empty
-  // datagram). A payload too short to read 4 bytes of is dropped.
-  const auto n = static_cast<std::uint8_t>(kernelHosts_->size());
-  std::vector<sock_filter> program;
-  program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF + 12)));
-  for (std::uint8_t i = 0; i < n; ++i) {
-    // From instruction i + 1 to the "keep" at n + 3.
-    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl((*kernelHosts_)[i]),
-                               static_cast<std::uint8_t>(n + 1 - i), 0));
-  }
-  program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 8));
-  program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x5349502F /* "SIP/" */, 0, 1));
-  program.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF));
-  program.push_back(BPF_STMT(BPF_RET | BPF_K, 8));
-  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-  if (setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) {
+  // payload starts at 8). Its result is how many bytes to keep: a stranger's
+  // response whole, anything else the UDP header alone (an empty datagram).
+  // A payload too short to read 4 bytes of is dropped.
+  const std::vector<sock_filter> stranger = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 8),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x5349502F /* "SIP/" */, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, 8),
+  };
+  if (!attachHostFilter(fd_, *kernelHosts_, stranger)) {
     platform::debugPrint("[Tavrin SIP] No se pudo filtrar el socket SIP en el núcleo");
   }
 }
