@@ -41,7 +41,7 @@ class TrayProgramTest : public ::testing::Test {
     ASSERT_TRUE(program.app) << program.process->output();
     ASSERT_TRUE(
         waitUntil([&] { return !program.process->running() || bindings() == 3; }, 30000, 200))
-        << kamailio.rpc("ul.dump");
+        << kamailio.rpc("ul.dump") << program.process->output();
     ASSERT_TRUE(
         waitUntil([&] { return !closableWindowsOf(program.process->pid()).empty(); }, 10000, 100));
   }
