@@ -26,3 +26,41 @@ function(tavrin_layer name dir)
     target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
   endif()
 endfunction()
+
+# tavrin_unity_sources(<out-var> <name> <batch-size> <file>...): the files
+# compiled together, <batch-size> to a translation unit, so that what they all
+# include (the standard library, GoogleTest, JSON, gtkmm) is parsed, and what
+# it instantiates is compiled, once a batch rather than once a file. CMake's
+# own UNITY_BUILD names the files by absolute path, which would tie every
+# object to one checkout and defeat ccache in another (CI's fresh clone): these
+# batch files name them relative to themselves, so their text, and the paths
+# the compiler records, are the same in every checkout. A batch file is
+# rewritten only when its list changes.
+function(tavrin_unity_sources out name batch)
+  set(files ${ARGN})
+  list(SORT files)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity)
+  set(result)
+  set(text "")
+  set(count 0)
+  set(index 0)
+  list(LENGTH files total)
+  foreach(f IN LISTS files)
+    file(RELATIVE_PATH rel ${dir} ${f})
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR total "${total} - 1")
+    if(count EQUAL batch OR total EQUAL 0)
+      set(batch_file ${dir}/${name}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch_file} CONTENT "// Generated: a batch of sources compiled as one.\n${text}" @ONLY)
+      list(APPEND result ${batch_file})
+      set(text "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  # The sources stay in the target as headers only, for editors and for
+  # CMake's file dependencies.
+  set_source_files_properties(${files} PROPERTIES HEADER_FILE_ONLY ON)
+  set(${out} ${result} ${files} PARENT_SCOPE)
+endfunction()

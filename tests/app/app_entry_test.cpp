@@ -12,9 +12,9 @@
 #include "platform/async/sql_worker.h"
 #include "platform/channel/binary_messenger.h"
 #include "platform/core/debug.h"
+#include "platform/core/toolkit_errors.h"
 #include "platform/view/app_binding.h"
 #include "platform/view/license_registry.h"
-#include "platform/core/toolkit_errors.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
@@ -42,11 +42,6 @@ class FakeHost : public platform::AppHost {
   std::string assets_;
 };
 
-void write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p) << text;
-}
-
 // Every run of the entry starts from the same ground: private directories,
 // the assets the entry reads, and the hooks it chains to put back afterwards.
 struct AppEntryTest : ::testing::Test {
@@ -54,10 +49,12 @@ struct AppEntryTest : ::testing::Test {
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
     setenv("HOME", dir.file("home").c_str(), 1);
-    write(dir.file("state/tavrin_connect/linphone.log"), "de la sesión anterior");
-    write(dir.file("bundle/data/app_assets/assets/fonts/OFL-Montserrat.txt"),
-          "Licencia OFL de Montserrat");
-    write(dir.file("bundle/data/app_assets/assets/fonts/LICENSE-DejaVu.txt"), "Licencia de DejaVu");
+    testing_support::writeFile(dir.file("state/tavrin_connect/linphone.log"),
+                               "de la sesión anterior");
+    testing_support::writeFile(dir.file("bundle/data/app_assets/assets/fonts/OFL-Montserrat.txt"),
+                               "Licencia OFL de Montserrat");
+    testing_support::writeFile(dir.file("bundle/data/app_assets/assets/fonts/LICENSE-DejaVu.txt"),
+                               "Licencia de DejaVu");
     platform::LicenseRegistry::reset();
     consoleDebug = std::make_shared<std::vector<std::string>>();
     savedDebug = platform::setDebugSink(

@@ -49,11 +49,6 @@ std::string read(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p) << text;
-}
-
 unsigned modeOf(const fs::path& p) {
   struct stat info {};
   if (::lstat(p.c_str(), &info) != 0) return 0;
@@ -110,10 +105,10 @@ TEST(AppPaths, ClearSessionLogsRemovesOnlyTheSessionDirectory) {
   ScopedEnv env;
   env.set("XDG_STATE_HOME", dir.file("state"));
   env.set("XDG_DATA_HOME", dir.file("data"));
-  write(dir.file("state/tavrin_connect/linphone.log"), "anterior");
-  write(dir.file("state/tavrin_connect/sub/otro.log"), "anterior");
-  write(dir.file("state/vecino.txt"), "queda");
-  write(dir.file("data/tavrin_connect/tavrin_app.db"), "datos");
+  testing_support::writeFile(dir.file("state/tavrin_connect/linphone.log"), "anterior");
+  testing_support::writeFile(dir.file("state/tavrin_connect/sub/otro.log"), "anterior");
+  testing_support::writeFile(dir.file("state/vecino.txt"), "queda");
+  testing_support::writeFile(dir.file("data/tavrin_connect/tavrin_app.db"), "datos");
 
   tavrin::clearSessionLogs();
   EXPECT_FALSE(fs::exists(dir.file("state/tavrin_connect")));
@@ -129,13 +124,13 @@ TEST(AppPaths, LegacyDatabasesAreCopiedOnceWithoutOverwriting) {
   env.set("XDG_DATA_HOME", dir.file("data"));
   const fs::path data = dir.file("data/tavrin_connect");
   const fs::path cwd = dir.file("cwd/legacy"), exe = dir.file("exe/legacy");
-  write(cwd / "tavrin_app.db", "del directorio de trabajo");
-  write(exe / "tavrin_app.db", "del ejecutable");
-  write(exe / "tavrin_settings.db", "ajustes");
-  write(cwd / "sub/interno.db", "en una subcarpeta");
-  write(cwd / "ya_estaba.db", "viejo");
-  write(data / "ya_estaba.db", "nuevo");
-  write(dir.file("fuera/real.db"), "por enlace");
+  testing_support::writeFile(cwd / "tavrin_app.db", "del directorio de trabajo");
+  testing_support::writeFile(exe / "tavrin_app.db", "del ejecutable");
+  testing_support::writeFile(exe / "tavrin_settings.db", "ajustes");
+  testing_support::writeFile(cwd / "sub/interno.db", "en una subcarpeta");
+  testing_support::writeFile(cwd / "ya_estaba.db", "viejo");
+  testing_support::writeFile(data / "ya_estaba.db", "nuevo");
+  testing_support::writeFile(dir.file("fuera/real.db"), "por enlace");
   fs::create_symlink(dir.file("fuera/real.db"), cwd / "enlace.db");
   fs::create_symlink(dir.file("fuera/no_existe.db"), cwd / "roto.db");
 
@@ -156,7 +151,7 @@ TEST(AppPaths, LegacyDatabasesAreCopiedOnceWithoutOverwriting) {
   EXPECT_EQ(pointedAt, std::vector<std::string>{data.string()});
 
   // A second start copies nothing new and changes nothing.
-  write(cwd / "tavrin_app.db", "cambiado después");
+  testing_support::writeFile(cwd / "tavrin_app.db", "cambiado después");
   tavrin::useAppDataDirForDatabases(layer, {dir.file("cwd"), dir.file("exe")});
   EXPECT_EQ(read(data / "tavrin_app.db"), "del directorio de trabajo");
 }
@@ -164,10 +159,10 @@ TEST(AppPaths, LegacyDatabasesAreCopiedOnceWithoutOverwriting) {
 TEST(AppPaths, AFailureStopsTheCopyButTheLayerIsPointedAtTheDataDirectory) {
   testing_support::TempDir dir;
   ScopedEnv env;
-  write(dir.file("archivo"), "no es una carpeta");
+  testing_support::writeFile(dir.file("archivo"), "no es una carpeta");
   env.set("XDG_DATA_HOME",
           dir.file("archivo"));  // the data directory cannot be created under a file
-  write(dir.file("cwd/legacy/a.db"), "a");
+  testing_support::writeFile(dir.file("cwd/legacy/a.db"), "a");
   std::vector<std::string> pointedAt;
   tavrin::useAppDataDirForDatabases(
       {"legacy", [&](const std::string& p) { pointedAt.push_back(p); }}, {dir.file("cwd")});
@@ -185,7 +180,7 @@ TEST(AppPaths, FoldersAndFilesThatHoldSecretsEndTheOwnersAlone) {
   EXPECT_TRUE(tavrin::makeOwnerOnlyDirectory(dir.file("padre/nueva")));
   EXPECT_EQ(modeOf(dir.file("padre/nueva")), 0700u);
   EXPECT_EQ(modeOf(dir.file("padre")), 0755u) << "a parent is not the program's to change";
-  write(dir.file("archivo"), "x");
+  testing_support::writeFile(dir.file("archivo"), "x");
   EXPECT_FALSE(tavrin::makeOwnerOnlyDirectory(dir.file("archivo")));
 
   // Files: a wide one tightened with its content kept, a missing one left missing.
@@ -198,7 +193,7 @@ TEST(AppPaths, FoldersAndFilesThatHoldSecretsEndTheOwnersAlone) {
                         Case{"propio", 0600, 0600}, Case{"solo_lectura", 0440, 0400}}) {
     SCOPED_TRACE(c.name);
     const fs::path file = dir.file(c.name);
-    write(file, "contenido");
+    testing_support::writeFile(file, "contenido");
     ::chmod(file.c_str(), c.before);
     tavrin::restrictFileToOwner(file.string());
     EXPECT_EQ(modeOf(file), c.after);
@@ -207,7 +202,7 @@ TEST(AppPaths, FoldersAndFilesThatHoldSecretsEndTheOwnersAlone) {
   tavrin::restrictFileToOwner(dir.file("no_existe"));
   EXPECT_FALSE(fs::exists(dir.file("no_existe")));
   // A link is not followed: what it points at is not the program's file.
-  write(dir.file("ajeno"), "ajeno");
+  testing_support::writeFile(dir.file("ajeno"), "ajeno");
   ::chmod(dir.file("ajeno").c_str(), 0644);
   fs::create_symlink(dir.file("ajeno"), dir.file("enlace"));
   tavrin::restrictFileToOwner(dir.file("enlace"));
@@ -217,7 +212,7 @@ TEST(AppPaths, FoldersAndFilesThatHoldSecretsEndTheOwnersAlone) {
   tavrin::makeOwnerOnlyFile(dir.file("nuevo.log"));
   EXPECT_EQ(modeOf(dir.file("nuevo.log")), 0600u);
   EXPECT_EQ(read(dir.file("nuevo.log")), "");
-  write(dir.file("viejo.log"), "líneas anteriores");
+  testing_support::writeFile(dir.file("viejo.log"), "líneas anteriores");
   ::chmod(dir.file("viejo.log").c_str(), 0644);
   tavrin::makeOwnerOnlyFile(dir.file("viejo.log"));
   EXPECT_EQ(modeOf(dir.file("viejo.log")), 0600u);
@@ -232,7 +227,7 @@ TEST(AppPaths, TheDataDirectoryIsMadeOwnerOnly) {
     ScopedEnv env;
     env.set("XDG_DATA_HOME", dir.file("data"));
     if (existed) {
-      write(dir.file("data/tavrin_connect/tavrin_app.db"), "datos");
+      testing_support::writeFile(dir.file("data/tavrin_connect/tavrin_app.db"), "datos");
       ::chmod(dir.file("data/tavrin_connect").c_str(), 0755);
     }
     tavrin::useAppDataDirForDatabases({"legacy", nullptr}, {});
@@ -244,8 +239,9 @@ TEST(AppPaths, TheEntryPointsTheSqlWorkerAtTheDataDirectory) {
   testing_support::TempDir dir;
   ScopedEnv env;
   env.set("XDG_DATA_HOME", dir.file("data"));
-  write(fs::path(dir.file("cwd")) / platform::SqlWorker::kDefaultDatabasesFolder / "tavrin_app.db",
-        "viejo");
+  testing_support::writeFile(
+      fs::path(dir.file("cwd")) / platform::SqlWorker::kDefaultDatabasesFolder / "tavrin_app.db",
+      "viejo");
   const fs::path before = fs::current_path();
   fs::current_path(dir.file("cwd"));
   tavrin::useAppDataDirForDatabases();

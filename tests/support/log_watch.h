@@ -1,5 +1,6 @@
 #pragma once
-// The diagnostic log's messages under one tag, since the watch was made.
+// The diagnostic log: its messages under one tag since a watch was made, or
+// all of it as one text.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -7,6 +8,13 @@
 #include "src/features/diagnostics/data/diagnostic_log.h"
 
 namespace testing_support {
+
+// Every diagnostic entry of this run as one text, a line each.
+inline std::string diagnosticText() {
+  std::string all;
+  for (const auto& e : tavrin::DiagnosticLog::instance().entries()) all += e.toString() + "\n";
+  return all;
+}
 
 class LogWatch {
  public:

@@ -49,6 +49,9 @@ class TempDir {
   std::string path_;
 };
 
+// Writes text to the file at path, making its folders first.
+void writeFile(const std::string& path, const std::string& text);
+
 // Polls pred until it holds or timeoutMs pass, sleeping pollMs between looks:
 // for what another process does, where no main loop of ours needs to turn.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs, int pollMs = 100);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/core/debug.h"
+#include "tests/support/debug_lines.h"
 
 using tavrin::ConnectionGuard;
 using ::testing::HasSubstr;
@@ -62,18 +63,6 @@ bool closedByTheOtherEnd(int fd) {
   return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
-class DebugLines {
- public:
-  DebugLines()
-      : previous_(
-            platform::setDebugSink([this](const std::string& line) { lines.push_back(line); })) {}
-  ~DebugLines() { platform::setDebugSink(previous_); }
-  std::vector<std::string> lines;
-
- private:
-  platform::TextSink previous_;
-};
-
 }  // namespace
 
 TEST(ConnectionGuard, DissolvesAStrangersAcceptedConnectionWithWhatItSentAndLeavesThePbxs) {
@@ -88,7 +77,7 @@ TEST(ConnectionGuard, DissolvesAStrangersAcceptedConnectionWithWhatItSentAndLeav
   guard.takeConnectionsFrom([](const sockaddr_storage& from) {
     return reinterpret_cast<const sockaddr_in&>(from).sin_addr.s_addr == htonl(INADDR_LOOPBACK);
   });
-  DebugLines debug;
+  testing_support::DebugLines debug;
   EXPECT_FALSE(guard.connectionWaiting());
 
   Fd pbx(connectFrom(INADDR_LOOPBACK, port));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/debug.h"
+#include "tests/support/debug_lines.h"
 
 using tavrin::DatagramGuard;
 using ::testing::ElementsAre;
@@ -79,19 +80,6 @@ class UdpSocket {
   int fd_;
 };
 
-// The debug lines written while it lives.
-class DebugLines {
- public:
-  DebugLines()
-      : previous_(
-            platform::setDebugSink([this](const std::string& line) { lines.push_back(line); })) {}
-  ~DebugLines() { platform::setDebugSink(previous_); }
-  std::vector<std::string> lines;
-
- private:
-  platform::TextSink previous_;
-};
-
 }  // namespace
 
 TEST(DatagramGuard, TakesTheUnfitDatagramsAtTheHeadAndLeavesTheRestInOrder) {
@@ -99,7 +87,7 @@ TEST(DatagramGuard, TakesTheUnfitDatagramsAtTheHeadAndLeavesTheRestInOrder) {
   UdpSocket peer;
   DatagramGuard guard;
   guard.watchPort(library.port());
-  DebugLines debug;
+  testing_support::DebugLines debug;
 
   // Two unfit ones ahead of a whole message, and an unfit one behind it: the
   // library reads one datagram per look, so the one behind waits for the next.
@@ -151,7 +139,7 @@ TEST(DatagramGuard, AFloodThatOutlastsOneLookKeepsTheLibraryFromReading) {
   ::setsockopt(library.fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   DatagramGuard guard;
   guard.watchPort(library.port());
-  DebugLines debug;
+  testing_support::DebugLines debug;
 
   for (int i = 0; i < 300; ++i) peer.sendTo(library, "");
   peer.sendTo(library, kWhole);
@@ -185,7 +173,7 @@ TEST(DatagramGuard, TakesAStrangersRequestsAndKeepAlivesButLeavesItsResponsesAnd
   guard.takeRequestsFrom([](const sockaddr_storage& from) {
     return reinterpret_cast<const sockaddr_in&>(from).sin_addr.s_addr == htonl(INADDR_LOOPBACK);
   });
-  DebugLines debug;
+  testing_support::DebugLines debug;
 
   stranger.sendTo(library, kWhole);
   stranger.sendTo(library, "\r\n\r\n");

@@ -52,8 +52,8 @@ std::string viaPort(const std::string& request) {
   return colon == std::string::npos ? "" : via.substr(colon + 1, end - colon - 1);
 }
 
-struct CallLog {
-  explicit CallLog(const SipEngine& engine)
+struct RegisteredCallLog {
+  explicit RegisteredCallLog(const SipEngine& engine)
       : subscription(engine.callUpdates().listen([](const SipCall&) {}, [this] { ended = true; })) {
   }
   bool ended = false;
@@ -66,7 +66,7 @@ TEST(EngineCore, NothingTouchesTheDiskOrTheLibraryBeforeACoreIsNeeded) {
   EngineSandbox sandbox;
   auto engine = sandbox.engine();
   RegistrationLog registrations(*engine);
-  CallLog calls(*engine);
+  RegisteredCallLog calls(*engine);
 
   // Only what needs the core creates it; these do not.
   awaitTask(engine->unregister("acc-1"));
@@ -181,7 +181,7 @@ TEST(EngineCore, DisposeUnregistersEveryLineReleasesTheCoreAndClosesTheStreams) 
   Sipp second(registrarOptions());
   auto engine = sandbox.engine();
   RegistrationLog registrations(*engine);
-  CallLog calls(*engine);
+  RegisteredCallLog calls(*engine);
   awaitTask(engine->registerAccount(line("a", first.port()), "secreto"));
   awaitTask(engine->registerAccount(line("b", second.port()), "secreto"));
 

@@ -15,7 +15,7 @@ using testing_support::StorageTestEnv;
 
 namespace {
 
-Central central(std::string id, std::string domain) {
+Central storedCentral(std::string id, std::string domain) {
   Central c;
   c.id = std::move(id);
   c.domain = std::move(domain);
@@ -46,11 +46,11 @@ TEST(CentralsNotifier, ChangesRewriteTheWholeListAndSurviveARestart) {
   EXPECT_TRUE(n->state().empty());
   EXPECT_FALSE(n->loadIncomplete());
 
-  auto write = n->save(central("pbx-1", "a"));
+  auto write = n->save(storedCentral("pbx-1", "a"));
   EXPECT_EQ(ids(n->state()), std::vector<std::string>{"pbx-1"}) << "the state changes at once";
   awaitTask(write);
-  awaitTask(n->save(central("pbx-2", "b")));
-  Central edited = central("pbx-1", "a2");
+  awaitTask(n->save(storedCentral("pbx-2", "b")));
+  Central edited = storedCentral("pbx-1", "a2");
   edited.name = "Oficina";
   awaitTask(n->save(edited));
   EXPECT_EQ(ids(n->state()), (std::vector<std::string>{"pbx-1", "pbx-2"})) << "edited in place";
@@ -71,15 +71,15 @@ TEST(CentralsNotifier, ChangesRewriteTheWholeListAndSurviveARestart) {
 TEST(CentralsNotifier, ImportMergesOrReplaces) {
   StorageTestEnv env;
   auto n = loaded();
-  awaitTask(n->save(central("a", "1")));
-  awaitTask(n->save(central("b", "2")));
-  awaitTask(n->save(central("c", "3")));
+  awaitTask(n->save(storedCentral("a", "1")));
+  awaitTask(n->save(storedCentral("b", "2")));
+  awaitTask(n->save(storedCentral("c", "3")));
 
-  EXPECT_EQ(awaitTask(n->import({central("b", "new"), central("d", "4")}, false)), 2);
+  EXPECT_EQ(awaitTask(n->import({storedCentral("b", "new"), storedCentral("d", "4")}, false)), 2);
   EXPECT_EQ(ids(n->state()), (std::vector<std::string>{"a", "c", "b", "d"}));
   EXPECT_EQ(n->byId("b")->domain, "new");
 
-  EXPECT_EQ(awaitTask(n->import({central("x", "9")}, true)), 1);
+  EXPECT_EQ(awaitTask(n->import({storedCentral("x", "9")}, true)), 1);
   EXPECT_EQ(ids(n->state()), std::vector<std::string>{"x"});
   EXPECT_EQ(stored()["centrals"].size(), 1u);
 }
@@ -112,7 +112,7 @@ TEST(CentralsNotifier, ABadElementIsSkippedAndTheStoredValueIsKept) {
   EXPECT_EQ(stored(), value) << "loading never rewrites the key";
 
   // The operator's own change is the one that may rewrite it.
-  awaitTask(n->save(central("pbx-4", "d")));
+  awaitTask(n->save(storedCentral("pbx-4", "d")));
   EXPECT_FALSE(n->loadIncomplete());
   EXPECT_EQ(stored()["centrals"].size(), 3u);
 }

@@ -15,8 +15,8 @@ using testing_support::StorageTestEnv;
 
 namespace {
 
-FeatureCode code(std::string id, std::string text, std::optional<std::string> centralId = {},
-                 bool hidden = false) {
+FeatureCode storedCode(std::string id, std::string text, std::optional<std::string> centralId = {},
+                       bool hidden = false) {
   FeatureCode c;
   c.id = std::move(id);
   c.label = "L " + c.id;
@@ -126,9 +126,9 @@ TEST_F(FeatureCodesTest, SaveReplacesByIdAndCentralAndRewritesTheWholeList) {
   FeatureCode edited = builtInFeatureCodes()[1];
   edited.code = "**00";
   awaitTask(codes().save(edited));
-  awaitTask(codes().save(code("agent_logout", "*0X", "X")));  // X's override: a second entry
-  awaitTask(codes().save(code("custom-1", "123")));           // a new general code
-  awaitTask(codes().save(code("agent_logout", "*0Y", "X")));  // X's override edited in place
+  awaitTask(codes().save(storedCode("agent_logout", "*0X", "X")));  // X's override: a second entry
+  awaitTask(codes().save(storedCode("custom-1", "123")));           // a new general code
+  awaitTask(codes().save(storedCode("agent_logout", "*0Y", "X")));  // X's override edited in place
   EXPECT_EQ(keys(list()), concat(builtInKeys(), {"agent_logout@X", "custom-1"}));
   EXPECT_EQ(list()[1].code, "**00") << "edited in its place";
   EXPECT_EQ(list()[28].code, "*0Y");
@@ -147,9 +147,9 @@ TEST_F(FeatureCodesTest, SaveReplacesByIdAndCentralAndRewritesTheWholeList) {
 
 TEST_F(FeatureCodesTest, DeletingAndRestoringPerLevel) {
   loaded();
-  awaitTask(codes().save(code("forward_on", "*99{}", "X")));
-  awaitTask(codes().save(code("pickup", "*8{}", "X", true)));
-  awaitTask(codes().save(code("voicemail", "*55", "Y", true)));
+  awaitTask(codes().save(storedCode("forward_on", "*99{}", "X")));
+  awaitTask(codes().save(storedCode("pickup", "*8{}", "X", true)));
+  awaitTask(codes().save(storedCode("voicemail", "*55", "Y", true)));
   ASSERT_EQ(originIn(list(), "X", "forward_on"), FeatureCodeOrigin::overridden);
   ASSERT_EQ(originIn(list(), "X", "pickup"), FeatureCodeOrigin::hidden);
 
@@ -168,7 +168,7 @@ TEST_F(FeatureCodesTest, DeletingAndRestoringPerLevel) {
   EXPECT_EQ(originIn(list(), "Y", "voicemail"), FeatureCodeOrigin::general);
 
   // removeCentral drops every entry of that central and nothing else.
-  awaitTask(codes().save(code("custom-9", "9", "Y")));
+  awaitTask(codes().save(storedCode("custom-9", "9", "Y")));
   awaitTask(codes().removeCentral("X"));
   std::vector<std::string> central;
   for (const auto& c : list()) {
@@ -182,14 +182,14 @@ TEST_F(FeatureCodesTest, DeletingAndRestoringPerLevel) {
 
 TEST_F(FeatureCodesTest, ResetRestoresTheGeneralListAndKeepsEveryCentralsEntries) {
   loaded();
-  awaitTask(codes().save(code("A", "1", "X")));
+  awaitTask(codes().save(storedCode("A", "1", "X")));
   awaitTask(codes().remove("park", std::nullopt));
   FeatureCode edited = builtInFeatureCodes()[0];
   edited.label = "Cambiado";
   awaitTask(codes().save(edited));
-  awaitTask(codes().save(code("custom-1", "123")));
-  awaitTask(codes().save(code("spy", "*9{}", "Y", true)));
-  awaitTask(codes().save(code("forward_on", "*99{}", "X")));
+  awaitTask(codes().save(storedCode("custom-1", "123")));
+  awaitTask(codes().save(storedCode("spy", "*9{}", "Y", true)));
+  awaitTask(codes().save(storedCode("forward_on", "*99{}", "X")));
 
   awaitTask(codes().resetToDefaults());
   EXPECT_EQ(keys(list()), concat(builtInKeys(), {"A@X", "spy@Y!", "forward_on@X"}));
@@ -207,13 +207,13 @@ TEST_F(FeatureCodesTest, ImportMergesOnIdAndCentralOrReplaces) {
   restart();
   ASSERT_EQ(keys(loaded()), (std::vector<std::string>{"a", "b", "a@X", "c"}));
 
-  auto merged = codes().import({code("a", "new"), code("d", "4", "X")}, false);
+  auto merged = codes().import({storedCode("a", "new"), storedCode("d", "4", "X")}, false);
   EXPECT_EQ(awaitTask(merged), 2);
   EXPECT_EQ(keys(list()), (std::vector<std::string>{"b", "a@X", "c", "a", "d@X"}));
   EXPECT_EQ(list()[3].code, "new") << "replaced and moved to the end";
   EXPECT_EQ(list()[1].code, "1x") << "the central's entry with that id is untouched";
 
-  EXPECT_EQ(awaitTask(codes().import({code("z", "9")}, true)), 1);
+  EXPECT_EQ(awaitTask(codes().import({storedCode("z", "9")}, true)), 1);
   EXPECT_EQ(keys(list()), std::vector<std::string>{"z"});
   EXPECT_EQ(awaitTask(codes().import({}, true)), 0);
   EXPECT_TRUE(list().empty());
@@ -233,7 +233,7 @@ TEST_F(FeatureCodesTest, UnreadableElementsAreSkippedAndTheRestIsKept) {
   EXPECT_EQ(keys(loaded()), (std::vector<std::string>{"a@X", "d"}));
   EXPECT_EQ(list()[1].kind, FeatureCodeKind::dial) << "a kind of any other value is dial";
 
-  awaitTask(codes().save(code("e", "5")));
+  awaitTask(codes().save(storedCode("e", "5")));
   restart();
   EXPECT_EQ(keys(loaded()), (std::vector<std::string>{"a@X", "d", "e"}));
 }

@@ -33,6 +33,14 @@ bool startGtk() {
 
 }  // namespace
 
+bool ensureGtk() {
+  static const bool ok = [] {
+    Gtk::Main::init_gtkmm_internals();
+    return gtk_init_check(nullptr, nullptr) != 0;
+  }();
+  return ok;
+}
+
 bool ensureUi() {
   static const bool ok = startGtk();
   if (!ok) return false;

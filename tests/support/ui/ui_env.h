@@ -22,6 +22,10 @@
 
 namespace testing_support {
 
+// GTK alone, started once for the process (false without a display): for
+// tests of the toolkit's own measures, with no fonts, theme or framework.
+bool ensureGtk();
+
 // Idempotent; also resets what a previous test left in the framework's
 // process-wide state (framework link, device profiles, haptic counts).
 bool ensureUi();

@@ -5,7 +5,7 @@
 
 namespace {
 
-VelkiraThemeConfig parse(const char* text, const VelkiraThemeConfig& fallback = {}) {
+VelkiraThemeConfig parseTheme(const char* text, const VelkiraThemeConfig& fallback = {}) {
   return VelkiraThemeConfig::fromJson(VelkiraJson::parse(text), fallback);
 }
 
@@ -49,19 +49,19 @@ TEST(ThemeConfigTest, SectionReader) {
   VelkiraThemeConfig fallback;
   fallback.themes.push_back(VelkiraThemeDefinition::fromJson({{"id", "base"}}));
 
-  auto listed = parse(R"({"themes": [{"id": "a"}, 3, "x"]})", fallback);
+  auto listed = parseTheme(R"({"themes": [{"id": "a"}, 3, "x"]})", fallback);
   ASSERT_EQ(listed.themes.size(), 1u);
   EXPECT_EQ(listed.themes[0].id, "a");
 
-  auto notList = parse(R"({"themes": {}, "availableFonts": "Inter",
+  auto notList = parseTheme(R"({"themes": {}, "availableFonts": "Inter",
       "availableFontFamilies": ["Mono"], "availableRadiusPresets": [1, 2.5]})",
-                       fallback);
+                            fallback);
   ASSERT_EQ(notList.themes.size(), 1u);
   EXPECT_EQ(notList.themes[0].id, "base");
   EXPECT_EQ(notList.availableFonts, std::vector<std::string>{"Mono"});
   EXPECT_EQ(notList.radiusPresets, (std::vector<double>{1, 2.5}));
 
-  auto alias = parse(
+  auto alias = parseTheme(
       R"({"defaultTheme": "midnight", "allowThemeCreation": false, "allowCustomThemes": true})");
   EXPECT_EQ(alias.defaultThemeId, "midnight");
   EXPECT_FALSE(alias.allowCustomThemes);  // the first key decides
@@ -90,7 +90,7 @@ TEST(ThemeConfigTest, WrongTypesAreTypeErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     try {
-      parse(c.json);
+      parseTheme(c.json);
       ADD_FAILURE() << "no error";
     } catch (const VelkiraConfigError& e) {
       EXPECT_EQ(e.path(), c.path);

@@ -39,13 +39,6 @@ Json vaultOf(const std::optional<std::string>& text) {
   return text ? Json::parse(*text) : Json();
 }
 
-// Every diagnostic entry of this run as one text.
-std::string diagnosticText() {
-  std::string all;
-  for (const auto& e : tavrin::DiagnosticLog::instance().entries()) all += e.toString() + "\n";
-  return all;
-}
-
 struct AccountRepositoryTest : ::testing::Test {
   void makeRepository() { repo = AccountRepository::create(keyring, plain); }
   AccountRepository& repository() {
@@ -257,7 +250,7 @@ TEST_F(AccountRepositoryTest, AKeyringThatRefusesGivesAKeychainFailureAndKeepsTh
   ASSERT_TRUE(d.isError());
   EXPECT_EQ(d.failure()->kind(), FailureKind::storage);
   EXPECT_EQ(d.failure()->message(), "No se pudo borrar la cuenta");
-  EXPECT_EQ(diagnosticText().find("secreta"), std::string::npos);
+  EXPECT_EQ(testing_support::diagnosticText().find("secreta"), std::string::npos);
 }
 
 TEST_F(AccountRepositoryTest, ALegacyPasswordIsMovedIntoTheVault) {
@@ -278,7 +271,7 @@ TEST_F(AccountRepositoryTest, ALegacyPasswordThatCannotBeMovedIsStillReturned) {
   EXPECT_TRUE(password("acc-1") == std::optional<std::string>("legada-9f"));
   EXPECT_TRUE(keyring->entry("sip_password_acc-1")) << "the legacy entry stays";
   EXPECT_FALSE(keyring->entry("sip_passwords"));
-  EXPECT_EQ(diagnosticText().find("legada-9f"), std::string::npos);
+  EXPECT_EQ(testing_support::diagnosticText().find("legada-9f"), std::string::npos);
 }
 
 TEST_F(AccountRepositoryTest, VaultMembersAreReadAsText) {
@@ -299,7 +292,7 @@ TEST_F(AccountRepositoryTest, AVaultEntryThatIsNotAnObjectLoadsEmptyAndIsReplace
     ASSERT_TRUE(save(model("acc-2"), "dos").isSuccess());
     EXPECT_TRUE(vaultOf(keyring->entry("sip_passwords")) == Json({{"acc-2", "dos"}}));
   }
-  EXPECT_EQ(diagnosticText().find("clave-rota"), std::string::npos);
+  EXPECT_EQ(testing_support::diagnosticText().find("clave-rota"), std::string::npos);
 }
 
 // A keyring that starts after the program: asked again at every use until it

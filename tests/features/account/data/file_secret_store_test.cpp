@@ -1,7 +1,9 @@
 #include "src/features/account/data/file_secret_store.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include "tests/support/log_watch.h"
 
 #include <exception>
 #include <filesystem>
@@ -63,18 +65,12 @@ std::string whatOf(std::exception_ptr e) {
   }
 }
 
-tavrin::SipAccountModel model(const std::string& id) {
+tavrin::SipAccountModel fileModel(const std::string& id) {
   tavrin::SipAccount a;
   a.id = id;
   a.domain = "pbx.example.org";
   a.username = id;
   return tavrin::SipAccountModel(a, true, std::nullopt);
-}
-
-std::string diagnosticText() {
-  std::string all;
-  for (const auto& e : tavrin::DiagnosticLog::instance().entries()) all += e.toString() + "\n";
-  return all;
 }
 
 }  // namespace
@@ -201,7 +197,7 @@ struct PlainModeTest : ::testing::Test {
 };
 
 TEST_F(PlainModeTest, TheFileHoldsTheVaultAsOneMember) {
-  ASSERT_TRUE(awaitTask(repo->save(model("acc-1"), "uno")).isSuccess());
+  ASSERT_TRUE(awaitTask(repo->save(fileModel("acc-1"), "uno")).isSuccess());
   ASSERT_TRUE(fs::exists(file()));
   EXPECT_EQ(modeOf(file()), 0600u);
   const auto stored = nlohmann::json::parse(contentOf(file()));
@@ -210,7 +206,7 @@ TEST_F(PlainModeTest, TheFileHoldsTheVaultAsOneMember) {
   EXPECT_TRUE(nlohmann::json::parse(stored["sip_passwords"].get<std::string>()) ==
               nlohmann::json({{"acc-1", "uno"}}));
 
-  ASSERT_TRUE(awaitTask(repo->save(model("acc-1"), "")).isSuccess());
+  ASSERT_TRUE(awaitTask(repo->save(fileModel("acc-1"), "")).isSuccess());
   EXPECT_FALSE(fs::exists(file())) << "the last password removed deletes the file";
 }
 
@@ -222,7 +218,7 @@ TEST_F(PlainModeTest, AFileThatIsNotJsonFailsEveryWriteWithoutLeakingIt) {
 
   EXPECT_FALSE(awaitTask(repo->readPassword("acc-1"))) << "the vault loads empty";
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const auto r = awaitTask(repo->save(model("acc-1"), "nueva-clave"));
+    const auto r = awaitTask(repo->save(fileModel("acc-1"), "nueva-clave"));
     ASSERT_TRUE(r.isError());
     const Failure& f = *r.failure();
     EXPECT_EQ(f.kind(), FailureKind::storage);
@@ -235,15 +231,15 @@ TEST_F(PlainModeTest, AFileThatIsNotJsonFailsEveryWriteWithoutLeakingIt) {
     }
   }
   StorageTestEnv::settle();
-  std::string everything = diagnosticText();
+  std::string everything = testing_support::diagnosticText();
   for (const auto& line : debug.lines) everything += line + "\n";
   for (const auto& line : unhandled.errors) everything += line + "\n";
   EXPECT_TRUE(everything.find(leaked) == std::string::npos);
   EXPECT_TRUE(everything.find("nueva-clave") == std::string::npos);
-  EXPECT_NE(diagnosticText().find("no es un JSON válido"), std::string::npos);
+  EXPECT_NE(testing_support::diagnosticText().find("no es un JSON válido"), std::string::npos);
 
   fs::remove(file());
-  EXPECT_TRUE(awaitTask(repo->save(model("acc-1"), "nueva-clave")).isSuccess())
+  EXPECT_TRUE(awaitTask(repo->save(fileModel("acc-1"), "nueva-clave")).isSuccess())
       << "writes work again once the file is gone";
 }
 
@@ -253,8 +249,8 @@ TEST_F(PlainModeTest, AVaultInTheFileThatCannotBeReadIsNeverWrittenOverNorDelete
   putFile(file(), content, 0600);
 
   EXPECT_FALSE(awaitTask(repo->readPassword("acc-1"))) << "the vault loads empty";
-  EXPECT_TRUE(awaitTask(repo->save(model("acc-3"), "tres")).isError());
-  EXPECT_TRUE(awaitTask(repo->save(model("acc-1"), "")).isError()) << "nor emptied";
+  EXPECT_TRUE(awaitTask(repo->save(fileModel("acc-3"), "tres")).isError());
+  EXPECT_TRUE(awaitTask(repo->save(fileModel("acc-1"), "")).isError()) << "nor emptied";
   EXPECT_EQ(contentOf(file()), content);
 
   // Moving to the keyring takes what this run holds and leaves the file be.

@@ -43,7 +43,7 @@ class TestRegistrar : public platform::PluginRegistrar {
   std::shared_ptr<platform::BinaryMessenger> messenger_ = platform::BinaryMessenger::create();
 };
 
-tavrin::SipAccountModel model(const std::string& id) {
+tavrin::SipAccountModel keyringModel(const std::string& id) {
   tavrin::SipAccount a;
   a.id = id;
   a.domain = "pbx.example.org";
@@ -107,8 +107,8 @@ TEST_F(KeyringStoreTest, StoresReadsReplacesAndDeletes) {
 TEST_F(KeyringStoreTest, TheRepositoryKeepsPasswordsInTheKeyring) {
   StorageTestEnv env;
   auto repo = AccountRepository::create(store, tavrin::createFileSecretStore());
-  ASSERT_TRUE(awaitTask(repo->save(model("acc-1"), "uno"), kKeyringMs).isSuccess());
-  ASSERT_TRUE(awaitTask(repo->save(model("acc-2"), "dos"), kKeyringMs).isSuccess());
+  ASSERT_TRUE(awaitTask(repo->save(keyringModel("acc-1"), "uno"), kKeyringMs).isSuccess());
+  ASSERT_TRUE(awaitTask(repo->save(keyringModel("acc-2"), "dos"), kKeyringMs).isSuccess());
   EXPECT_FALSE(fs::exists(env.dataDir / "passwords.json"));
 
   env.restart();
@@ -124,7 +124,7 @@ TEST_F(KeyringStoreTest, TheVaultMovesFromTheFileToTheKeyring) {
   StorageTestEnv env;
   awaitTask(VelkiraStorage::setJson(tavrin::kPasswordStorageKey, VelkiraJson{{"plain", true}}));
   auto repo = AccountRepository::create(store, tavrin::createFileSecretStore());
-  ASSERT_TRUE(awaitTask(repo->save(model("acc-1"), "del-archivo"), kKeyringMs).isSuccess());
+  ASSERT_TRUE(awaitTask(repo->save(keyringModel("acc-1"), "del-archivo"), kKeyringMs).isSuccess());
   ASSERT_TRUE(fs::exists(env.dataDir / "passwords.json"));
   EXPECT_FALSE(awaitTask(store->read("sip_passwords"), kKeyringMs));
 
@@ -163,7 +163,7 @@ TEST(KeyringStoreWithoutService, TheWriteGivesAKeychainFailure) {
   auto repo = AccountRepository::create(plugin.store, tavrin::createFileSecretStore());
 
   EXPECT_FALSE(awaitTask(repo->readPassword("acc-1"), kKeyringMs));
-  const auto r = awaitTask(repo->save(model("acc-1"), "sin-llavero"), kKeyringMs);
+  const auto r = awaitTask(repo->save(keyringModel("acc-1"), "sin-llavero"), kKeyringMs);
   ASSERT_TRUE(r.isError());
   EXPECT_EQ(r.failure()->kind(), FailureKind::keychain);
   EXPECT_EQ(r.failure()->message(), "El llavero del sistema no deja guardar la contraseña");
@@ -181,7 +181,7 @@ TEST(KeyringStoreWithoutPlugin, EveryOperationFailsAndTheRepositorySaysSo) {
   EXPECT_NE(store->remove("sip_passwords").error(), nullptr);
 
   auto repo = AccountRepository::create(store, nullptr);
-  const auto r = awaitTask(repo->save(model("acc-1"), "x"));
+  const auto r = awaitTask(repo->save(keyringModel("acc-1"), "x"));
   ASSERT_TRUE(r.isError());
   EXPECT_EQ(r.failure()->kind(), FailureKind::keychain);
 }

@@ -17,7 +17,7 @@ VelkiraDateTime at(const char* iso) {
   return *VelkiraDateTime::tryParse(iso);
 }
 
-SipAccount line(const std::string& id) {
+SipAccount accountLine(const std::string& id) {
   SipAccount a;
   a.id = id;
   a.domain = "pbx.example.org";
@@ -38,25 +38,25 @@ std::vector<std::string> keysOf(const VelkiraJson& j) {
 }  // namespace
 
 TEST(SipAccountModel, WritesItsMembersInOrderAndCentralIdOnlyWhenSet) {
-  SipAccountModel withCentral(line("acc-1"), false, "pbx-7", at("2025-01-02T03:04:05.006"),
+  SipAccountModel withCentral(accountLine("acc-1"), false, "pbx-7", at("2025-01-02T03:04:05.006"),
                               at("2025-02-03T04:05:06.007008"));
   const VelkiraJson j = withCentral.toJson();
   EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "account", "autoRegister", "centralId",
                                                  "createdAt", "updatedAt"}));
   EXPECT_EQ(j["id"], "acc-1");
-  EXPECT_EQ(j["account"], line("acc-1").toJson());
+  EXPECT_EQ(j["account"], accountLine("acc-1").toJson());
   EXPECT_EQ(j["autoRegister"], false);
   EXPECT_EQ(j["centralId"], "pbx-7");
   EXPECT_EQ(j["createdAt"], "2025-01-02T03:04:05.006");
   EXPECT_EQ(j["updatedAt"], "2025-02-03T04:05:06.007008");
 
-  SipAccountModel withoutCentral(line("acc-2"), true, std::nullopt);
+  SipAccountModel withoutCentral(accountLine("acc-2"), true, std::nullopt);
   EXPECT_FALSE(withoutCentral.toJson().contains("centralId"));
   EXPECT_EQ(withoutCentral.id(), "acc-2");
 }
 
 TEST(SipAccountModel, ReadsBackWhatItWrote) {
-  SipAccount a = line("acc-1");
+  SipAccount a = accountLine("acc-1");
   a.label = "Recepción";
   a.tags = {"frente"};
   a.transport = tavrin::SipTransport::tls;
@@ -133,7 +133,7 @@ TEST(SipAccountModel, RecordsThatCannotBeReadFail) {
 
 TEST(SipAccountModel, CopyWithKeepsCreationAndNeverClearsTheCentral) {
   platform::ManualClock clock;
-  SipAccountModel original(line("a"), true, "pbx-1", at("2020-01-01T00:00:00.000"),
+  SipAccountModel original(accountLine("a"), true, "pbx-1", at("2020-01-01T00:00:00.000"),
                            at("2020-01-01T00:00:00.000"));
   clock.advance(1000);
   SipAccountModel copy = original.copyWith(std::nullopt, false);
@@ -143,7 +143,7 @@ TEST(SipAccountModel, CopyWithKeepsCreationAndNeverClearsTheCentral) {
   EXPECT_TRUE(copy.createdAt() == original.createdAt());
   EXPECT_TRUE(copy.updatedAt() == VelkiraDateTime::now());
 
-  SipAccount moved = line("a");
+  SipAccount moved = accountLine("a");
   moved.port = 5080;
   SipAccountModel other = copy.copyWith(moved, std::nullopt, "pbx-2");
   EXPECT_EQ(other.account().port, 5080);
@@ -152,7 +152,7 @@ TEST(SipAccountModel, CopyWithKeepsCreationAndNeverClearsTheCentral) {
 }
 
 TEST(SipAccountModel, LivesInTheAccountsTableOfTheSettingsDatabase) {
-  const StoragePolicy p = SipAccountModel(line("a"), true, std::nullopt).storagePolicy();
+  const StoragePolicy p = SipAccountModel(accountLine("a"), true, std::nullopt).storagePolicy();
   EXPECT_EQ(p, SipAccountModel::tablePolicy());
   EXPECT_EQ(p.strategy(), StorageStrategy::forSettings);
   EXPECT_EQ(p.localDriver(), StorageDriverType::sqlite);

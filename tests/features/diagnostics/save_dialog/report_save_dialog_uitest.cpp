@@ -16,12 +16,12 @@
 #include "tests/support/run_loop.h"
 #include "tests/support/ui/ui_env.h"
 
-using namespace tavrin;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 using testing_support::awaitTask;
 using testing_support::runUntil;
 
+namespace tavrin {
 namespace {
 
 class Host : public platform::AppHost {
@@ -133,3 +133,5 @@ TEST_F(ExportThroughThePlugin, WithoutTheViewThereIsNoDialogAndTheOperatorIsTold
   EXPECT_EQ(outcome.kind, DiagnosticExportOutcome::Kind::failed);
   EXPECT_EQ(outcome.message, "No se pudo exportar: no hay diálogo para elegir el archivo");
 }
+
+}  // namespace tavrin

@@ -1,23 +1,17 @@
 #include "velkira/src/ui/layout/velkira_media_query.h"
 
 #include <gtest/gtest.h>
+
 #include <gtkmm.h>
+#include "tests/support/ui/ui_env.h"
 
 #include "tests/support/run_loop.h"
 #include "velkira/src/ui/layout/velkira_screen_context_x.h"
 
 namespace {
 
-bool ensureGtk() {
-  static const bool ok = [] {
-    Gtk::Main::init_gtkmm_internals();
-    return gtk_init_check(nullptr, nullptr) != 0;
-  }();
-  return ok;
-}
-
 TEST(VelkiraMediaQueryTest, MetricsAreTheWindowsLogicalSize) {
-  ASSERT_TRUE(ensureGtk()) << "no display (run under xvfb-run)";
+  ASSERT_TRUE(testing_support::ensureGtk()) << "no display (run under xvfb-run)";
   Gtk::Window window;
   window.set_default_size(1280, 720);
   Gtk::Box box;

@@ -2,7 +2,9 @@
 // paints the theme's primary colour, and text sizes stay in px times the
 // profile's font scale whatever the desktop's text scaling.
 #include <gtest/gtest.h>
+
 #include <gtkmm.h>
+#include "tests/support/ui/ui_env.h"
 
 #include <cstdlib>
 
@@ -13,20 +15,12 @@
 
 namespace {
 
-bool ensureGtk() {
-  static const bool ok = [] {
-    Gtk::Main::init_gtkmm_internals();
-    return gtk_init_check(nullptr, nullptr) != 0;
-  }();
-  return ok;
-}
-
 VelkiraMaterialTheme glacier() {
   return VelkiraTheme::build(VelkiraBrightness::light, 0xFF24A1DE, VelkiraColor(0xFF54A9EB));
 }
 
 // Draws `widget` alone in an offscreen window and returns the colour at (x, y).
-VelkiraColor pixelAt(Gtk::Widget& widget, int width, int height, int x, int y) {
+VelkiraColor widgetPixelAt(Gtk::Widget& widget, int width, int height, int x, int y) {
   Gtk::OffscreenWindow window;
   widget.set_size_request(width, height);
   window.add(widget);
@@ -51,7 +45,9 @@ VelkiraColor pixelAt(Gtk::Widget& widget, int width, int height, int x, int y) {
 
 class ThemeCssTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(ensureGtk()) << "no display (run under xvfb-run)"; }
+  void SetUp() override {
+    ASSERT_TRUE(testing_support::ensureGtk()) << "no display (run under xvfb-run)";
+  }
 };
 
 TEST_F(ThemeCssTest, StylesheetLoadsWithoutParseErrors) {
@@ -71,7 +67,7 @@ TEST_F(ThemeCssTest, FilledButtonPaintsThePrimaryColour) {
   ASSERT_TRUE(VelkiraThemeProvider::apply(theme, 1.0));
   Gtk::Button button;
   button.get_style_context()->add_class("velkira-filled-button");
-  EXPECT_EQ(pixelAt(button, 120, 48, 60, 24), theme.colorScheme.primary);
+  EXPECT_EQ(widgetPixelAt(button, 120, 48, 60, 24), theme.colorScheme.primary);
 
   // A restyled theme replaces the earlier stylesheet.
   VelkiraMaterialTheme green =
@@ -79,17 +75,18 @@ TEST_F(ThemeCssTest, FilledButtonPaintsThePrimaryColour) {
   ASSERT_TRUE(VelkiraThemeProvider::apply(green, 1.0));
   Gtk::Button again;
   again.get_style_context()->add_class("velkira-filled-button");
-  EXPECT_EQ(pixelAt(again, 120, 48, 60, 24), green.colorScheme.primary);
+  EXPECT_EQ(widgetPixelAt(again, 120, 48, 60, 24), green.colorScheme.primary);
 }
 
 TEST_F(ThemeCssTest, ADisabledFilledButtonNoLongerPaintsThePrimaryColour) {
   VelkiraMaterialTheme theme = glacier();
   ASSERT_TRUE(VelkiraThemeProvider::apply(theme, 1.0));
   Gtk::Button enabled, disabled;
-  for (Gtk::Button* b : {&enabled, &disabled}) b->get_style_context()->add_class("velkira-filled-button");
+  for (Gtk::Button* b : {&enabled, &disabled})
+    b->get_style_context()->add_class("velkira-filled-button");
   disabled.set_sensitive(false);
-  const VelkiraColor on = pixelAt(enabled, 120, 48, 60, 24);
-  const VelkiraColor off = pixelAt(disabled, 120, 48, 60, 24);
+  const VelkiraColor on = widgetPixelAt(enabled, 120, 48, 60, 24);
+  const VelkiraColor off = widgetPixelAt(disabled, 120, 48, 60, 24);
   EXPECT_EQ(on, theme.colorScheme.primary);
   EXPECT_NE(off, theme.colorScheme.primary);
   // A pale grey: the surface's text colour at 12 % over the window.
@@ -142,7 +139,7 @@ TEST_F(ThemeCssTest, NamedColoursCarryTheThemeForTheShellsStylesheets) {
   Gtk::Box probe;
   probe.get_style_context()->add_provider(shell, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   probe.get_style_context()->add_class("probe");
-  EXPECT_EQ(pixelAt(probe, 40, 40, 20, 20), *theme.appBar.backgroundColor);
+  EXPECT_EQ(widgetPixelAt(probe, 40, 40, 20, 20), *theme.appBar.backgroundColor);
 }
 
 }  // namespace
