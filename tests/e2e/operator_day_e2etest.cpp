@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,10 @@
 #include "tests/support/stored_lines.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/shared_pulse.h"
+
+// Last: Xlib's macros (None, Bool, Status) would reach the headers above.
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -81,6 +86,42 @@ std::optional<AccessibleNode> firstNamedFrom(const AccessibleNode& node, const s
     if (auto found = firstNamedFrom(child, start)) return found;
   }
   return std::nullopt;
+}
+
+// Holds down the key that types keysym with no modifier, as a hand does,
+// until done() holds (or timeoutMs pass), and only then lets it go; false
+// when no key types it so. The key does not repeat meanwhile: the X server
+// repeats a held key, and every repeat is a release and a press.
+//
+// A press and its release sent as one keystroke reach the program in one
+// turn of its main loop, before GTK lays out and realizes what the press
+// showed; GTK passes the release to the focus the press moved there, and a
+// key event on an unrealized widget is a critical.
+bool holdKeyUntil(KeySym keysym, const std::function<bool()>& done, int timeoutMs) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  if (!code || XkbKeycodeToKeysym(display, code, 0, 0) != keysym) {
+    XCloseDisplay(display);
+    return false;
+  }
+  XKeyboardState keyboard;
+  XGetKeyboardControl(display, &keyboard);
+  const bool repeats = keyboard.auto_repeats[code / 8] & (1 << (code % 8));
+  XKeyboardControl control{};
+  control.key = code;
+  control.auto_repeat_mode = AutoRepeatModeOff;
+  XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &control);
+  XSync(display, False);
+
+  atspi_generate_keyboard_event(code, nullptr, ATSPI_KEY_PRESS, nullptr);
+  const bool held = waitUntil(done, timeoutMs, 20);
+  atspi_generate_keyboard_event(code, nullptr, ATSPI_KEY_RELEASE, nullptr);
+
+  control.auto_repeat_mode = repeats ? AutoRepeatModeOn : AutoRepeatModeOff;
+  XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &control);
+  XCloseDisplay(display);
+  return held;
 }
 
 // The parent of a node in the accessibility tree (empty at the top).
@@ -246,7 +287,8 @@ class Operator {
 
   // Works the file chooser that opens a file: it has no name field until
   // "/" is typed in it, which opens its location field, as an operator with
-  // a keyboard does; the path goes there, then its "Abrir".
+  // a keyboard does (the key let go once the field is on screen); the path
+  // goes there, then its "Abrir".
   ::testing::AssertionResult openFile(const std::string& path) {
     std::optional<AccessibleNode> chooser;
     waitUntil(
@@ -268,11 +310,14 @@ class Operator {
               g_object_unref(component);
             }
           }
-          atspi_generate_keyboard_event(0x2f /* slash */, nullptr, ATSPI_KEY_SYM, nullptr);
-          return false;
+          return holdKeyUntil(
+              XK_slash, [&] { return (field = chooser->find("", "text")).has_value(); }, 5000);
         },
-        10000, 700);
-    if (!field) return ::testing::AssertionFailure() << "no location field\n" << treeOf(*chooser);
+        20000, 50);
+    if (!field) {
+      return ::testing::AssertionFailure() << "no location field (or no key types '/' unshifted)\n"
+                                           << treeOf(*chooser);
+    }
     if (auto typed = typeInto(*field, path); !typed) return typed;
     return pressIn(*chooser, "Abrir", "push button");
   }
