@@ -15,6 +15,14 @@ class DebugLines {
   ~DebugLines() { platform::setDebugSink(previous_); }
   DebugLines(const DebugLines&) = delete;
   DebugLines& operator=(const DebugLines&) = delete;
+  // The lines that hold text.
+  std::vector<std::string> containing(const std::string& text) const {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+      if (l.find(text) != std::string::npos) out.push_back(l);
+    }
+    return out;
+  }
   std::vector<std::string> lines;
 
  private:

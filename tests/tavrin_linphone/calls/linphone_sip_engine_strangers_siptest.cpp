@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/debug.h"
+#include "tests/support/debug_lines.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 
 using namespace tavrin;
@@ -58,8 +59,8 @@ class Stranger {
 
   void sendTo(int port, const std::string& datagram) const {
     const sockaddr_in to = address("127.0.0.1", port);
-    (void)::sendto(fd_, datagram.data(), datagram.size(), 0,
-                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    (void)::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to);
   }
   bool connectTo(int port) const {
     const sockaddr_in to = address("127.0.0.1", port);
@@ -93,8 +94,8 @@ class Stranger {
                            : "v=0\r\no=scan 1 1 IN IP4 " + host_ + "\r\ns=-\r\nc=IN IP4 " + host_ +
                                  "\r\nt=0 0\r\nm=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
     return method + " " + requestUri + " SIP/2.0\r\n" + "Via: SIP/2.0/" + transport + " " + self +
-           ";branch=z9hG4bK-" + callId + ";rport\r\n" +
-           "From: \"friendly-scanner\" <sip:100@" + host_ + ">;tag=" + callId + "\r\n" +
+           ";branch=z9hG4bK-" + callId + ";rport\r\n" + "From: \"friendly-scanner\" <sip:100@" +
+           host_ + ">;tag=" + callId + "\r\n" +
            "To: " + (method == "REGISTER" ? "<sip:100@127.0.0.1>" : "<" + requestUri + ">") +
            "\r\nCall-ID: " + callId + "@" + host_ + "\r\n" + "CSeq: 1 " + method + "\r\n" +
            "Contact: <sip:100@" + self + ">\r\n" + "Max-Forwards: 70\r\n" +
@@ -114,26 +115,6 @@ class Stranger {
   std::string host_;
   int fd_ = -1;
   int port_ = 0;
-};
-
-// The debug lines written while it lives.
-class DebugLines {
- public:
-  DebugLines()
-      : previous_(
-            platform::setDebugSink([this](const std::string& line) { lines.push_back(line); })) {}
-  ~DebugLines() { platform::setDebugSink(previous_); }
-  std::vector<std::string> containing(const std::string& text) const {
-    std::vector<std::string> out;
-    for (const std::string& l : lines) {
-      if (l.find(text) != std::string::npos) out.push_back(l);
-    }
-    return out;
-  }
-  std::vector<std::string> lines;
-
- private:
-  platform::TextSink previous_;
 };
 
 double cpuSeconds() {
@@ -157,7 +138,7 @@ TEST_F(Strangers, AStrangersInviteNeitherRingsNorIsAnsweredWhileThePbxsRings) {
   for (const char* central : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(central);
     CallLog log(*engine);
-    DebugLines debug;
+    testing_support::DebugLines debug;
     registerLine(*engine, lineAt("ana", "ana", central));
     const int port = sipPortOf(*engine);
 
@@ -175,8 +156,7 @@ TEST_F(Strangers, AStrangersInviteNeitherRingsNorIsAnsweredWhileThePbxsRings) {
     EXPECT_THAT(dropped[0], HasSubstr("no viene de la central de ninguna línea"));
 
     // The same INVITE through the registrar rings on the line.
-    scanner.sendTo(kamailio.port(), scanner.request("INVITE",
-                                                    "sip:ana@" + kamailioAddress(),
+    scanner.sendTo(kamailio.port(), scanner.request("INVITE", "sip:ana@" + kamailioAddress(),
                                                     std::string("k-") + central));
     const std::string id = log.waitForCall(0);
     ASSERT_FALSE(id.empty()) << "the registrar's INVITE did not ring";
@@ -227,7 +207,7 @@ TEST_F(Strangers, AStrangersConnectionIsClosedUnreadAndTheTcpLineKeepsItsCalls) 
 TEST_F(Strangers, AScannersBurstKeepsNoCallOutAndLeavesTheEngineIdle) {
   registerLine(*engine, lineAt("ana", "ana"));
   const int port = sipPortOf(*engine);
-  DebugLines debug;
+  testing_support::DebugLines debug;
 
   std::atomic<bool> burstDone = false;
   const auto burstStart = std::chrono::steady_clock::now();
@@ -238,9 +218,9 @@ TEST_F(Strangers, AScannersBurstKeepsNoCallOutAndLeavesTheEngineIdle) {
     for (int i = 0; i < 3000; ++i) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000LL / 300));
       const Stranger& from = hosts[i % 3];
-      from.sendTo(port, from.request(methods[(i / 3) % 3],
-                                     "sip:100@127.0.0.1:" + std::to_string(port),
-                                     "scan-" + std::to_string(i)));
+      from.sendTo(port,
+                  from.request(methods[(i / 3) % 3], "sip:100@127.0.0.1:" + std::to_string(port),
+                               "scan-" + std::to_string(i)));
     }
     burstDone = true;
   });
@@ -250,7 +230,8 @@ TEST_F(Strangers, AScannersBurstKeepsNoCallOutAndLeavesTheEngineIdle) {
     const std::size_t before = calls.ids().size();
     Sipp caller(callerThroughKamailio("uac_call_hangs_up.xml", "ana", {"-d", "500"}));
     const std::string id = calls.waitForCall(before);
-    EXPECT_FALSE(id.empty()) << what << ": the PBX's call did not ring\n" << caller.process().output();
+    EXPECT_FALSE(id.empty()) << what << ": the PBX's call did not ring\n"
+                             << caller.process().output();
     if (id.empty()) return;
     awaitTask(api.answer(id));
     EXPECT_TRUE(calls.waitFor(id, CallState::ended)) << what;
@@ -272,9 +253,11 @@ TEST_F(Strangers, AScannersBurstKeepsNoCallOutAndLeavesTheEngineIdle) {
   const double cpuBefore = cpuSeconds();
   const auto idleStart = std::chrono::steady_clock::now();
   runFor(2000);
-  const double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - idleStart).count();
+  const double idle =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - idleStart).count();
   const double share = (cpuSeconds() - cpuBefore) / idle;
-  std::printf("[ burst ] CPU after the burst: %.1f %% of one core over %.1f s\n", share * 100, idle);
+  std::printf("[ burst ] CPU after the burst: %.1f %% of one core over %.1f s\n", share * 100,
+              idle);
   RecordProperty("cpu_after_burst_percent", std::to_string(share * 100));
 
   // At most one line a second for each of the three senders.
