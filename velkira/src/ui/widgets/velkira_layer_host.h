@@ -42,6 +42,7 @@ class VelkiraLayerHost : public Gtk::Overlay {
 
  protected:
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+  bool on_get_child_position(Gtk::Widget* widget, Gdk::Rectangle& allocation) override;
 
  private:
   bool onKeyPress(GdkEventKey* event);
