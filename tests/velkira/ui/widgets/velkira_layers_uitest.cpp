@@ -10,6 +10,7 @@
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_layout_check.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "velkira/src/ui/theme/velkira_colors.h"
@@ -149,6 +150,32 @@ TEST_F(LayersTest, DialogCompletesWithItsButtonsValue) {
   ASSERT_TRUE(answer.isDone());
   EXPECT_EQ(answer.result(), std::optional<std::string>("201"));
   EXPECT_TRUE(host.layers().empty());
+}
+
+// A dialog whose body is taller than the window keeps its title and its
+// buttons in the window: the body scrolls between them.
+TEST_F(LayersTest, ADialogTallerThanTheWindowScrollsItsBodyAndKeepsItsButtons) {
+  auto& [window, host, content, button] = *scene_;
+  std::string lines;
+  for (int i = 1; i <= 60; ++i) lines += "Renglón " + std::to_string(i) + "\n";
+  auto answer = VelkiraModal::showDialog<bool>(button, "Muchos renglones", VelkiraIcon{},
+                                               VelkiraModal::text<bool>(lines),
+                                               {{"Cancelar", std::nullopt}, {"Aceptar", true}});
+  window.settle();
+  Gtk::Widget* accept = findByName(host, "Aceptar");
+  Gtk::Label* title = findLabel(host, "Muchos renglones");
+  ASSERT_NE(accept, nullptr);
+  ASSERT_NE(title, nullptr);
+  for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(accept), static_cast<Gtk::Widget*>(title)}) {
+    int x = 0, y = 0;
+    w->translate_coordinates(window.window(), 0, 0, x, y);
+    EXPECT_GE(y, 0) << accessibleName(*w);
+    EXPECT_LE(y + w->get_allocated_height(), window.height()) << accessibleName(*w);
+  }
+  EXPECT_TRUE(layoutIsClean(window.window()));
+  click(*accept);
+  ASSERT_TRUE(answer.isDone());
+  EXPECT_EQ(answer.result(), std::optional<bool>(true));
 }
 
 TEST_F(LayersTest, BarrierTapAndEscapeCompleteWithNothing) {
