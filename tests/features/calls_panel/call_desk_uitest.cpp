@@ -1,6 +1,7 @@
 // The call desk where the operator sees it: the real navigation shell on a
 // fake engine, two registered lines. A ringing call is answered, muted, held
-// and hung up from its card; a number is dialled and called on a picked line.
+// and hung up from its card; a number is dialled and called on a picked line;
+// the panel and the dialogs over a call at the operator's three window sizes.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>

@@ -3,7 +3,8 @@
 // through its form goes to the dialer and is called, and the call shows in
 // the history, where it is called back; the clearing dialog and its toasts;
 // marking everything read clears the section's badge; a long history opens
-// with one page of rows; pictures of both sections at two window sizes.
+// with one page of rows; pictures of both sections, their forms and their
+// questions at the operator's three window sizes.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 

@@ -1,9 +1,10 @@
 // The settings section as the operator reaches it: the real navigation shell
 // on the fake engine and a real settings store, its settings screen, the
 // screens its tiles open in the settings stack, the shortcuts screen (a
-// switch turned off takes effect) and the notification settings; pictures at
-// the two window sizes; the window group only with a tray on the desktop, the
-// test notification without a service, the About card's version.
+// switch turned off takes effect) and the notification settings; every
+// screen the tiles open, and what those open, at the operator's three window
+// sizes under the layout check; the window group only with a tray on the
+// desktop, the test notification without a service, the About card's version.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>

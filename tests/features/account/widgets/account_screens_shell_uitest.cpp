@@ -1,7 +1,8 @@
 // The account screens where the operator sees them: in the settings section
-// of the navigation shell, with lines on two centrals, at the two usual
-// window sizes. Pictures of the grouped list, the empty form, the form's
-// errors and a saved line's form down to its audio.
+// of the navigation shell, with lines on two centrals, at the operator's
+// three window sizes. Pictures of the grouped list, the empty form, the
+// form's errors and a saved line's form down to its audio, and of what the
+// form opens (its questions, a central, the answering machine).
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 

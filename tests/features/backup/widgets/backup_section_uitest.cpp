@@ -1,7 +1,8 @@
 // The backup card in a real window: the export dialog's choices, the export
 // sheet saving an owner-only file, and the import sheet refusing what it
 // cannot read before restoring a file with "Reemplazar todo". Renders the
-// dialogs and sheets under build/test-artifacts/.
+// dialogs and sheets under build/test-artifacts/, at the operator's three
+// window sizes under the layout check.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 // fake engine, its "Líneas" section showing the stored lines in their
 // registration states, the chips filtering them, a row's mode action and its
 // toast, the narrow window's rows, the tag screen its selection opens, the
-// line actions screen of the settings section, and pictures at both window
-// sizes.
+// line actions screen of the settings section, what a line opens, and
+// pictures at the operator's three window sizes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
