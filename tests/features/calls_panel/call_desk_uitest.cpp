@@ -1,6 +1,7 @@
 // The call desk where the operator sees it: the real navigation shell on a
 // fake engine, two registered lines. A ringing call is answered, muted, held
-// and hung up from its card; a number is dialled and called on a picked line.
+// and hung up from its card; a number is dialled and called on a picked line;
+// the panel and the dialogs over a call at the operator's three window sizes.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
@@ -701,6 +702,84 @@ TEST_F(CallDeskTest, TheCallsPanelWithRingingActiveAndHeldCallsAtTheOperatorsSiz
     for (const auto& [id, call] : container->read(sipControllerProvider).calls) {
       awaitTask(sip.hangup(id));
     }
+    settle();
+    shell.reset();
+    window.reset();
+    settleApp();
+  }
+}
+
+// What the desk opens over an active call, and the line picker, at the
+// operator's three window sizes: each opened as the operator opens it,
+// showing a control only it has, drawn and checked (writePng), then closed.
+TEST_F(CallDeskTest, EveryDialogOfTheDeskAtTheOperatorsSizes) {
+  // A control of the calls panel (column or overlay), not the navigation's
+  // namesake ("Teclado").
+  const auto inPanel = [this](const char* name) -> Gtk::Widget* {
+    auto* panel = findFirst<CallsPanel>(root(), true);
+    return panel ? findByName(*panel, name) : nullptr;
+  };
+  const auto press = [this, inPanel](const char* name) {
+    Gtk::Widget* w = inPanel(name);
+    ASSERT_NE(w, nullptr) << name;
+    click(*w);
+    settle();
+  };
+  const struct {
+    const char* picture;
+    std::function<void()> open;
+    const char* control;  // shown by this dialog alone
+  } dialogs[] = {
+      {"desk-transfer", [&] { press("Transferir"); }, "Interno o número"},
+      {"desk-keypad", [&] { press("Teclado"); }, "Códigos en llamada"},
+      {"desk-in-call-codes",
+       [&] {
+         press("Teclado");
+         press("Códigos en llamada");
+       },
+       "Grabar a demanda"},
+      {"desk-line-picker",
+       [this] {
+         platform::detach([](platform::state::Container& c) -> platform::Task<void> {
+           auto picking = showLinePicker(c, std::nullopt);
+           co_await picking;
+         }(*container));
+         settle();
+       },
+       "Beta"},
+  };
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    showShell(w, h);
+    const SipCall call = engine->incomingCall("a", "sip:301@pbx", std::string("Ana Gómez"));
+    settle();
+    awaitTask(container->notifier(sipControllerProvider).answer(call.id));
+    settle();
+    container->notifier(callsPanelOpenProvider).set(true);
+    settle();
+    for (const auto& dialog : dialogs) {
+      SCOPED_TRACE(std::string(dialog.picture) + " at " + size);
+      dialog.open();
+      EXPECT_NE(named(dialog.control), nullptr) << dialog.control;
+      {
+        // Below a wide window the calls panel slides over the section by
+        // its placement; what it covers is out of reach until minimised.
+        std::optional<LayoutAllowance> overlay;
+        if (w < kWideWindow) {
+          overlay.emplace(LayoutFaultKind::overlap, "GtkRevealer",
+                          "the calls overlay covers the section by design below a wide window");
+        }
+        writePng(root(), std::string(dialog.picture) + "-" + size);
+      }
+      while (auto* layer = findFirst<VelkiraModalLayer>(root(), true)) {
+        ASSERT_TRUE(VelkiraModal::dismissFrom(layer->surface()));
+        settle();
+      }
+      // The keypad closes with its own button again.
+      if (inPanel("Códigos en llamada")) press("Teclado");
+      EXPECT_EQ(inPanel("Códigos en llamada"), nullptr) << "the keypad stayed open";
+    }
+    awaitTask(container->notifier(sipControllerProvider).hangup(call.id));
     settle();
     shell.reset();
     window.reset();

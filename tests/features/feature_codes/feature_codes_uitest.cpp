@@ -30,6 +30,8 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/navigation/velkira_nav.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
 
 namespace tavrin {
 namespace {
@@ -358,6 +360,26 @@ TEST_F(FeatureCodesInTheShell, Pictures) {
     ASSERT_TRUE(shows("Editar código"));
     runFor(300);
     writePng(root(), "feature-code-edit-" + size);
+    // The questions and the new code's form, each closed again with "No" or
+    // by going back.
+    press("Volver al general");
+    ASSERT_TRUE(
+        shows("Se borra la versión de esta central de \"Desviar mis llamadas\" y vuelve "
+              "a usarse la general."));
+    writePng(root(), "feature-code-back-to-general-question-" + size);
+    press("No");
+    VelkiraNav::pop(*findFirst<FeatureCodeEditScreen>(root(), true));
+    settle();
+    press("Agregar código de esta central");
+    ASSERT_TRUE(shows("Nuevo código"));
+    writePng(root(), "feature-code-new-" + size);
+    VelkiraNav::pop(*findFirst<FeatureCodeEditScreen>(root(), true));
+    settle();
+    press("Volver a los generales");
+    ASSERT_NE(findByName(root(), "Sí, borrar"), nullptr);
+    writePng(root(), "feature-codes-back-to-general-question-" + size);
+    press("No");
+    EXPECT_EQ(findFirst<VelkiraModalLayer>(root(), true), nullptr) << "the question closed";
     shell.reset();
     window.reset();
   }

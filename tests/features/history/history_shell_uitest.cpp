@@ -3,7 +3,8 @@
 // through its form goes to the dialer and is called, and the call shows in
 // the history, where it is called back; the clearing dialog and its toasts;
 // marking everything read clears the section's badge; a long history opens
-// with one page of rows; pictures of both sections at two window sizes.
+// with one page of rows; pictures of both sections, their forms and their
+// questions at the operator's three window sizes.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -15,7 +16,9 @@
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/autoanswer/data/voice_messages_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
+#include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "src/features/dialer/presentation/dial_number.h"
+#include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/history/widgets/history_screen.h"
 #include "src/features/lines/presentation/show_details_notifier.h"
@@ -32,6 +35,9 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/ui/navigation/velkira_nav.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
 #include "velkira/src/ui/widgets/velkira_toast_view.h"
 
 namespace tavrin {
@@ -268,6 +274,100 @@ TEST_F(ContactsAndHistoryInTheShell, ALongHistoryOpensWithOnePageOfRows) {
   EXPECT_EQ(history->builtRows(), HistoryScreen::kPage);
   history->showMore();
   EXPECT_EQ(history->builtRows(), 2 * HistoryScreen::kPage);
+}
+
+// The sheets and questions the two sections (and the dialer's "add to the
+// address book") open, at the operator's three window sizes: each opened as
+// the operator opens it, showing a control only it has, drawn and checked
+// (writePng), then closed.
+TEST_F(ContactsAndHistoryInTheShell, EverySheetAndQuestionAtTheOperatorsSizes) {
+  addLine("l1", "Recepción");
+  awaitTask(container.notifier(contactsProvider)
+                .save(Contact("ct-1", "Ana Pérez", "205", std::optional<std::string>("l1"))));
+  // One call, with the message its caller left: deleting it asks.
+  record(1, CallOutcome::missed, "201", "l1");
+  VoiceMessage message;
+  message.id = "call-1";
+  message.accountId = "l1";
+  message.remoteUser = "201";
+  message.duration = std::chrono::seconds(14);
+  message.path = "/tmp/none.wav";
+  awaitTask(container.notifier(voiceMessagesProvider).add(message));
+  settleApp();
+
+  // Goes to the section, then clicks each name in turn.
+  const auto taps = [this](AppSection section, std::vector<std::string> names) {
+    return [this, section, names] {
+      shell->goTo(section);
+      settle();
+      for (const std::string& name : names) {
+        Gtk::Widget& w = named(name);
+        // A row is opened as from the keyboard: a second synthetic click on
+        // the same spot within the double-click time reads as a double click,
+        // which a list row does not take as a tap.
+        if (auto* row = dynamic_cast<Gtk::ListBoxRow*>(&w)) {
+          row->activate();
+        } else {
+          scrollIntoView(w);
+          click(w);
+        }
+        settle();
+      }
+    };
+  };
+  const struct {
+    const char* picture;
+    std::function<void()> open;
+    const char* control;  // shown by this sheet alone
+  } sheets[] = {
+      {"contact-new", taps(AppSection::contacts, {"Agregar"}), "Nota (opcional)"},
+      {"contact-edit", taps(AppSection::contacts, {"Ana Pérez"}), "Borrar contacto"},
+      {"contact-delete-question", taps(AppSection::contacts, {"Ana Pérez", "Borrar contacto"}),
+       "Sí, borrar"},
+      {"history-add-contact", taps(AppSection::history, {"Agregar a la agenda"}),
+       "Nota (opcional)"},
+      {"history-delete-question", taps(AppSection::history, {"Borrar del historial"}),
+       "Sí, borrar"},
+      {"history-clear-question", taps(AppSection::history, {"Borrar todo el historial"}),
+       "Sí, borrar"},
+      {"dialer-add-contact",
+       [this] {
+         shell->goTo(AppSection::dialer);
+         settle();
+         auto* dialer = findFirst<DialerScreen>(*shell, true);
+         ASSERT_NE(dialer, nullptr);
+         typeText(dialer->numberField(), "4321");
+         settle();
+         click(named("Agregar 4321 a la agenda"));
+         settle();
+       },
+       "Nota (opcional)"},
+  };
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    open(w, h);
+    for (const auto& sheet : sheets) {
+      SCOPED_TRACE(std::string(sheet.picture) + " at " + size);
+      sheet.open();
+      EXPECT_NE(findByName(window->window(), sheet.control), nullptr) << sheet.control;
+      writePng(window->window(), std::string(sheet.picture) + "-" + size);
+      // Closed as the operator leaves it: the question dismissed, the form
+      // popped (a side sheet closed), the dialer's number cleared.
+      while (auto* layer = findFirst<VelkiraModalLayer>(window->window(), true)) {
+        ASSERT_TRUE(VelkiraModal::dismissFrom(layer->surface()));
+        settle();
+      }
+      for (auto* form : findAll<ContactEditScreen>(window->window(), true)) VelkiraNav::pop(*form);
+      settle();
+      EXPECT_EQ(findFirst<ContactEditScreen>(window->window(), true), nullptr) << "still open";
+      container.notifier(dialNumberProvider).set("");
+      settle();
+    }
+    shell.reset();
+    window.reset();
+  }
+  EXPECT_EQ(container.read(contactsProvider).size(), 1u) << "nothing was deleted";
+  EXPECT_EQ(container.read(callHistoryProvider).size(), 1u);
 }
 
 TEST_F(ContactsAndHistoryInTheShell, Pictures) {

@@ -1,9 +1,10 @@
 // The settings section as the operator reaches it: the real navigation shell
 // on the fake engine and a real settings store, its settings screen, the
 // screens its tiles open in the settings stack, the shortcuts screen (a
-// switch turned off takes effect) and the notification settings; pictures at
-// the two window sizes; the window group only with a tray on the desktop, the
-// test notification without a service, the About card's version.
+// switch turned off takes effect) and the notification settings; every
+// screen the tiles open, and what those open, at the operator's three window
+// sizes under the layout check; the window group only with a tray on the
+// desktop, the test notification without a service, the About card's version.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -14,10 +15,14 @@
 #include <string>
 
 #include "platform/state/container.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/widgets/password_storage_tile.h"
+#include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/data/key_tone_notifier.h"
 #include "src/features/autoanswer/data/audio_files_io.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
+#include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/diagnostics/data/diagnostic_report.h"
 #include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
@@ -43,6 +48,8 @@
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
 #include "velkira/src/ui/notifications/velkira_os_notification_notice.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
 
 namespace tavrin {
 namespace {
@@ -470,7 +477,8 @@ TEST_F(SettingsSection, NotificationSettingsSwitchChannelsAndSendATest) {
 TEST_F(SettingsSection, TheTestNotificationWithoutAServiceSaysThereIsNone) {
   const std::string none =
       "No hay servicio de notificaciones en este escritorio: la prueba no se puede mostrar.";
-  for (auto status : {VelkiraOsNotificationStatus::noService, VelkiraOsNotificationStatus::unknown}) {
+  for (auto status :
+       {VelkiraOsNotificationStatus::noService, VelkiraOsNotificationStatus::unknown}) {
     SCOPED_TRACE(toString(status));
     desktop->status = status;
     open(1280, 720);
@@ -506,6 +514,112 @@ TEST_F(SettingsSection, TheAboutCardAndTheDiagnosticReportNameTheSameVersion) {
   EXPECT_THAT(buildDiagnosticReport({}, std::nullopt, false, {}, {}),
               ::testing::HasSubstr("\nVersión: 2.4.0\n"));
   VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(VelkiraConfig::defaults()));
+}
+
+// Every screen a settings tile opens, and the sheets and questions those
+// screens open in turn, at the operator's three window sizes: each is opened
+// as the operator opens it, shows a control only it has, is drawn and passes
+// the layout check (in writePng), and is closed again.
+TEST_F(SettingsSection, EveryScreenItsTilesOpenAtTheOperatorsSizes) {
+  auto keyring = std::make_shared<MemorySecretStore>();
+  useKeyringOnly(container, keyring);
+  auto tray = std::make_shared<RecordingTray>();
+  container.overrideWith(
+      trayDriverProvider,
+      [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
+  container.overrideWith(trayHostProvider, [](platform::state::Ref&) {
+    return std::make_shared<TrayHostNotifier>(true);
+  });
+  // A central with a line (it cannot be deleted) and one without.
+  for (const auto& [id, name, domain] : {std::tuple{"pbx-1", "Oficina central", "pbx.example"},
+                                         std::tuple{"pbx-2", "Sucursal", "suc.example"}}) {
+    Central c;
+    c.id = id;
+    c.name = name;
+    c.domain = domain;
+    awaitTask(container.notifier(centralsProvider).save(c));
+  }
+  SipAccount line;
+  line.id = "acc-1";
+  line.username = "201";
+  line.label = "Recepción";
+  awaitTask(container.notifier(accountsProvider).save(line, std::string("pbx-1"), "clave", true));
+  auto& library = container.notifier(greetingsProvider);
+  awaitTask(library.save(Greeting{"gr-1", "Fuera de horario", audioDir() + "/grabaciones/1.wav",
+                                  std::chrono::seconds(7)}));
+  awaitTask(library.save(
+      Greeting{"gr-2", "Feriado", audioDir() + "/grabaciones/2.wav", std::chrono::seconds(12)}));
+  awaitTask(container.notifier(audioSettingsProvider)
+                .saveProfile({"ap-1", "Vincha", DeviceChoice{"pa:mic", "Micrófono de la vincha"},
+                              DeviceChoice{"pa:hs", "Auriculares de la vincha"}, std::nullopt}));
+  settleApp();
+
+  // Taps each name in turn, as the operator would, scrolling to it first.
+  const auto taps = [this](std::vector<std::string> names) {
+    return [this, names] {
+      for (const std::string& name : names) {
+        Gtk::Widget* w = findByName(window->window(), name);
+        ASSERT_NE(w, nullptr) << name << " not shown; shown: " << shownNames(window->window());
+        scrollTo(*w);
+        click(*w);
+        settleAll();
+      }
+    };
+  };
+  const struct {
+    const char* picture;
+    std::function<void()> open;
+    const char* control;  // shown by this screen alone
+  } screens[] = {
+      {"centrals", taps({"Centrales"}), "Agregar central"},
+      {"central-new", taps({"Centrales", "Agregar central"}), "Transporte"},
+      {"central-edit", taps({"Centrales", "Sucursal"}), "Códigos de esta central"},
+      {"central-delete-question", taps({"Centrales", "Sucursal", "Borrar central"}), "Sí, borrar"},
+      {"greetings", taps({"Grabaciones del contestador"}), "Nueva grabación"},
+      {"greeting-new", taps({"Grabaciones del contestador", "Nueva grabación"}), "Grabar"},
+      {"greeting-recording", taps({"Grabaciones del contestador", "Nueva grabación", "Grabar"}),
+       "Detener"},
+      {"greeting-edit", taps({"Grabaciones del contestador", "Feriado"}), "Volver a grabar"},
+      {"greeting-delete-question", taps({"Grabaciones del contestador", "Borrar"}), "Sí, borrar"},
+      {"audio-profiles", taps({"Perfiles de audio y timbres"}), "Nuevo perfil"},
+      {"audio-profile-new", taps({"Perfiles de audio y timbres", "Nuevo perfil"}),
+       "Grabar una prueba con este micrófono"},
+      {"audio-profile-edit", taps({"Perfiles de audio y timbres", "Vincha"}), "Borrar perfil"},
+      {"audio-profile-delete-question",
+       taps({"Perfiles de audio y timbres", "Vincha", "Borrar perfil"}), "Sí, borrar"},
+      {"app-status", taps({"Estado de la app"}), "Volver a revisar"},
+      {"diagnostic-log", taps({"Estado de la app", "Ver log"}), "Copiar"},
+      {"window-group",
+       [this] {
+         Gtk::Label* heading = findLabel(*shell, "VENTANA");
+         ASSERT_NE(heading, nullptr);
+         scrollTo(*heading);
+       },
+       "Al minimizar, ir a la bandeja"},
+  };
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    open(w, h);
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::string(screen.picture) + " at " + size);
+      screen.open();
+      Gtk::Widget* control = findByName(window->window(), screen.control);
+      EXPECT_NE(control, nullptr) << screen.control
+                                  << " not shown; shown: " << shownNames(window->window());
+      writePng(window->window(), "settings-" + std::string(screen.picture) + "-" + size);
+      // Closed as the operator leaves it: a question dismissed, the stack
+      // back at its root.
+      while (auto* layer = findFirst<VelkiraModalLayer>(window->window(), true)) {
+        ASSERT_TRUE(VelkiraModal::dismissFrom(layer->surface()));
+        settleAll();
+      }
+      stack()->popToRoot();
+      settleAll();
+      EXPECT_EQ(topTitle(), "Ajustes");
+    }
+    shell.reset();
+    window.reset();
+  }
 }
 
 TEST_F(SettingsSection, Pictures) {

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/async/main_context.h"
 #include "tests/support/ui/ui_window.h"
 
@@ -68,6 +70,28 @@ void clickAt(Gtk::Widget& anyInWindow, double x, double y) {
   sendButton(GDK_BUTTON_PRESS, target, wx, wy, ox + x, oy + y);
   sendButton(GDK_BUTTON_RELEASE, target, wx, wy, ox + x, oy + y);
   settle(anyInWindow);
+}
+
+void scrollIntoView(Gtk::Widget& widget) {
+  for (GtkWidget* p = gtk_widget_get_parent(widget.gobj()); p; p = gtk_widget_get_parent(p)) {
+    if (!GTK_IS_SCROLLED_WINDOW(p)) continue;
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(p));
+    if (GTK_IS_VIEWPORT(content)) content = gtk_bin_get_child(GTK_BIN(content));
+    int x = 0, y = 0;
+    if (!content || !gtk_widget_translate_coordinates(widget.gobj(), content, 0, 0, &x, &y)) {
+      continue;
+    }
+    GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(p));
+    const double page = gtk_adjustment_get_page_size(adjustment);
+    const double value = gtk_adjustment_get_value(adjustment);
+    const int height = gtk_widget_get_allocated_height(widget.gobj());
+    // Only what is out of view moves, and then so that it stands whole.
+    if (y >= value && y + height <= value + page) continue;
+    gtk_adjustment_set_value(
+        adjustment,
+        std::max(0.0, std::min<double>(y - 40, gtk_adjustment_get_upper(adjustment) - page)));
+    settle(widget);
+  }
 }
 
 void click(Gtk::Widget& widget) {

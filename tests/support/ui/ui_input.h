@@ -13,6 +13,9 @@ namespace testing_support {
 
 // Press and release of the primary button at the widget's centre.
 void click(Gtk::Widget& widget);
+// Scrolls every scrolled window around the widget until the widget is in
+// view, as the operator would before clicking it.
+void scrollIntoView(Gtk::Widget& widget);
 // Press and release at (x, y) in the toplevel window's coordinates.
 void clickAt(Gtk::Widget& anyInWindow, double x, double y);
 // One key press and release with modifiers, to the window the widget is in.

@@ -35,6 +35,9 @@ void waitForPaint(Gtk::Widget& widget) {
 Cairo::RefPtr<Cairo::ImageSurface> render(Gtk::Widget& widget) {
   settle(widget);
   waitForPaint(widget);
+  // An idle handler run with the paint may have queued a layout (a sheet's
+  // cap redone for a new window height): drawn before it, GTK refuses.
+  settle(widget);
   int w = std::max(1, widget.get_allocated_width());
   int h = std::max(1, widget.get_allocated_height());
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
@@ -57,7 +60,8 @@ VelkiraColor pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, i
 }
 
 std::string artifactPath(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::path(testing_support::binaryDir()) / "test-artifacts";
+  std::filesystem::path dir =
+      std::filesystem::path(testing_support::binaryDir()) / "test-artifacts";
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

@@ -6,6 +6,7 @@
 
 #include "src/features/backup/presentation/backup_texts.h"
 #include "src/features/backup/widgets/json_text_style.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_modal_sheet.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
@@ -40,6 +41,9 @@ platform::Task<void> JsonExportSheet::show(Gtk::Widget& context, std::shared_ptr
 
         auto* copy = Gtk::manage(new Gtk::Button(backup_texts::kCopy));
         auto* save = Gtk::manage(new Gtk::Button(backup_texts::kSaveFile));
+        // The theme's buttons, as on every other screen (not GTK's stock grey).
+        applyButtonStyle(*copy, VelkiraButtonStyle::outlined);
+        applyButtonStyle(*save, VelkiraButtonStyle::filled);
         // Expires with the sheet's widgets, so a late save answer finds them gone.
         auto alive = std::make_shared<int>(0);
         // The copy button's handler owns it: it goes when the sheet's widgets go.

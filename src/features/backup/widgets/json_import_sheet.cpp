@@ -43,6 +43,9 @@ JsonImportSheet::JsonImportSheet(VelkiraModalRoute<std::string> route,
       buttons_(Gtk::ORIENTATION_HORIZONTAL, 8),
       paste_(backup_texts::kPaste),
       open_(backup_texts::kOpenFile) {
+  // The theme's buttons, as on every other screen (not GTK's stock grey).
+  applyButtonStyle(paste_, VelkiraButtonStyle::outlined);
+  applyButtonStyle(open_, VelkiraButtonStyle::outlined);
   buttons_.pack_start(paste_, false, false);
   buttons_.pack_start(open_, false, false);
   pack_start(buttons_, false, false);
@@ -52,7 +55,7 @@ JsonImportSheet::JsonImportSheet(VelkiraModalRoute<std::string> route,
   field_.set_input_hints(Gtk::INPUT_HINT_NO_SPELLCHECK | Gtk::INPUT_HINT_NO_EMOJI);
   fieldScroller_.add(field_);
   fieldScroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-  fieldScroller_.set_shadow_type(Gtk::SHADOW_IN);
+  applyJsonFieldFrame(fieldScroller_);
   fieldScroller_.set_min_content_height(10 * kLinePixels);
   fieldScroller_.set_max_content_height(18 * kLinePixels);
   fieldScroller_.set_propagate_natural_height(true);
@@ -82,6 +85,7 @@ JsonImportSheet::JsonImportSheet(VelkiraModalRoute<std::string> route,
 
 Gtk::Button* JsonImportSheet::makeCancelButton() {
   auto* button = Gtk::manage(new Gtk::Button(backup_texts::kCancel));
+  applyButtonStyle(*button, VelkiraButtonStyle::text);
   button->signal_clicked().connect([route = route_] { route.pop(std::nullopt); });
   return button;
 }

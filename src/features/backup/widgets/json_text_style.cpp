@@ -10,9 +10,13 @@ void applyJsonTextStyle(Gtk::TextView& view) {
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(
         "textview.tavrin-json, textview.tavrin-json text {"
-        "  font-family: \"DejaVu Sans Mono\"; font-size: 12pt; border-radius: 12px;"
-        "  background-color: @velkira_surface_container_highest; color: @velkira_on_surface; }"
-        "textview.tavrin-json { padding: 12px; }");
+        "  font-family: \"DejaVu Sans Mono\"; font-size: 12pt; color: @velkira_on_surface; }"
+        // The box is the view's own background, rounded at its four corners;
+        // the text area over it stays clear (painted too, it is square where
+        // it meets the view's right edge).
+        "textview.tavrin-json { padding: 12px; border-radius: 12px;"
+        "  background-color: @velkira_surface_container_highest; }"
+        "textview.tavrin-json text { background-color: transparent; }");
     return provider;
   }();
   view.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
@@ -25,6 +29,19 @@ void applyJsonTextStyle(Gtk::TextView& view) {
   view.set_right_margin(12);
   view.set_top_margin(12);
   view.set_bottom_margin(12);
+}
+
+void applyJsonFieldFrame(Gtk::ScrolledWindow& frame) {
+  static const Glib::RefPtr<Gtk::CssProvider> css = [] {
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(
+        "scrolledwindow.tavrin-json-field { border: 1px solid @velkira_outline;"
+        "  border-radius: 13px; }");
+    return provider;
+  }();
+  frame.set_shadow_type(Gtk::SHADOW_NONE);
+  frame.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  frame.get_style_context()->add_class("tavrin-json-field");
 }
 
 }  // namespace tavrin

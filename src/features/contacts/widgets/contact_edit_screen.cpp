@@ -29,7 +29,12 @@ ContactEditScreen::ContactEditScreen(platform::state::Container& container,
   form_.set_size_request(320, -1);
   form_.set_hexpand(false);
   form_.set_halign(Gtk::ALIGN_FILL);
-  pack_start(form_, false, false);
+  // The form scrolls where the window is too low for it (800 x 600 leaves
+  // "Guardar" under the navigation bar otherwise).
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.set_vexpand(true);
+  scroller_.add(form_);
+  pack_start(scroller_, true, true);
 
   name_.set_text(contact_ ? contact_->name : "");
   number_.set_text(contact_ ? contact_->number : number.value_or(""));

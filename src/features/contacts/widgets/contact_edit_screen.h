@@ -51,6 +51,7 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
   // line that no longer exists, until the operator picks another.
   std::optional<std::string> keptLine_;
   bool lineTouched_ = false;
+  Gtk::ScrolledWindow scroller_;
   Gtk::Box form_{Gtk::ORIENTATION_VERTICAL, 6};
   Gtk::Entry name_, number_;
   Gtk::Label nameError_, numberError_;

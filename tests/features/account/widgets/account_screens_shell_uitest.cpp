@@ -1,7 +1,8 @@
 // The account screens where the operator sees them: in the settings section
-// of the navigation shell, with lines on two centrals, at the two usual
-// window sizes. Pictures of the grouped list, the empty form, the form's
-// errors and a saved line's form down to its audio.
+// of the navigation shell, with lines on two centrals, at the operator's
+// three window sizes. Pictures of the grouped list, the empty form, the
+// form's errors and a saved line's form down to its audio, and of what the
+// form opens (its questions, a central, the answering machine).
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -11,8 +12,13 @@
 
 #include "platform/state/container.h"
 #include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/account_edit_model.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/password_storage.h"
+#include "src/features/account/widgets/password_storage_tile.h"
+#include "src/features/account/widgets/plain_password_warning.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -24,6 +30,8 @@
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
 
 namespace tavrin {
 namespace {
@@ -114,7 +122,8 @@ class AccountScreensInShell : public ::testing::Test {
 };
 
 TEST_F(AccountScreensInShell, TheListGroupedByCentralAndTheFormAtBothSizes) {
-  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+  for (const auto& [width, height] :
+       {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
     SCOPED_TRACE(width);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     open(width, height);
@@ -146,6 +155,82 @@ TEST_F(AccountScreensInShell, TheListGroupedByCentralAndTheFormAtBothSizes) {
     window.reset();
     settleApp();
   }
+}
+
+// What the account form opens, and the plain-password question of the
+// settings screen, at the operator's three window sizes: each opened as the
+// operator opens it, showing a control only it has, drawn and checked
+// (writePng), then closed.
+TEST_F(AccountScreensInShell, EverySheetAndQuestionOfTheFormAtTheOperatorsSizes) {
+  const auto taps = [this](std::vector<std::string> names) {
+    return [this, names] {
+      for (const std::string& name : names) tap(name);
+    };
+  };
+  const struct {
+    const char* picture;
+    std::function<void()> open;
+    const char* control;  // shown by this screen alone
+  } screens[] = {
+      {"account-delete-question", taps({"Cuentas SIP", "Recepción · Registrada", "Borrar cuenta"}),
+       "Sí, borrar"},
+      {"account-new-central", taps({"Cuentas SIP", "Agregar cuenta", "Nueva central"}),
+       "Transporte"},
+      {"account-edit-central", taps({"Cuentas SIP", "Recepción · Registrada", "Editar central"}),
+       "Códigos de esta central"},
+      {"account-answering-machine",
+       taps({"Cuentas SIP", "Recepción · Registrada", "Contestador automático: No"}),
+       "Demora antes de atender"},
+      {"plain-password-question",
+       [this] {
+         auto* toggle = findFirst<PasswordStorageTile>(*shell, true);
+         ASSERT_NE(toggle, nullptr);
+         auto* onOff = findFirst<Gtk::Switch>(*toggle, true);
+         ASSERT_NE(onOff, nullptr);
+         EXPECT_EQ(accessibleName(*onOff), PasswordStorageTile::kTitle);
+         click(*onOff);
+         settleAll();
+       },
+       "Guardar sin cifrar"},
+      // The same question after the keyring refused a password, with why.
+      {"plain-password-question-keyring-refused",
+       [this] {
+         auto* settings = findFirst<SettingsScreen>(*shell, true);
+         ASSERT_NE(settings, nullptr);
+         platform::detach(
+             [](Gtk::Widget& at, platform::state::Container& c) -> platform::Task<void> {
+               auto offer = offerPlainPasswordStorage(at, c, std::make_shared<int>(0),
+                                                      std::string(kKeyringRefusedReason));
+               co_await offer;
+             }(*settings, container));
+         settleAll();
+         ASSERT_NE(findLabel(window->window(), kKeyringRefusedReason), nullptr);
+       },
+       "Guardar sin cifrar"},
+  };
+  for (const auto& [width, height] :
+       {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    open(width, height);
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::string(screen.picture) + " at " + size);
+      screen.open();
+      EXPECT_NE(findByName(window->window(), screen.control), nullptr) << screen.control;
+      writePng(window->window(), std::string(screen.picture) + "-" + size);
+      while (auto* layer = findFirst<VelkiraModalLayer>(window->window(), true)) {
+        ASSERT_TRUE(VelkiraModal::dismissFrom(layer->surface()));
+        settleAll();
+      }
+      shell->panelOf(AppSection::settings)->paneStack()->popToRoot();
+      settleAll();
+      EXPECT_EQ(topTitle(), "Ajustes");
+    }
+    shell.reset();
+    window.reset();
+    settleApp();
+  }
+  EXPECT_EQ(container.read(accountsProvider).size(), 3u) << "nothing was deleted";
+  EXPECT_FALSE(container.read(plainPasswordStorageProvider)) << "the passwords stay in the keyring";
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The backup card in a real window: the export dialog's choices, the export
 // sheet saving an owner-only file, and the import sheet refusing what it
 // cannot read before restoring a file with "Reemplazar todo". Renders the
-// dialogs and sheets under build/test-artifacts/.
+// dialogs and sheets under build/test-artifacts/, at the operator's three
+// window sizes under the layout check.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "src/features/account/data/memory_secret_store.h"
@@ -30,6 +32,8 @@
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
 #include "velkira/src/ui/widgets/velkira_toast_view.h"
 
 using namespace tavrin;
@@ -232,4 +236,78 @@ TEST_F(BackupSectionTest, PasteTakesTheClipboardsTextOrSaysItIsEmpty) {
   press("Importar");
   EXPECT_EQ(sheet->error().get_text(), "El archivo no trae nada para importar");
   EXPECT_NE(findFirst<JsonImportSheet>(host(), true), nullptr) << "the sheet stays open";
+}
+
+// The export and import dialogs and sheets at the operator's three window
+// sizes: each opened as the operator opens it, showing a control only it
+// has, drawn and checked (writePng), then closed without a change.
+TEST_F(BackupSectionTest, EveryDialogAndSheetAtTheOperatorsSizes) {
+  seedAccount();
+  std::string backup;
+  {
+    FixedBackupClock clock;
+    backup = BackupCodec::encode(sampleBackup());
+  }
+  const auto importSheet = [this] {
+    click(section->importTile());
+    window().settle();
+  };
+  const struct {
+    const char* picture;
+    std::function<void()> open;
+    const char* control;  // shown by this layer alone
+  } layers[] = {
+      {"backup-export-dialog",
+       [this] {
+         click(section->exportTile());
+         window().settle();
+       },
+       "Incluir las contraseñas SIP"},
+      {"backup-export-sheet",
+       [this] {
+         click(section->exportTile());
+         window().settle();
+         press("Exportar");
+         ASSERT_TRUE(runUntil([&] { return findByName(host(), "Guardar archivo…") != nullptr; }));
+         window().settle();
+       },
+       "Guardar archivo…"},
+      {"backup-import-sheet", importSheet, "Abrir archivo…"},
+      {"backup-import-sheet-refused",
+       [&] {
+         importSheet();
+         press("Importar");
+         ASSERT_NE(findLabel(host(), "Pegá el JSON o abrí un archivo"), nullptr);
+       },
+       "Pegar"},
+      {"backup-import-dialog",
+       [&] {
+         importSheet();
+         auto* sheet = findFirst<JsonImportSheet>(host(), true);
+         ASSERT_NE(sheet, nullptr);
+         sheet->field().get_buffer()->set_text(backup);
+         window().settle();
+         press("Importar");
+         ASSERT_TRUE(runUntil(
+             [&] { return findLabel(host(), "Qué importar del archivo:") != nullptr; }, 3000));
+         window().settle();
+       },
+       "Reemplazar todo"},
+  };
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    window().resize(w, h);
+    for (const auto& layer : layers) {
+      SCOPED_TRACE(std::string(layer.picture) + " at " + size);
+      layer.open();
+      EXPECT_NE(findByName(host(), layer.control), nullptr) << layer.control;
+      writePng(window().window(), std::string(layer.picture) + "-" + size);
+      while (auto* open = findFirst<VelkiraModalLayer>(host(), true)) {
+        ASSERT_TRUE(VelkiraModal::dismissFrom(open->surface()));
+        window().settle();
+      }
+      settleApp();
+    }
+  }
+  EXPECT_EQ(container.read(accountsProvider).size(), 1u) << "nothing was imported";
 }

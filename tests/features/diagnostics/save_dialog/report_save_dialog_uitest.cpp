@@ -15,6 +15,9 @@
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_layout_check.h"
+#include "tests/support/ui/ui_window.h"
 
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
@@ -106,6 +109,20 @@ TEST_F(ExportThroughThePlugin, TheDialogSuggestsTheNameFiltersTextAndTheReportIs
   EXPECT_EQ(gtk_file_chooser_get_action(dialog), GTK_FILE_CHOOSER_ACTION_SAVE);
   const std::string name = currentName(dialog);
   EXPECT_THAT(name, MatchesRegex("tavrin-connect-diagnostico-[0-9]{8}-[0-9]{4}\\.txt"));
+  {
+    // What the program gives the dialog (its title, its buttons) in Spanish,
+    // named and whole; the file browser inside is GTK's own widget, whose
+    // sidebar rows animate open and whose path bar slides its buttons.
+    using testing_support::LayoutAllowance;
+    using testing_support::LayoutFaultKind;
+    const char* const gtks = "GTK's own file browser, not laid out by the program";
+    LayoutAllowance cut(LayoutFaultKind::clippedText, "GtkFileChooserWidget", gtks);
+    LayoutAllowance unnamed(LayoutFaultKind::unnamed, "GtkFileChooserWidget", gtks);
+    LayoutAllowance overlap(LayoutFaultKind::overlap, "GtkFileChooserWidget", gtks);
+    testing_support::settle(*Glib::wrap(GTK_WIDGET(dialog)));
+    EXPECT_TRUE(testing_support::layoutIsClean(*Glib::wrap(GTK_WIDGET(dialog))));
+    EXPECT_NE(testing_support::findByName(*Glib::wrap(GTK_WIDGET(dialog)), "Cancelar"), nullptr);
+  }
   GtkFileFilter* filter = gtk_file_chooser_get_filter(dialog);
   ASSERT_NE(filter, nullptr);
   EXPECT_STREQ(gtk_file_filter_get_name(filter), "Texto");

@@ -2,13 +2,13 @@
 // fake engine, its "Líneas" section showing the stored lines in their
 // registration states, the chips filtering them, a row's mode action and its
 // toast, the narrow window's rows, the tag screen its selection opens, the
-// line actions screen of the settings section, and pictures at both window
-// sizes.
+// line actions screen of the settings section, what a line opens, and
+// pictures at the operator's three window sizes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <gtkmm.h>
+#include <optional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +23,7 @@
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/call/presentation/call_colors.h"
+#include "src/features/call/presentation/calls_panel_state.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
@@ -35,6 +36,7 @@
 #include "src/features/lines/widgets/lines_screen.h"
 #include "src/features/lines/widgets/tag_lines_screen.h"
 #include "src/features/outgoing/presentation/line_picker.h"
+#include "src/features/shell/presentation/shell_model.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -44,13 +46,13 @@
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
 #include "tests/support/ui/ui_layout_check.h"
-#include "src/features/shell/presentation/shell_model.h"
-#include "src/features/call/presentation/calls_panel_state.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
+#include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_modal_layer.h"
 
 namespace tavrin {
 namespace {
@@ -408,7 +410,8 @@ TEST_F(LinesScreenInShell, TheCentralChipShowsFromTwoCentralsAndFiltersTheRows) 
   unfold(screen, window);
   // One central: no chip, and no empty cell for it among the chips.
   EXPECT_EQ(findByName(screen, "Central: todas"), nullptr);
-  auto* chips = dynamic_cast<Gtk::FlowBox*>(findByName(screen, "Todas (3)")->get_parent()->get_parent());
+  auto* chips =
+      dynamic_cast<Gtk::FlowBox*>(findByName(screen, "Todas (3)")->get_parent()->get_parent());
   ASSERT_NE(chips, nullptr);
   Gtk::FlowBoxChild* first = chips->get_child_at_index(0);
   ASSERT_NE(first, nullptr);
@@ -424,7 +427,8 @@ TEST_F(LinesScreenInShell, TheCentralChipShowsFromTwoCentralsAndFiltersTheRows) 
   Gtk::Widget* chip = findByName(screen, "Central: todas");
   ASSERT_NE(chip, nullptr) << "two centrals show the chip";
   EXPECT_TRUE(first->get_visible());
-  EXPECT_THAT(shownRows(screen), UnorderedElementsAreArray({"Recepción", "Depósito", "Guardia", "Cocina"}));
+  EXPECT_THAT(shownRows(screen),
+              UnorderedElementsAreArray({"Recepción", "Depósito", "Guardia", "Cocina"}));
 
   // The menu counts each central's lines; choosing one leaves its lines.
   // The chip opens its menu as the operator taps it; the entry is then on screen.
@@ -856,6 +860,83 @@ TEST_F(LinesScreenInShell, ARingingRowsMenuHoldsEveryActionThatIsNotInline) {
   call->activate();
   step(window);
   EXPECT_EQ(container.read(dialLineIdProvider), "a");
+}
+
+// What a line's row and the section's buttons open, at the operator's three
+// window sizes: each opened as the operator opens it (a row action from the
+// row, or from its "Más acciones" menu where the row is too narrow to show
+// it), showing a control only it has, drawn and checked (writePng), then
+// closed.
+TEST_F(LinesScreenInShell, EveryScreenAndDialogALineOpensAtTheOperatorsSizes) {
+  awaitTask(container.notifier(audioSettingsProvider)
+                .saveProfile({"ap-1", "Vincha", DeviceChoice{"pa:mic", "Micrófono (USB)"},
+                              DeviceChoice{"pa:hs", "Auriculares (USB)"}, std::nullopt}));
+  seedThree();
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    UiWindow window(w, h);
+    LinesScreen& screen = open(window);
+    auto stack = shell->panelOf(AppSection::lines)->paneStack();
+    ASSERT_NE(stack, nullptr);
+    const auto press = [&](Gtk::Widget& target) {
+      scrollIntoView(target);
+      click(target);
+      step(window);
+    };
+    // The row's action, or its entry in the row's menu.
+    const auto rowAction = [&](const char* line, const char* action) {
+      return [&, line, action] {
+        LineRow* r = row(screen, line);
+        ASSERT_NE(r, nullptr) << line;
+        if (Gtk::Widget* button = findByName(*r, action)) {
+          press(*button);
+          return;
+        }
+        auto* more = dynamic_cast<Gtk::MenuButton*>(findByName(*r, "Más acciones"));
+        ASSERT_NE(more, nullptr);
+        for (Gtk::Widget* item : more->get_popup()->get_children()) {
+          if (accessibleName(*item) == action) {
+            static_cast<Gtk::MenuItem*>(item)->activate();
+            step(window);
+            return;
+          }
+        }
+        FAIL() << line << " offers no " << action;
+      };
+    };
+    const struct {
+      const char* picture;
+      std::function<void()> open;
+      const char* control;  // shown by this screen alone
+    } screens[] = {
+        {"line-edit", [&] { press(*row(screen, "Depósito")); }, "Borrar cuenta"},
+        {"line-new", [&] { press(named(screen, "Línea")); }, "Guardar sin registrar"},
+        {"line-centrals", [&] { press(named(screen, "Centrales")); }, "Agregar central"},
+        {"line-answering-machine", rowAction("Recepción", "Contestador"), "Grabar nueva"},
+        {"line-answering-machine-new-greeting",
+         [&] {
+           rowAction("Recepción", "Contestador")();
+           press(named(window.window(), "Grabar nueva"));
+         },
+         "Grabar"},
+        {"line-audio-profile", rowAction("Recepción", "Perfil de audio"), "Automático"},
+    };
+    for (const auto& s : screens) {
+      SCOPED_TRACE(std::string(s.picture) + " at " + size);
+      s.open();
+      EXPECT_NE(findByName(window.window(), s.control), nullptr) << s.control;
+      writePng(window.window(), std::string(s.picture) + "-" + size);
+      while (auto* layer = findFirst<VelkiraModalLayer>(window.window(), true)) {
+        ASSERT_TRUE(VelkiraModal::dismissFrom(layer->surface()));
+        step(window);
+      }
+      stack->popToRoot();
+      step(window);
+      EXPECT_EQ(stack->depth(), 1u);
+    }
+    shell.reset();
+    step(window);
+  }
 }
 
 TEST_F(LinesScreenInShell, Pictures) {

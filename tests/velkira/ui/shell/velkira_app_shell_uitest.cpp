@@ -261,6 +261,14 @@ TEST_F(AppShellTest, PicturesOfTheFrameWithAToastAndADialog) {
 
     VelkiraToast::show(*f.shell, "Línea guardada", ToastType::success);
     f.window.settle();
+    // The toast floats above the bottom navigation, which stays in reach.
+    if (isShown(f.footer)) {
+      Gtk::Box& bar = f.shell->toastView().bar();
+      int x = 0, barBottom = 0, footerTop = 0;
+      bar.translate_coordinates(f.window.window(), 0, bar.get_allocated_height(), x, barBottom);
+      f.footer.translate_coordinates(f.window.window(), 0, 0, x, footerTop);
+      EXPECT_LE(barBottom, footerTop) << size << ": the toast covers the navigation";
+    }
     writePng(f.window.window(), "frame_" + size + "_toast");
     auto answer = VelkiraModal::showDialog<bool>(
         *f.shell, "Eliminar línea", VelkiraIcons::errorOutlined,

@@ -10,6 +10,7 @@
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_layout_check.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "velkira/src/ui/theme/velkira_colors.h"
@@ -76,6 +77,38 @@ TEST_F(LayersTest, ASecondToastReplacesTheFirstAndStaysItsFullThreeSeconds) {
   EXPECT_FALSE(isShown(toast));
 }
 
+// A toast takes the clicks that land on its bar and no others: a button
+// standing above it, and one in the corner beside it (in the toast's
+// margin), are still clicked while the toast shows.
+TEST_F(LayersTest, AToastTakesNoClickOutsideItsBar) {
+  auto& [window, host, content, button] = *scene_;
+  Gtk::Button above("Arriba");
+  Gtk::Box gap;
+  Gtk::Button corner("En la esquina");
+  gap.set_size_request(-1, 80);
+  corner.set_halign(Gtk::ALIGN_START);
+  content.pack_end(corner, false, false);
+  content.pack_end(gap, false, false);
+  content.pack_end(above, false, false);
+  content.show_all();
+  int clicks = 0;
+  above.signal_clicked().connect([&] { ++clicks; });
+  corner.signal_clicked().connect([&] { clicks += 10; });
+  VelkiraToast::show(button, "Un mensaje de una línea");
+  window.settle();
+  Gtk::Box& bar = host.toastView().bar();
+  ASSERT_TRUE(isShown(bar));
+  int x = 0, barTop = 0, aboveBottom = 0;
+  bar.translate_coordinates(window.window(), 0, 0, x, barTop);
+  above.translate_coordinates(window.window(), 0, above.get_allocated_height(), x, aboveBottom);
+  ASSERT_LT(aboveBottom, barTop) << "the button stands above the toast";
+  clickAt(window.window(), window.width() / 2, aboveBottom - 4);
+  clickAt(window.window(), 4, window.height() - 4);
+  EXPECT_EQ(clicks, 11) << "a click outside the toast's bar went to the toast";
+  click(bar);
+  EXPECT_EQ(clicks, 11) << "the toast's own bar takes its click";
+}
+
 TEST_F(LayersTest, ToastKindsPaintTheirNotificationColours) {
   auto& [window, host, content, button] = *scene_;
   const VelkiraNotificationColors n = VelkiraColors::notificationOf(testTheme());
@@ -117,6 +150,32 @@ TEST_F(LayersTest, DialogCompletesWithItsButtonsValue) {
   ASSERT_TRUE(answer.isDone());
   EXPECT_EQ(answer.result(), std::optional<std::string>("201"));
   EXPECT_TRUE(host.layers().empty());
+}
+
+// A dialog whose body is taller than the window keeps its title and its
+// buttons in the window: the body scrolls between them.
+TEST_F(LayersTest, ADialogTallerThanTheWindowScrollsItsBodyAndKeepsItsButtons) {
+  auto& [window, host, content, button] = *scene_;
+  std::string lines;
+  for (int i = 1; i <= 60; ++i) lines += "Renglón " + std::to_string(i) + "\n";
+  auto answer = VelkiraModal::showDialog<bool>(button, "Muchos renglones", VelkiraIcon{},
+                                               VelkiraModal::text<bool>(lines),
+                                               {{"Cancelar", std::nullopt}, {"Aceptar", true}});
+  window.settle();
+  Gtk::Widget* accept = findByName(host, "Aceptar");
+  Gtk::Label* title = findLabel(host, "Muchos renglones");
+  ASSERT_NE(accept, nullptr);
+  ASSERT_NE(title, nullptr);
+  for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(accept), static_cast<Gtk::Widget*>(title)}) {
+    int x = 0, y = 0;
+    w->translate_coordinates(window.window(), 0, 0, x, y);
+    EXPECT_GE(y, 0) << accessibleName(*w);
+    EXPECT_LE(y + w->get_allocated_height(), window.height()) << accessibleName(*w);
+  }
+  EXPECT_TRUE(layoutIsClean(window.window()));
+  click(*accept);
+  ASSERT_TRUE(answer.isDone());
+  EXPECT_EQ(answer.result(), std::optional<bool>(true));
 }
 
 TEST_F(LayersTest, BarrierTapAndEscapeCompleteWithNothing) {

@@ -205,6 +205,12 @@ void VelkiraAppShell::on_size_allocate(Gtk::Allocation& allocation) {
   scope_.defer([this] { updateWindow(); });
 }
 
+int VelkiraAppShell::toastClearance() const {
+  // A toast floats above the footer bar, as a snack bar above a bottom
+  // navigation: the sections stay in reach while it shows.
+  return footerSlot_.get_visible() ? footerSlot_.get_allocated_height() : 0;
+}
+
 void VelkiraAppShell::placeDrawer(Gtk::Container& place) {
   VelkiraNavigationDrawer& drawer = *parts_.drawer;
   if (drawer.get_parent() == &place) return;

@@ -60,6 +60,7 @@ class VelkiraAppShell : public VelkiraLayerHost {
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+  int toastClearance() const override;
 
  private:
   void apply(const VelkiraAppShellState& state);

@@ -117,6 +117,26 @@ void VelkiraLayerHost::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
       sigc::mem_fun(*this, &VelkiraLayerHost::onKeyPress), false);
 }
 
+bool VelkiraLayerHost::on_get_child_position(Gtk::Widget* widget, Gdk::Rectangle& allocation) {
+  if (widget != &toastView_) return Gtk::Overlay::on_get_child_position(widget, allocation);
+  // The toast's wrapping text makes GTK's own placement ask for its height
+  // at its narrowest, several times what it shows at the window's width; the
+  // overlay's input window took that whole band, and the clicks on whatever
+  // stood above the toast with it. Placed at the width it is shown at, the
+  // window is the toast's bar alone (GTK keeps the margins outside it). It
+  // floats above what stands at the bottom of the content.
+  const int width = get_allocated_width();
+  int minimum = 0, natural = 0;
+  toastView_.get_preferred_height_for_width(width, minimum, natural);
+  const int above = std::clamp(toastClearance(), 0, get_allocated_height());
+  const int height = std::min(natural, get_allocated_height() - above);
+  allocation.set_x(0);
+  allocation.set_y(get_allocated_height() - above - height);
+  allocation.set_width(width);
+  allocation.set_height(height);
+  return true;
+}
+
 bool VelkiraLayerHost::onKeyPress(GdkEventKey* event) {
   if (event->keyval != GDK_KEY_Escape || layers_.empty()) return false;
   layers_.back()->dismiss();

@@ -42,6 +42,10 @@ class VelkiraLayerHost : public Gtk::Overlay {
 
  protected:
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+  bool on_get_child_position(Gtk::Widget* widget, Gdk::Rectangle& allocation) override;
+  // The height at the bottom of the content that a toast floats above (a
+  // bottom navigation bar, which stays in reach while the toast shows).
+  virtual int toastClearance() const { return 0; }
 
  private:
   bool onKeyPress(GdkEventKey* event);

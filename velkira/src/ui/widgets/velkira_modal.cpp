@@ -3,6 +3,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/revealer.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "platform/core/debug.h"
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
@@ -81,7 +82,17 @@ VelkiraModalLayer& VelkiraModal::openDialog(VelkiraLayerHost& host, const std::s
   if (body) {
     body->set_margin_top(16);
     body->get_style_context()->add_class("velkira-dialog-content");
-    card->pack_start(*body, true, true);
+    // As tall as its content while the window has room; in a lower window
+    // (the import's choices at 800 x 600) the body scrolls between the
+    // title and the buttons instead of pushing them out of the window.
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller->set_propagate_natural_height(true);
+    scroller->set_propagate_natural_width(true);
+    // The keyboard goes to the body's first field, not to the scroller.
+    scroller->set_can_focus(false);
+    scroller->add(*body);
+    card->pack_start(*scroller, true, true);
   }
 
   if (!buttons.empty()) {
