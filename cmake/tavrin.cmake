@@ -13,9 +13,13 @@ endfunction()
 
 # A static layer library whose sources are every .cpp under the folder.
 # With no sources yet it is an INTERFACE library, so dependants link it the same way.
+# BATCH n compiles its sources n to a translation unit (tavrin_unity_sources).
 function(tavrin_layer name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "EXCLUDE;PUBLIC_LIBS" ${ARGN})
   tavrin_sources(srcs ${dir} EXCLUDE ${ARG_EXCLUDE})
+  if(srcs AND ARG_BATCH AND ARG_BATCH GREATER 1)
+    tavrin_unity_sources(srcs ${name} ${ARG_BATCH} ${srcs})
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

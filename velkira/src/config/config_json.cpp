@@ -116,6 +116,14 @@ std::optional<double> readOptionalNumber(const VelkiraJson& obj, Keys keys,
   return f ? std::optional<double>(asNumber(*f.value, f.key)) : fallback;
 }
 
+std::optional<int64_t> clearableInteger(const VelkiraJson& json, const char* key,
+                                        const std::optional<int64_t>& fallback) {
+  const auto* v = valueOf(json, key);
+  if (!v) return fallback;
+  if (v->is_null()) return std::nullopt;
+  return asInteger(*v, key);
+}
+
 std::optional<int64_t> readOptionalInteger(const VelkiraJson& obj, Keys keys,
                                            const std::optional<int64_t>& fallback) {
   auto f = firstValue(obj, keys);

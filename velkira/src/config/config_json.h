@@ -56,6 +56,9 @@ std::optional<double> readOptionalNumber(const VelkiraJson& obj, Keys keys,
                                          const std::optional<double>& fallback);
 std::optional<int64_t> readOptionalInteger(const VelkiraJson& obj, Keys keys,
                                            const std::optional<int64_t>& fallback);
+// A key that is present decides, and its null clears; a missing key keeps fallback.
+std::optional<int64_t> clearableInteger(const VelkiraJson& obj, const char* key,
+                                        const std::optional<int64_t>& fallback);
 std::optional<std::string> readOptionalString(const VelkiraJson& obj, Keys keys,
                                               const std::optional<std::string>& fallback);
 

@@ -82,14 +82,6 @@ VelkiraDeviceProfileConfig VelkiraDeviceProfileConfig::fromJson(const VelkiraJso
 namespace {
 
 // A key that is present decides, and its null clears; a missing key keeps fallback.
-std::optional<int64_t> clearableInteger(const VelkiraJson& json, const char* key,
-                                        const std::optional<int64_t>& fallback) {
-  const auto* v = valueOf(json, key);
-  if (!v) return fallback;
-  if (v->is_null()) return std::nullopt;
-  return asInteger(*v, key);
-}
-
 std::optional<double> clearableNumber(const VelkiraJson& json, const char* key,
                                       const std::optional<double>& fallback) {
   const auto* v = valueOf(json, key);

@@ -13,14 +13,6 @@ VelkiraDeviceProfileConfig baseOf(const ProfileMap& fallback, VelkiraDeviceProfi
   return it != fallback.end() ? it->second : VelkiraDeviceProfileConfig::builtIn(profile);
 }
 
-std::optional<int64_t> clearableInteger(const VelkiraJson& json, const char* key,
-                                        const std::optional<int64_t>& fallback) {
-  const auto* v = valueOf(json, key);
-  if (!v) return fallback;
-  if (v->is_null()) return std::nullopt;
-  return asInteger(*v, key);
-}
-
 // The overrides' bar and workspace sections, shared by both forms.
 struct Sections {
   const VelkiraJson* headerBar = &emptyObject();

@@ -8,14 +8,14 @@
 
 namespace {
 
-struct State {
+struct I18nState {
   std::unordered_map<std::string, VelkiraI18n::Table> translations;
   std::string currentLocale = "es";
   bool builtInRegistered = false;
 };
 
-State& state() {
-  static State s;
+I18nState& i18nState() {
+  static I18nState s;
   return s;
 }
 
@@ -38,14 +38,14 @@ const std::vector<std::pair<std::string, VelkiraI18n::Table>>& builtInTables() {
 }
 
 void ensureBuiltInTables() {
-  auto& s = state();
+  auto& s = i18nState();
   if (s.builtInRegistered) return;
   s.builtInRegistered = true;
   for (const auto& [code, table] : builtInTables()) VelkiraI18n::registerTranslations(code, table);
 }
 
 const std::string* lookup(const std::string& language, std::string_view key) {
-  auto& translations = state().translations;
+  auto& translations = i18nState().translations;
   auto table = translations.find(language);
   if (table == translations.end()) return nullptr;
   auto text = table->second.find(std::string(key));
@@ -69,7 +69,7 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string VelkiraI18n::translate(std::string_view key, std::string_view fallback) {
   ensureBuiltInTables();
-  if (const auto* text = lookup(state().currentLocale, key)) return *text;
+  if (const auto* text = lookup(i18nState().currentLocale, key)) return *text;
   if (const auto* text = lookup("es", key)) return *text;
   return std::string(fallback);
 }
@@ -85,7 +85,7 @@ std::string VelkiraI18n::translate(std::string_view key, std::string_view fallba
 }
 
 void VelkiraI18n::registerTranslations(const std::string& languageCode, const Table& entries) {
-  auto& table = state().translations[languageCode];
+  auto& table = i18nState().translations[languageCode];
   for (const auto& [key, text] : entries) table[key] = text;
 }
 
@@ -127,7 +127,7 @@ std::string VelkiraI18n::resolveInitialLocale(const std::optional<std::string>& 
     systemRead = false;
   }
   if (!systemRead && !defaultLocale) {
-    state().currentLocale = "es";
+    i18nState().currentLocale = "es";
     localeNotifier().set("es");
     return "es";
   }
@@ -149,13 +149,13 @@ std::string VelkiraI18n::resolveInitialLocale(const std::optional<std::string>& 
   }
   if (!chosen && !supportedLocales.empty()) chosen = supportedLocales.front();
   const std::string locale = chosen.value_or("es");
-  state().currentLocale = locale;
+  i18nState().currentLocale = locale;
   localeNotifier().set(locale);
   return locale;
 }
 
 const std::string& VelkiraI18n::currentLocale() {
-  return state().currentLocale;
+  return i18nState().currentLocale;
 }
 
 platform::state::StateNotifier<std::string>& VelkiraI18n::localeNotifier() {
@@ -164,6 +164,6 @@ platform::state::StateNotifier<std::string>& VelkiraI18n::localeNotifier() {
 }
 
 void VelkiraI18n::resetForTesting() {
-  state() = State{};
+  i18nState() = I18nState{};
   if (localeNotifier().state() != "es") localeNotifier().set("es");
 }

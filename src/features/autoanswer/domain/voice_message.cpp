@@ -6,14 +6,14 @@ namespace {
 
 constexpr const char* kRecord = "VoiceMessage";
 
-const VelkiraJson* field(const VelkiraJson& json, const char* key) {
+const VelkiraJson* presentField(const VelkiraJson& json, const char* key) {
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return nullptr;
   return &*it;
 }
 
 std::string requiredString(const VelkiraJson& json, const char* key) {
-  const VelkiraJson* v = field(json, key);
+  const VelkiraJson* v = presentField(json, key);
   if (!v || !v->is_string()) {
     throw AutoAnswerFormatError(std::string(kRecord) + ": \"" + key + "\" is missing or no text");
   }
@@ -41,7 +41,7 @@ VoiceMessage VoiceMessage::fromJson(const VelkiraJson& json) {
   message.id = requiredString(json, "id");
   message.accountId = requiredString(json, "accountId");
   message.remoteUser = requiredString(json, "remoteUser");
-  if (const VelkiraJson* v = field(json, "remoteDisplayName")) {
+  if (const VelkiraJson* v = presentField(json, "remoteDisplayName")) {
     if (!v->is_string())
       throw AutoAnswerFormatError("VoiceMessage: \"remoteDisplayName\" is no text");
     message.remoteDisplayName = v->get<std::string>();
@@ -50,13 +50,13 @@ VoiceMessage VoiceMessage::fromJson(const VelkiraJson& json) {
   auto parsed = VelkiraDateTime::tryParse(receivedAt);
   if (!parsed) throw AutoAnswerFormatError("VoiceMessage: \"receivedAt\" is no time");
   message.receivedAt = parsed->toLocal();
-  if (const VelkiraJson* v = field(json, "durationMs")) {
+  if (const VelkiraJson* v = presentField(json, "durationMs")) {
     if (!v->is_number_integer())
       throw AutoAnswerFormatError("VoiceMessage: \"durationMs\" is no integer");
     message.duration = std::chrono::milliseconds(v->get<std::int64_t>());
   }
   message.path = requiredString(json, "path");
-  if (const VelkiraJson* v = field(json, "heard")) {
+  if (const VelkiraJson* v = presentField(json, "heard")) {
     if (!v->is_boolean()) throw AutoAnswerFormatError("VoiceMessage: \"heard\" is no boolean");
     message.heard = v->get<bool>();
   }

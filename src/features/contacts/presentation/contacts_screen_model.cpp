@@ -14,10 +14,6 @@
 namespace tavrin {
 namespace {
 
-std::string lowered(const std::string& text) {
-  return sip_text::lowerForSearch(text);
-}
-
 std::string avatarOf(const std::string& name) {
   if (name.empty()) return "?";
   if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
@@ -29,17 +25,13 @@ std::string avatarOf(const std::string& name) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-std::string trimmed(const std::string& text) {
-  return std::string(sip_text::trimBlanks(text));
-}
-
 }  // namespace
 
 ContactsScreenState ContactsScreenModel::compute(const std::vector<Contact>& contacts,
                                                  const std::vector<SipAccountModel>& accounts,
                                                  const std::string& search) {
   ContactsScreenState state;
-  const std::string query = lowered(trimmed(search));
+  const std::string query = sip_text::lowerForSearch(std::string(sip_text::trimBlanks(search)));
   state.activeFilters = query.empty() ? 0 : 1;
   std::map<std::string, std::string> titles;
   for (const SipAccountModel& model : accounts) {
@@ -48,7 +40,7 @@ ContactsScreenState ContactsScreenModel::compute(const std::vector<Contact>& con
   for (const Contact& contact : contacts) {
     // The number is searched as written: a query is lower case, so capitals
     // in a number (a URI) are never found through those letters.
-    if (!query.empty() && lowered(contact.name).find(query) == std::string::npos &&
+    if (!query.empty() && sip_text::lowerForSearch(contact.name).find(query) == std::string::npos &&
         contact.number.find(query) == std::string::npos) {
       continue;
     }
@@ -90,7 +82,7 @@ std::size_t ContactEditModel::shownLine(const std::vector<ContactLineChoice>& ch
 }
 
 std::optional<std::string> ContactEditModel::required(const std::string& text) {
-  if (trimmed(text).empty()) return std::string(kRequired);
+  if (std::string(sip_text::trimBlanks(text)).empty()) return std::string(kRequired);
   return std::nullopt;
 }
 
@@ -100,10 +92,11 @@ std::optional<Contact> ContactEditModel::build(const std::optional<Contact>& exi
                                                const std::string& note,
                                                const std::optional<std::string>& ringtone) {
   if (required(name) || required(number)) return std::nullopt;
-  const std::string trimmedNote = trimmed(note);
+  const std::string trimmedNote = std::string(sip_text::trimBlanks(note));
   std::optional<VelkiraDateTime> created;
   if (existing) created = existing->createdAt();
-  return Contact(existing ? existing->id() : Contact::newId(), trimmed(name), trimmed(number),
+  return Contact(existing ? existing->id() : Contact::newId(),
+                 std::string(sip_text::trimBlanks(name)), std::string(sip_text::trimBlanks(number)),
                  lineId, trimmedNote.empty() ? std::nullopt : std::optional(trimmedNote), ringtone,
                  created, VelkiraDateTime::now());
 }

@@ -6,13 +6,7 @@
 #include "velkira/src/config/config_json.h"
 
 namespace tavrin {
-namespace {
-
-std::string lowered(const std::string& text) {
-  return sip_text::lowerForSearch(text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const char* FeatureCodePickerModel::title(FeatureCodeKind kind) {
   return kind == FeatureCodeKind::dial ? "Códigos de la central" : "Códigos en llamada";
@@ -29,15 +23,16 @@ std::string FeatureCodePickerModel::intro(const std::optional<std::string>& cent
 FeatureCodeGroups FeatureCodePickerModel::listed(const std::vector<FeatureCode>& all,
                                                  const std::optional<std::string>& centralId,
                                                  FeatureCodeKind kind, const std::string& search) {
-  const std::string query = lowered(std::string(sip_text::trimBlanks(search)));
+  const std::string query = sip_text::lowerForSearch(std::string(sip_text::trimBlanks(search)));
   std::vector<FeatureCode> codes;
   for (FeatureCode& code : featureCodesFor(all, centralId)) {
     if (code.kind != kind) continue;
     if (!query.empty()) {
-      const bool hit = lowered(code.label).find(query) != std::string::npos ||
-                       lowered(code.code).find(query) != std::string::npos ||
-                       lowered(code.group).find(query) != std::string::npos ||
-                       lowered(code.description.value_or("")).find(query) != std::string::npos;
+      const bool hit =
+          sip_text::lowerForSearch(code.label).find(query) != std::string::npos ||
+          sip_text::lowerForSearch(code.code).find(query) != std::string::npos ||
+          sip_text::lowerForSearch(code.group).find(query) != std::string::npos ||
+          sip_text::lowerForSearch(code.description.value_or("")).find(query) != std::string::npos;
       if (!hit) continue;
     }
     codes.push_back(std::move(code));

@@ -17,12 +17,8 @@ std::string upper(const std::string& text) {
   return out;
 }
 
-std::string trimmed(const std::string& text) {
-  return std::string(sip_text::trimBlanks(text));
-}
-
 std::optional<std::string> orNone(const std::string& text) {
-  std::string t = trimmed(text);
+  std::string t = std::string(sip_text::trimBlanks(text));
   if (t.empty()) return std::nullopt;
   return t;
 }
@@ -253,8 +249,8 @@ FeatureCodeQuestion FeatureCodeEditModel::deleteQuestion() const {
 
 FeatureCodeFormErrors FeatureCodeEditModel::validate(const FeatureCodeForm& form) {
   FeatureCodeFormErrors errors;
-  if (trimmed(form.label).empty()) errors.label = kRequired;
-  if (trimmed(form.code).empty()) errors.code = kRequired;
+  if (std::string(sip_text::trimBlanks(form.label)).empty()) errors.label = kRequired;
+  if (std::string(sip_text::trimBlanks(form.code)).empty()) errors.code = kRequired;
   return errors;
 }
 
@@ -262,8 +258,8 @@ FeatureCode FeatureCodeEditModel::build(const FeatureCodeForm& form, std::int64_
   FeatureCode c;
   c.id = code_ ? code_->id : "custom-" + std::to_string(nowMicros);
   c.centralId = centralId_;
-  c.label = trimmed(form.label);
-  c.code = trimmed(form.code);
+  c.label = std::string(sip_text::trimBlanks(form.label));
+  c.code = std::string(sip_text::trimBlanks(form.code));
   c.kind = form.kind;
   c.group = orNone(form.group).value_or(kDefaultFeatureCodeGroup);
   c.argLabel = orNone(form.argLabel);

@@ -15,9 +15,6 @@ namespace tavrin {
 namespace {
 
 // Lower case of every letter of valid UTF-8 ("RECEPCIÓN" finds "recepción").
-std::string lowered(const std::string& text) {
-  return sip_text::lowerForSearch(text);
-}
 
 std::tm localParts(const VelkiraDateTime& t) {
   const std::time_t seconds = static_cast<std::time_t>(t.microsecondsSinceEpoch() / 1'000'000);
@@ -118,7 +115,7 @@ HistoryScreenState HistoryScreenModel::compute(const std::vector<CallLogEntry>& 
   for (const SipAccountModel& model : accounts) {
     const std::string title = model.account().title();
     titles.emplace(model.account().id, title);
-    lowTitles.emplace(model.account().id, lowered(title));
+    lowTitles.emplace(model.account().id, sip_text::lowerForSearch(title));
   }
   const bool manyLines = accounts.size() > 1;
   if (manyLines) {
@@ -134,7 +131,8 @@ HistoryScreenState HistoryScreenModel::compute(const std::vector<CallLogEntry>& 
   std::map<std::string, const VoiceMessage*> byCall;
   for (const VoiceMessage& m : messages) byCall.emplace(m.id, &m);
 
-  const std::string query = lowered(std::string(sip_text::trimBlanks(filter.search)));
+  const std::string query =
+      sip_text::lowerForSearch(std::string(sip_text::trimBlanks(filter.search)));
   state.activeFilters =
       static_cast<int>(filter.views.size()) + (query.empty() ? 0 : 1) + (filter.lineId ? 1 : 0);
 
@@ -153,10 +151,11 @@ HistoryScreenState HistoryScreenModel::compute(const std::vector<CallLogEntry>& 
     if (!matchesViews(filter.views, read, entry, statusPtr)) continue;
     if (!query.empty()) {
       auto title = entry.accountId() ? lowTitles.find(*entry.accountId()) : lowTitles.end();
-      const bool hit = lowered(entry.remoteUser()).find(query) != std::string::npos ||
-                       (entry.remoteDisplayName() &&
-                        lowered(*entry.remoteDisplayName()).find(query) != std::string::npos) ||
-                       (title != lowTitles.end() && title->second.find(query) != std::string::npos);
+      const bool hit =
+          sip_text::lowerForSearch(entry.remoteUser()).find(query) != std::string::npos ||
+          (entry.remoteDisplayName() &&
+           sip_text::lowerForSearch(*entry.remoteDisplayName()).find(query) != std::string::npos) ||
+          (title != lowTitles.end() && title->second.find(query) != std::string::npos);
       if (!hit) continue;
     }
 

@@ -13,10 +13,6 @@
 namespace tavrin {
 namespace {
 
-std::string lowered(const std::string& text) {
-  return sip_text::lowerForSearch(text);
-}
-
 VelkiraDateTime timeOf(platform::TimePoint time) {
   auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
@@ -24,7 +20,7 @@ VelkiraDateTime timeOf(platform::TimePoint time) {
 }
 
 bool contains(const std::string& text, const std::string& loweredQuery) {
-  return lowered(text).find(loweredQuery) != std::string::npos;
+  return sip_text::lowerForSearch(text).find(loweredQuery) != std::string::npos;
 }
 
 bool matchesQuery(const LineStatus& status, const std::map<std::string, std::string>& centralNames,
@@ -182,7 +178,7 @@ std::vector<LineStatus> filterLines(const std::vector<LineStatus>& statuses,
                                     LineFilter filter, const std::string& query, LineSort sort,
                                     const std::optional<std::string>& tag) {
   // Any Unicode blank is trimmed: searches are often pasted.
-  const std::string q = lowered(std::string(sip_text::trimBlanks(query)));
+  const std::string q = sip_text::lowerForSearch(std::string(sip_text::trimBlanks(query)));
   // Kept statuses with their lower-cased titles, the key of every name order.
   std::vector<std::pair<std::string, const LineStatus*>> kept;
   for (const auto& s : statuses) {
@@ -193,7 +189,7 @@ std::vector<LineStatus> filterLines(const std::vector<LineStatus>& statuses,
     }
     if (centralId && s.model().centralId() != centralId) continue;
     if (!q.empty() && !matchesQuery(s, centralNames, q)) continue;
-    kept.emplace_back(lowered(s.account().title()), &s);
+    kept.emplace_back(sip_text::lowerForSearch(s.account().title()), &s);
   }
   std::stable_sort(kept.begin(), kept.end(), [sort](const auto& a, const auto& b) {
     return compareLines(*a.second, a.first, *b.second, b.first, sort) < 0;
