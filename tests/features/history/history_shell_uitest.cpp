@@ -131,6 +131,18 @@ class ContactsAndHistoryInTheShell : public ::testing::Test {
                       how, start, start)));
   }
 
+  // The 14 s message the caller of callId left on lineId.
+  void leaveMessage(const std::string& callId, const std::string& lineId,
+                    const std::string& caller) {
+    VoiceMessage message;
+    message.id = callId;
+    message.accountId = lineId;
+    message.remoteUser = caller;
+    message.duration = std::chrono::seconds(14);
+    message.path = "/tmp/none.wav";
+    awaitTask(container.notifier(voiceMessagesProvider).add(message));
+  }
+
   VelkiraDateTime startOf(const std::string& callId) {
     for (const CallLogEntry& e : container.read(callHistoryProvider)) {
       if (e.callId() == callId) return e.startedAt();
@@ -286,13 +298,7 @@ TEST_F(ContactsAndHistoryInTheShell, EverySheetAndQuestionAtTheOperatorsSizes) {
                 .save(Contact("ct-1", "Ana Pérez", "205", std::optional<std::string>("l1"))));
   // One call, with the message its caller left: deleting it asks.
   record(1, CallOutcome::missed, "201", "l1");
-  VoiceMessage message;
-  message.id = "call-1";
-  message.accountId = "l1";
-  message.remoteUser = "201";
-  message.duration = std::chrono::seconds(14);
-  message.path = "/tmp/none.wav";
-  awaitTask(container.notifier(voiceMessagesProvider).add(message));
+  leaveMessage("call-1", "l1", "201");
   settleApp();
 
   // Goes to the section, then clicks each name in turn.
@@ -392,13 +398,7 @@ TEST_F(ContactsAndHistoryInTheShell, Pictures) {
     record(i, outcomes[i % 5], std::to_string(201 + i % 12), i % 2 ? "l1" : "l2", how, 37 * i + 5,
            i % 4 == 1 ? CallDirection::outgoing : CallDirection::incoming);
   }
-  VoiceMessage message;
-  message.id = "call-4";
-  message.accountId = "l2";
-  message.remoteUser = "205";
-  message.duration = std::chrono::seconds(14);
-  message.path = "/tmp/none.wav";
-  awaitTask(container.notifier(voiceMessagesProvider).add(message));
+  leaveMessage("call-4", "l2", "205");
   container.notifier(showHistoryDetailsProvider).toggle();
 
   for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600}}) {

@@ -84,6 +84,33 @@ VelkiraNotificationChannel channel(const char* id, const char* title, const char
   return c;
 }
 
+// A tray driver that only records what it is told (the real one needs a
+// desktop bus, tested in tests/features/tray).
+class RecordingTray : public TrayDriver {
+ public:
+  platform::Task<void> apply(TrayConfig) override { return platform::Task<void>::ready(); }
+  platform::Task<bool> setCloseToTray(bool on) override {
+    closeToTray = on;
+    return platform::Task<bool>::ready(true);
+  }
+  platform::Task<bool> setMinimizeToTray(bool on) override {
+    minimizeToTray = on;
+    return platform::Task<bool>::ready(false);
+  }
+  void showWindow() override {}
+  void hideWindow() override {}
+  void hideMinimizedWindow() override {}
+  void dispose() override {}
+  platform::Stream<TrayClick> clicks() const override { return clicks_.stream(); }
+  platform::Stream<std::string> menuItemClicks() const override { return menu_.stream(); }
+  void setWindowCallbacks(std::function<bool()>, std::function<void()>) override {}
+
+  bool closeToTray = false;
+  bool minimizeToTray = false;
+  platform::Broadcast<TrayClick> clicks_;
+  platform::Broadcast<std::string> menu_;
+};
+
 class SettingsSection : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,6 +127,18 @@ class SettingsSection : public ::testing::Test {
     container.dispose();
     settleApp();
     VelkiraSystemNotifications::resetForTesting();
+  }
+
+  // A tray icon (recorded) on a desktop that shows it.
+  std::shared_ptr<RecordingTray> useTrayWithHost() {
+    auto tray = std::make_shared<RecordingTray>();
+    container.overrideWith(
+        trayDriverProvider,
+        [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
+    container.overrideWith(trayHostProvider, [](platform::state::Ref&) {
+      return std::make_shared<TrayHostNotifier>(true);
+    });
+    return tray;
   }
 
   void open(int width, int height) {
@@ -255,41 +294,8 @@ TEST_F(SettingsSection, DeletingAGreetingAsksAndNoKeepsIt) {
   EXPECT_EQ(container.read(greetingsProvider).greetings[0].id, "gr-1");
 }
 
-// A tray driver that only records what it is told (the real one needs a
-// desktop bus, tested in tests/features/tray).
-class RecordingTray : public TrayDriver {
- public:
-  platform::Task<void> apply(TrayConfig) override { return platform::Task<void>::ready(); }
-  platform::Task<bool> setCloseToTray(bool on) override {
-    closeToTray = on;
-    return platform::Task<bool>::ready(true);
-  }
-  platform::Task<bool> setMinimizeToTray(bool on) override {
-    minimizeToTray = on;
-    return platform::Task<bool>::ready(false);
-  }
-  void showWindow() override {}
-  void hideWindow() override {}
-  void hideMinimizedWindow() override {}
-  void dispose() override {}
-  platform::Stream<TrayClick> clicks() const override { return clicks_.stream(); }
-  platform::Stream<std::string> menuItemClicks() const override { return menu_.stream(); }
-  void setWindowCallbacks(std::function<bool()>, std::function<void()>) override {}
-
-  bool closeToTray = false;
-  bool minimizeToTray = false;
-  platform::Broadcast<TrayClick> clicks_;
-  platform::Broadcast<std::string> menu_;
-};
-
 TEST_F(SettingsSection, WithATrayTheWindowSwitchesSetCloseAndMinimizeToTray) {
-  auto tray = std::make_shared<RecordingTray>();
-  container.overrideWith(
-      trayDriverProvider,
-      [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
-  container.overrideWith(trayHostProvider, [](platform::state::Ref&) {
-    return std::make_shared<TrayHostNotifier>(true);
-  });
+  auto tray = useTrayWithHost();
   open(1280, 720);
   EXPECT_NE(findLabel(*shell, "VENTANA"), nullptr);
   auto* close = switchNamed("Al cerrar la ventana, seguir en la bandeja");
@@ -523,13 +529,7 @@ TEST_F(SettingsSection, TheAboutCardAndTheDiagnosticReportNameTheSameVersion) {
 TEST_F(SettingsSection, EveryScreenItsTilesOpenAtTheOperatorsSizes) {
   auto keyring = std::make_shared<MemorySecretStore>();
   useKeyringOnly(container, keyring);
-  auto tray = std::make_shared<RecordingTray>();
-  container.overrideWith(
-      trayDriverProvider,
-      [tray](platform::state::Ref&) -> std::shared_ptr<TrayDriver> { return tray; });
-  container.overrideWith(trayHostProvider, [](platform::state::Ref&) {
-    return std::make_shared<TrayHostNotifier>(true);
-  });
+  useTrayWithHost();
   // A central with a line (it cannot be deleted) and one without.
   for (const auto& [id, name, domain] : {std::tuple{"pbx-1", "Oficina central", "pbx.example"},
                                          std::tuple{"pbx-2", "Sucursal", "suc.example"}}) {
