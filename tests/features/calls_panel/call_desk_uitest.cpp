@@ -5,6 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <memory>
 
@@ -725,13 +726,30 @@ TEST_F(CallDeskTest, EveryDialogOfTheDeskAtTheOperatorsSizes) {
     click(*w);
     settle();
   };
+  // Whether the panel's control of that name stands whole, its caption under
+  // it too, in the panel's visible part, not scrolled past its edge.
+  const auto inSight = [this](const char* caption) {
+    auto* panel = findFirst<CallsPanel>(root(), true);
+    Gtk::Widget* w = panel ? findLabel(*panel, caption) : nullptr;
+    if (!w) return false;
+    Gtk::Widget* scroller = w->get_parent();
+    while (scroller && !dynamic_cast<Gtk::ScrolledWindow*>(scroller)) {
+      scroller = scroller->get_parent();
+    }
+    int x = 0, top = 0, bottom = 0;
+    return scroller && w->translate_coordinates(*scroller, 0, 0, x, top) &&
+           w->translate_coordinates(*scroller, 0, w->get_allocated_height(), x, bottom) &&
+           top >= 0 && bottom <= scroller->get_allocated_height();
+  };
   const struct {
     const char* picture;
     std::function<void()> open;
-    const char* control;  // shown by this dialog alone
+    const char* control;            // shown by this dialog alone
+    const char* inSight = nullptr;  // a control of the card still in sight
   } dialogs[] = {
       {"desk-transfer", [&] { press("Transferir"); }, "Interno o número"},
-      {"desk-keypad", [&] { press("Teclado"); }, "Códigos en llamada"},
+      // The keypad pushes the card's controls down; "Colgar" stays in sight.
+      {"desk-keypad", [&] { press("Teclado"); }, "Códigos en llamada", "Colgar"},
       {"desk-in-call-codes",
        [&] {
          press("Teclado");
@@ -761,6 +779,9 @@ TEST_F(CallDeskTest, EveryDialogOfTheDeskAtTheOperatorsSizes) {
       SCOPED_TRACE(std::string(dialog.picture) + " at " + size);
       dialog.open();
       EXPECT_NE(named(dialog.control), nullptr) << dialog.control;
+      if (dialog.inSight) {
+        EXPECT_TRUE(inSight(dialog.inSight)) << dialog.inSight << " out of sight";
+      }
       {
         // Below a wide window the calls panel slides over the section by
         // its placement; what it covers is out of reach until minimised.

@@ -1,7 +1,9 @@
 #include "src/features/calls_panel/widgets/call_card.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "platform/async/clock.h"
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -239,7 +241,10 @@ void CallCard::buildActive() {
         case CallControlKind::keypad:
           keypadShown_ = !keypadShown_;
           keypadArea_.set_visible(keypadShown_);
-          if (keypadShown_) scope_.defer([this] { keypadArea_.grab_focus(); });
+          if (keypadShown_) {
+            scope_.defer([this] { keypadArea_.grab_focus(); });
+            revealControlsOnceLaidOut();
+          }
           break;
         case CallControlKind::transfer:
           platform::detach(transfer(scope_.token()));
@@ -441,6 +446,37 @@ platform::Task<void> CallCard::transfer(VelkiraAliveToken alive) {
   t.erase(t.find_last_not_of(" \t") + 1);
   if (t.empty()) co_return;
   report(scope_.container().notifier(sipControllerProvider).blindTransfer(item_.call.id, t));
+}
+
+// The keypad opens above the controls and pushes them down: in a low window
+// "Colgar" would go below the panel's edge. Once the row has its new place
+// (its next allocation, then an idle so the panel's scroller has its new
+// extent), the panel scrolls just enough to show the row.
+void CallCard::revealControlsOnceLaidOut() {
+  revealOnAllocate_.disconnect();
+  revealOnAllocate_ = controls_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    revealOnAllocate_.disconnect();
+    Glib::signal_idle().connect_once([this, alive = scope_.token()] {
+      if (!alive.expired()) revealControls();
+    });
+  });
+}
+
+void CallCard::revealControls() {
+  if (!controls_.get_mapped()) return;
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* w = get_parent(); w && !scroller; w = w->get_parent()) {
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(w);
+  }
+  if (!scroller || !scroller->get_child()) return;
+  int x = 0, bottom = 0;
+  if (!controls_.translate_coordinates(*scroller->get_child(), 0, controls_.get_allocated_height(),
+                                       x, bottom)) {
+    return;
+  }
+  auto adjustment = scroller->get_vadjustment();
+  const double page = adjustment->get_page_size();
+  if (bottom > adjustment->get_value() + page) adjustment->set_value(bottom - page);
 }
 
 }  // namespace tavrin

@@ -52,6 +52,8 @@ class CallCard : public Gtk::Box {
   // "Códigos en llamada": the picked code goes into the call as tones.
   platform::Task<void> sendFeatureCode(VelkiraAliveToken alive);
   void flashKey(const std::string& key);
+  void revealControlsOnceLaidOut();
+  void revealControls();
 
   CallItem item_;
   bool keypadShown_ = false;
@@ -83,6 +85,7 @@ class CallCard : public Gtk::Box {
   bool syncing_ = false;
   platform::Timer tick_;
   platform::Timer flash_;
+  sigc::connection revealOnAllocate_;
   VelkiraElementScope scope_;  // last
 };
 
