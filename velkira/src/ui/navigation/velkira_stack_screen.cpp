@@ -1,5 +1,7 @@
 #include "velkira/src/ui/navigation/velkira_stack_screen.h"
 
+#include "velkira/src/ui/layout/velkira_px.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
@@ -23,9 +25,7 @@
 
 namespace {
 
-int px(double v) {
-  return static_cast<int>(std::lround(v));
-}
+using velkira_ui::px;
 
 std::optional<double> configuredHeaderHeight() {
   if (!VelkiraFrameworkLink::isInitialized()) return std::nullopt;

@@ -29,7 +29,7 @@ std::string t(const char* key, const char* fallback) {
 // 12 and 700; the global switch's title at 700 and its line at 12 in the
 // on-surface-variant colour; a channel's title at 14 and 600 and its line at
 // 11 in that colour; the test button outlined, padded 24 by 8, corners 4.
-void installStyle() {
+void installSettingsStyle() {
   static bool installed = false;
   if (installed) return;
   auto screen = Gdk::Screen::get_default();
@@ -60,8 +60,7 @@ Gtk::Label* sectionHeader(const std::string& text) {
 // Icon, title and optional subtitle, with the switch at the end; master: the
 // global switch's row, else a channel's.
 Gtk::Box* switchRow(VelkiraIcon icon, const std::string& title,
-                    const std::optional<std::string>& subtitle, Gtk::Switch& toggle,
-                    bool master) {
+                    const std::optional<std::string>& subtitle, Gtk::Switch& toggle, bool master) {
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
   auto* glyph = Gtk::manage(new VelkiraIconView(icon, 22));
   glyph->set_valign(Gtk::ALIGN_CENTER);
@@ -93,7 +92,7 @@ Gtk::Box* switchRow(VelkiraIcon icon, const std::string& title,
 }  // namespace
 
 VelkiraNotificationSettingsScreen::VelkiraNotificationSettingsScreen() {
-  installStyle();
+  installSettingsStyle();
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   column_.set_margin_start(16);
   column_.set_margin_end(16);

@@ -20,7 +20,7 @@ constexpr VelkiraIcon kOpenIcon{0xE89E};  // open in new
 
 // A warning's card in the theme's error-container colour; the title at 700,
 // the body (12, from the text style) in the on-surface-variant colour.
-void installStyle() {
+void installNoticeStyle() {
   static bool installed = false;
   if (installed) return;
   auto screen = Gdk::Screen::get_default();
@@ -39,7 +39,7 @@ void installStyle() {
 
 VelkiraOsNotificationNotice::VelkiraOsNotificationNotice()
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), icon_(kInfoIcon, 20) {
-  installStyle();
+  installNoticeStyle();
   title_.set_xalign(0);
   title_.set_line_wrap(true);
   title_.get_style_context()->add_class("velkira-text-title-small");

@@ -2,22 +2,19 @@
 
 #include "velkira/src/ui/theme/velkira_colors.h"
 
-namespace {
-
-constexpr VelkiraColor kWhite = velkira_colors::kWhite;
-
-}  // namespace
-
 VelkiraNotificationColors VelkiraNotificationColors::lightDefaults() {
-  return {0xFFE0F2FE, 0xFF0369A1, 0xFFDCFCE7, 0xFF15803D, 0xFFFEF3C7, 0xFFB45309,
-          0xFFFEE2E2, 0xFFB91C1C, 0xFFDC2626, kWhite,     0xFFE0F2FE, 0xFF0369A1,
-          0xFFDCFCE7, 0xFF15803D, 0xFFFEF3C7, 0xFFB45309, 0xFFFEE2E2, 0xFFB91C1C};
+  return {0xFFE0F2FE, 0xFF0369A1, 0xFFDCFCE7, 0xFF15803D, 0xFFFEF3C7,
+          0xFFB45309, 0xFFFEE2E2, 0xFFB91C1C, 0xFFDC2626, velkira_colors::kWhite,
+          0xFFE0F2FE, 0xFF0369A1, 0xFFDCFCE7, 0xFF15803D, 0xFFFEF3C7,
+          0xFFB45309, 0xFFFEE2E2, 0xFFB91C1C};
 }
 
 VelkiraNotificationColors VelkiraNotificationColors::darkDefaults() {
-  return {0xFF1E293B, kWhite, 0xFF2E7D32, kWhite, 0xFFEF6C00, kWhite,
-          0xFFC62828, kWhite, 0xFFE53935, kWhite, 0xFF0284C7, kWhite,
-          0xFF16A34A, kWhite, 0xFFD97706, kWhite, 0xFFDC2626, kWhite};
+  return {0xFF1E293B, velkira_colors::kWhite, 0xFF2E7D32, velkira_colors::kWhite,
+          0xFFEF6C00, velkira_colors::kWhite, 0xFFC62828, velkira_colors::kWhite,
+          0xFFE53935, velkira_colors::kWhite, 0xFF0284C7, velkira_colors::kWhite,
+          0xFF16A34A, velkira_colors::kWhite, 0xFFD97706, velkira_colors::kWhite,
+          0xFFDC2626, velkira_colors::kWhite};
 }
 
 VelkiraNotificationColors VelkiraNotificationColors::fromBase(
@@ -25,7 +22,7 @@ VelkiraNotificationColors VelkiraNotificationColors::fromBase(
   bool dark = brightness == VelkiraBrightness::dark;
   VelkiraNotificationColors d = dark ? darkDefaults() : lightDefaults();
   auto fg = [dark](VelkiraColor bg, VelkiraColor onLight) {
-    return dark || VelkiraColors::isEstimatedDark(bg) ? kWhite : onLight;
+    return dark || VelkiraColors::isEstimatedDark(bg) ? velkira_colors::kWhite : onLight;
   };
   VelkiraNotificationColors r;
   r.notificationBackground = background.value_or(d.notificationBackground);

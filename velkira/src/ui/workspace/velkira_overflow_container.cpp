@@ -1,5 +1,7 @@
 #include "velkira/src/ui/workspace/velkira_overflow_container.h"
 
+#include "velkira/src/ui/layout/velkira_px.h"
+
 #include <gtkmm/viewport.h>
 
 #include <cmath>
@@ -16,9 +18,7 @@ bool scaling(VelkiraOverflowBehavior b) {
          b == VelkiraOverflowBehavior::scaleDownOrScroll;
 }
 
-int px(double v) {
-  return static_cast<int>(std::lround(v));
-}
+using velkira_ui::px;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "velkira/src/ui/workspace/velkira_workspace_container.h"
 
+#include "velkira/src/ui/layout/velkira_px.h"
+
 #include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 
@@ -28,9 +30,7 @@ std::optional<VelkiraWorkspaceConfig> workspaceConfig() {
   }
 }
 
-int px(double v) {
-  return static_cast<int>(std::lround(v));
-}
+using velkira_ui::px;
 
 }  // namespace
 

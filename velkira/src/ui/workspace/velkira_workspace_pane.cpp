@@ -1,5 +1,7 @@
 #include "velkira/src/ui/workspace/velkira_workspace_pane.h"
 
+#include "velkira/src/ui/layout/velkira_px.h"
+
 #include <glibmm/main.h>
 #include <pangomm/attrlist.h>
 
@@ -16,9 +18,7 @@
 
 namespace {
 
-int px(double v) {
-  return static_cast<int>(std::lround(v));
-}
+using velkira_ui::px;
 
 std::optional<double> configuredHeaderHeight() {
   if (!VelkiraFrameworkLink::isInitialized()) return std::nullopt;
