@@ -63,6 +63,11 @@ function(tavrin_unity_sources out name batch)
       math(EXPR index "${index} + 1")
     endif()
   endforeach()
+  # GCC takes a file it includes for a header, and warns where a definition
+  # outside the file's anonymous namespace uses a type inside it (a TEST_F on
+  # its fixture, a coroutine's frame): a fault in a header, none in a source
+  # compiled in a batch.
+  set_source_files_properties(${result} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
   # The sources stay in the target as headers only, for editors and for
   # CMake's file dependencies.
   set_source_files_properties(${files} PROPERTIES HEADER_FILE_ONLY ON)

@@ -36,7 +36,7 @@ struct AppEntrySteps {
   // Before anything touches the data: false when another running program
   // holds the data directory; the entry then asks the view to end the
   // program and does nothing else.
-  std::function<bool()> claimData;
+  std::function<bool()> claimData{};
 };
 
 // The licences shown for the bundled fonts: package name and text asset, in order.

@@ -81,12 +81,12 @@ class PeerProcess {
 
 // sipp on 127.0.0.1 with the scenario file from tests/peers.
 struct SippOptions {
-  std::string scenario;                     // file name in tests/peers
-  int localPort = 0;                        // 0: a free port
-  std::string remote;                       // "127.0.0.1:port" for a client; empty for a server
-  std::map<std::string, std::string> keys;  // -key name value
-  std::vector<std::string> extra;           // further arguments
-  std::string transport = "u1";             // -t
+  std::string scenario;                       // file name in tests/peers
+  int localPort = 0;                          // 0: a free port
+  std::string remote{};                       // "127.0.0.1:port" for a client; empty for a server
+  std::map<std::string, std::string> keys{};  // -key name value
+  std::vector<std::string> extra{};           // further arguments
+  std::string transport = "u1";               // -t
 };
 
 class Sipp {
