@@ -35,6 +35,7 @@
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/two_centrals.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
@@ -531,14 +532,7 @@ TEST_F(SettingsSection, EveryScreenItsTilesOpenAtTheOperatorsSizes) {
   useKeyringOnly(container, keyring);
   useTrayWithHost();
   // A central with a line (it cannot be deleted) and one without.
-  for (const auto& [id, name, domain] : {std::tuple{"pbx-1", "Oficina central", "pbx.example"},
-                                         std::tuple{"pbx-2", "Sucursal", "suc.example"}}) {
-    Central c;
-    c.id = id;
-    c.name = name;
-    c.domain = domain;
-    awaitTask(container.notifier(centralsProvider).save(c));
-  }
+  testing_support::saveTwoCentrals(container);
   SipAccount line;
   line.id = "acc-1";
   line.username = "201";

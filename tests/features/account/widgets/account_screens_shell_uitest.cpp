@@ -23,6 +23,7 @@
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/two_centrals.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
@@ -44,14 +45,7 @@ class AccountScreensInShell : public ::testing::Test {
     ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
     useEngine(container, engine);
     useKeyringOnly(container, keyring);
-    for (const auto& [id, name, domain] : {std::tuple{"pbx-1", "Oficina central", "pbx.example"},
-                                           std::tuple{"pbx-2", "Sucursal", "suc.example"}}) {
-      Central c;
-      c.id = id;
-      c.name = name;
-      c.domain = domain;
-      awaitTask(container.notifier(centralsProvider).save(c));
-    }
+    testing_support::saveTwoCentrals(container);
     struct Line {
       const char* id;
       const char* user;
