@@ -16,6 +16,7 @@
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
+#include "tests/support/filters_fit.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_lines.h"
 #include "tests/support/ui/ui_env.h"
@@ -31,13 +32,6 @@ namespace {
 
 using namespace testing_support;
 
-// The widget's box in root's coordinates.
-Gdk::Rectangle boxIn(Gtk::Widget& w, Gtk::Widget& root) {
-  int x = 0, y = 0;
-  w.translate_coordinates(root, 0, 0, x, y);
-  return Gdk::Rectangle(x, y, w.get_allocated_width(), w.get_allocated_height());
-}
-
 // A button whose label reads text (a chip named by its label only).
 Gtk::Widget* findButtonLabelled(Gtk::Widget& root, const std::string& text) {
   Gtk::Label* label = findLabel(root, text);
@@ -47,16 +41,12 @@ Gtk::Widget* findButtonLabelled(Gtk::Widget& root, const std::string& text) {
   return label;
 }
 
-class HistoryFiltersFit : public ::testing::Test {
+class HistoryFiltersFit : public FiltersFit {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
-    useEngine(container, engine);
-    useKeyringOnly(container, std::make_shared<MemorySecretStore>());
-    // A line, so the line menu shows, and a few calls on it.
-    auto importing = container.notifier(accountsProvider)
-                         .import({lineModel("a", {.label = "Recepción"})}, {}, false);
-    ASSERT_TRUE(awaitTask(importing).isSuccess());
+    FiltersFit::SetUp();
+    if (HasFatalFailure()) return;
+    // A few calls on the line.
     const std::string line = container.read(accountsProvider).front().account().id;
     for (int i = 1; i <= 3; ++i) {
       const auto start = VelkiraDateTime::fromMicrosecondsSinceEpoch(
@@ -70,35 +60,9 @@ class HistoryFiltersFit : public ::testing::Test {
     }
     settleApp();
   }
-  void TearDown() override {
-    shell.reset();
-    window.reset();
-    settleApp();
-    container.dispose();
-    platform::drainMicrotasks();
-  }
   HistoryScreen& open(int width, std::optional<VelkiraDeviceProfile> profile) {
-    shell.reset();
-    window = std::make_unique<UiWindow>(width, 720, profile);
-    shell = std::make_unique<MainNavigationShell>(container);
-    window->show(*shell);
-    shell->goTo(AppSection::history);
-    settleApp();
-    window->settle();
-    return *findFirst<HistoryScreen>(*shell, true);
+    return FiltersFit::open<HistoryScreen>(AppSection::history, width, profile);
   }
-  // Opens a folded block, as the operator would to see the search.
-  void openFilters(CollapsibleFilters& filters) {
-    if (filters.collapsible() && !filters.expanded()) filters.toggle();
-    settleApp();
-    window->settle();
-  }
-
-  StorageTestEnv env;
-  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
-  platform::state::Container container;
-  std::unique_ptr<UiWindow> window;
-  std::unique_ptr<MainNavigationShell> shell;
 };
 
 TEST_F(HistoryFiltersFit, At640EveryControlStandsInsideTheScreen) {
@@ -131,8 +95,8 @@ TEST_F(HistoryFiltersFit, At640EveryControlStandsInsideTheScreen) {
     }
     EXPECT_GE(found, 3);
     // The view chips under the field wrap too: none cut off.
-    for (const char* chip : {"Todas", "No vistas", "Con mensaje", "Atendidas", "Perdidas",
-                             "Rechazadas", "Fallidas"}) {
+    for (const char* chip :
+         {"Todas", "No vistas", "Con mensaje", "Atendidas", "Perdidas", "Rechazadas", "Fallidas"}) {
       SCOPED_TRACE(chip);
       Gtk::Widget* control = findByName(screen, chip);
       if (!control) control = findButtonLabelled(screen, chip);
@@ -143,8 +107,7 @@ TEST_F(HistoryFiltersFit, At640EveryControlStandsInsideTheScreen) {
     }
     Gtk::Widget* search = findByName(screen, HistoryScreenModel::kSearchHint);
     ASSERT_NE(search, nullptr);
-    EXPECT_LE(boxIn(*search, screen).get_x() + search->get_allocated_width(),
-              pane.get_width());
+    EXPECT_LE(boxIn(*search, screen).get_x() + search->get_allocated_width(), pane.get_width());
   }
 }
 

@@ -15,6 +15,7 @@
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
+#include "tests/support/filters_fit.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_lines.h"
 #include "tests/support/ui/ui_env.h"
@@ -30,53 +31,11 @@ namespace {
 
 using namespace testing_support;
 
-// The widget's box in root's coordinates.
-Gdk::Rectangle boxIn(Gtk::Widget& w, Gtk::Widget& root) {
-  int x = 0, y = 0;
-  w.translate_coordinates(root, 0, 0, x, y);
-  return Gdk::Rectangle(x, y, w.get_allocated_width(), w.get_allocated_height());
-}
-
-class LinesFiltersFit : public ::testing::Test {
+class LinesFiltersFit : public FiltersFit {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
-    useEngine(container, engine);
-    useKeyringOnly(container, std::make_shared<MemorySecretStore>());
-    auto importing = container.notifier(accountsProvider)
-                         .import({lineModel("a", {.label = "Recepción"})}, {}, false);
-    ASSERT_TRUE(awaitTask(importing).isSuccess());
-    settleApp();
-  }
-  void TearDown() override {
-    shell.reset();
-    window.reset();
-    settleApp();
-    container.dispose();
-    platform::drainMicrotasks();
-  }
   LinesScreen& open(int width, std::optional<VelkiraDeviceProfile> profile) {
-    shell.reset();
-    window = std::make_unique<UiWindow>(width, 720, profile);
-    shell = std::make_unique<MainNavigationShell>(container);
-    window->show(*shell);
-    shell->goTo(AppSection::lines);
-    settleApp();
-    window->settle();
-    return *findFirst<LinesScreen>(*shell, true);
+    return FiltersFit::open<LinesScreen>(AppSection::lines, width, profile);
   }
-  // Opens a folded block, as the operator would to see the search.
-  void openFilters(CollapsibleFilters& filters) {
-    if (filters.collapsible() && !filters.expanded()) filters.toggle();
-    settleApp();
-    window->settle();
-  }
-
-  StorageTestEnv env;
-  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
-  platform::state::Container container;
-  std::unique_ptr<UiWindow> window;
-  std::unique_ptr<MainNavigationShell> shell;
 };
 
 TEST_F(LinesFiltersFit, At640EveryControlStandsInsideTheScreen) {
@@ -106,8 +65,7 @@ TEST_F(LinesFiltersFit, At640EveryControlStandsInsideTheScreen) {
     }
     Gtk::Widget* search = findByName(screen, LinesScreenModel::kSearchHint);
     ASSERT_NE(search, nullptr);
-    EXPECT_LE(boxIn(*search, screen).get_x() + search->get_allocated_width(),
-              pane.get_width());
+    EXPECT_LE(boxIn(*search, screen).get_x() + search->get_allocated_width(), pane.get_width());
   }
 }
 
