@@ -11,10 +11,6 @@ std::uint64_t nextKey() {
   return ++key;
 }
 
-void haptic() {
-  VelkiraHapticX::trigger(VelkiraHaptic::selection);
-}
-
 }  // namespace
 
 VelkiraStackEntry VelkiraStackController::makeEntry(VelkiraStackablePtr stackable,
@@ -85,20 +81,20 @@ void VelkiraStackController::retire(std::vector<VelkiraStackEntry> entries) {
 }
 
 void VelkiraStackController::push(VelkiraStackablePtr stackable, VelkiraStackPush args) {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   entries_.push_back(makeEntry(std::move(stackable), args));
   notify();
 }
 
 void VelkiraStackController::pushWidget(std::shared_ptr<Gtk::Widget> screen,
                                         VelkiraStackPush args) {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   entries_.push_back(makeWidgetEntry(std::move(screen), args));
   notify();
 }
 
 void VelkiraStackController::pushEntry(VelkiraStackEntry entry) {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   entry.key = nextKey();
   if (entry.stackable) entry.overflowBehavior = entry.stackable->overflowBehavior();
   entries_.push_back(std::move(entry));
@@ -107,7 +103,7 @@ void VelkiraStackController::pushEntry(VelkiraStackEntry entry) {
 
 bool VelkiraStackController::pop() {
   if (entries_.size() < 2) return false;
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   std::vector<VelkiraStackEntry> gone;
   gone.push_back(std::move(entries_.back()));
   entries_.pop_back();
@@ -118,7 +114,7 @@ bool VelkiraStackController::pop() {
 
 void VelkiraStackController::popToRoot() {
   if (entries_.size() < 2) return;
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   std::vector<VelkiraStackEntry> gone(std::make_move_iterator(entries_.begin() + 1),
                                       std::make_move_iterator(entries_.end()));
   entries_.resize(1);
@@ -170,7 +166,7 @@ void VelkiraStackController::updateRootScreen(VelkiraStackablePtr stackable,
 }
 
 void VelkiraStackController::togglePin(bool value) {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   pinned_ = value;
   notify();
 }

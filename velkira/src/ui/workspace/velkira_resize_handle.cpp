@@ -9,14 +9,6 @@
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 
-namespace {
-
-void haptic() {
-  VelkiraHapticX::trigger(VelkiraHaptic::selection);
-}
-
-}  // namespace
-
 VelkiraResizeHandle::VelkiraResizeHandle(VelkiraSplitAxis axis, double gripThickness,
                                          double hitExtent)
     : axis_(axis), grip_(gripThickness), hitExtent_(hitExtent) {
@@ -61,7 +53,7 @@ void VelkiraResizeHandle::setHitExtent(double extent) {
 void VelkiraResizeHandle::dragBegin() {
   dragging_ = true;
   lastOffset_ = 0;
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   queue_draw();
 }
 
@@ -80,7 +72,7 @@ void VelkiraResizeHandle::dragEnd() {
 }
 
 void VelkiraResizeHandle::doublePress() {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   if (onReset) onReset();
 }
 
@@ -98,13 +90,13 @@ bool VelkiraResizeHandle::on_key_press_event(GdkEventKey* event) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_space:
-      haptic();
+      VelkiraHapticX::trigger(VelkiraHaptic::selection);
       if (onReset) onReset();
       return true;
     default:
       return Gtk::DrawingArea::on_key_press_event(event);
   }
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   if (onStep) onStep(step);
   return true;
 }

@@ -8,14 +8,6 @@
 #include "platform/core/debug.h"
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
 
-namespace {
-
-void haptic() {
-  VelkiraHapticX::trigger(VelkiraHaptic::selection);
-}
-
-}  // namespace
-
 void VelkiraWorkspaceController::notify() {
   auto onError = [](std::exception_ptr) {
     platform::debugPrint("VelkiraWorkspaceController: a listener failed");
@@ -65,7 +57,7 @@ void VelkiraWorkspaceController::setActivePane(PaneType pane) {
 }
 
 void VelkiraWorkspaceController::pinScreen(VelkiraWorkspaceScreenPtr panel) {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   VelkiraWorkspaceScreenPtr current = fixed_ ? fixed_ : dynamic_;
   if (current && current != panel) {
     if (current != dynamic_) retire(std::exchange(dynamic_, current));
@@ -80,7 +72,7 @@ void VelkiraWorkspaceController::pinScreen(VelkiraWorkspaceScreenPtr panel) {
 
 void VelkiraWorkspaceController::unpin() {
   if (!fixed_) return;
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   if (!dynamic_) {
     dynamic_ = std::move(fixed_);
   } else {
@@ -104,7 +96,7 @@ bool VelkiraWorkspaceController::isScreenPinned(const VelkiraWorkspaceScreen& sc
 }
 
 void VelkiraWorkspaceController::togglePin(VelkiraWorkspaceScreen& screen) {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   const bool pinned = isScreenPinned(screen);
   VelkiraWorkspaceScreenPtr self = screen.weak_from_this().lock();
   if (!isSplit()) {
@@ -158,7 +150,7 @@ void VelkiraWorkspaceController::togglePin(VelkiraWorkspaceScreen& screen) {
 }
 
 void VelkiraWorkspaceController::closePane(PaneType pane) {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   if (!isSplit()) {
     if (pane == PaneType::fixedPane) {
       retire(std::move(fixed_));
@@ -254,7 +246,7 @@ void VelkiraWorkspaceController::snapCurrentSplitRatio() {
 }
 
 void VelkiraWorkspaceController::resetSplitRatio() {
-  haptic();
+  VelkiraHapticX::trigger(VelkiraHaptic::selection);
   ratio_ = kDefaultSplitRatio;
   notify();
 }
