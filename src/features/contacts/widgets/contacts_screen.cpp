@@ -1,5 +1,7 @@
 #include "src/features/contacts/widgets/contacts_screen.h"
 
+#include "velkira/src/ui/theme/velkira_stylesheet.h"
+
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/listboxrow.h>
 #include <gtkmm/separator.h>
@@ -20,14 +22,10 @@ constexpr VelkiraIcon kDialpad{0xE0BC};
 // The round avatar with the name's initial.
 void installStyle() {
   static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  installStylesheetOnce(
+      installed,
       "label.tavrin-avatar { border-radius: 20px; background-color: @velkira_primary_container;"
       " color: @velkira_on_primary_container; font-weight: 600; }");
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 }
 
 }  // namespace

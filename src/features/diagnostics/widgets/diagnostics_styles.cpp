@@ -1,5 +1,7 @@
 #include "src/features/diagnostics/widgets/diagnostics_styles.h"
 
+#include "velkira/src/ui/theme/velkira_stylesheet.h"
+
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
@@ -8,12 +10,8 @@ namespace tavrin {
 
 void useDiagnosticsStyles() {
   static bool installed = false;
-  if (installed) return;
-  auto screen = Gdk::Screen::get_default();
-  if (!screen) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  installStylesheetOnce(
+      installed,
       ".tavrin-diag-mono { font-family: \"DejaVu Sans Mono\"; }\n"
       ".tavrin-diag-muted { color: @velkira_on_surface_variant; }\n"
       ".tavrin-diag-alert { color: @velkira_error; }\n"
@@ -23,8 +21,8 @@ void useDiagnosticsStyles() {
       ".tavrin-diag-log, .tavrin-diag-log text { background-color: @velkira_surface_container_low;"
       " color: @velkira_on_surface; }\n"
       ".tavrin-diag-log-frame { border: 1px solid @velkira_outline_variant; border-radius: 12px;"
-      " background-color: @velkira_surface_container_low; padding: 6px 2px; }\n");
-  Gtk::StyleContext::add_provider_for_screen(screen, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      " background-color: @velkira_surface_container_low; padding: 6px 2px; }\n",
+      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 }  // namespace tavrin

@@ -1,5 +1,7 @@
 #include "src/features/feature_codes/widgets/feature_codes_screen.h"
 
+#include "velkira/src/ui/theme/velkira_stylesheet.h"
+
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/menuitem.h>
@@ -25,16 +27,12 @@ constexpr VelkiraIcon kAdd{0xE145};      // add
 
 void installStyle() {
   static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  installStylesheetOnce(
+      installed,
       "label.tavrin-codes-heading { font-weight: 600; font-size: 0.85em; letter-spacing: 1px; }"
       "button.tavrin-code-row { padding: 6px 8px; }"
       "label.tavrin-code-digits { font-family: \"DejaVu Sans Mono\", monospace; }"
       "label.tavrin-code-label { font-weight: 600; }");
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "src/features/history/widgets/history_screen.h"
 
+#include "velkira/src/ui/theme/velkira_stylesheet.h"
+
 #include <gtkmm/cssprovider.h>
 
 #include <gtkmm/menuitem.h>
@@ -71,10 +73,8 @@ VelkiraIcon glyphOf(HistoryIcon icon) {
 // The highlight of unseen rows and the round avatar, in the theme's colours.
 void installStyle() {
   static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  installStylesheetOnce(
+      installed,
       ".tavrin-history-avatar { border-radius: 20px; background-color: "
       "@velkira_surface_container_high; min-width: 40px; min-height: 40px; }"
       ".tavrin-history-unseen { background-color: alpha(@velkira_error, 0.07); }"
@@ -82,8 +82,6 @@ void installStyle() {
       "alpha(@velkira_error, 0.16); }"
       ".tavrin-history-unseen .tavrin-history-title,"
       ".tavrin-history-unseen .tavrin-history-avatar .velkira-icon { color: @velkira_error; }");
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 }
 
 void iconButton(Gtk::Button& button, VelkiraIconView& icon, const std::string& name) {

@@ -1,5 +1,7 @@
 #include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
 
+#include "velkira/src/ui/theme/velkira_stylesheet.h"
+
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/separator.h>
@@ -31,12 +33,8 @@ std::string t(const char* key, const char* fallback) {
 // 11 in that colour; the test button outlined, padded 24 by 8, corners 4.
 void installSettingsStyle() {
   static bool installed = false;
-  if (installed) return;
-  auto screen = Gdk::Screen::get_default();
-  if (!screen) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  installStylesheetOnce(
+      installed,
       "label.velkira-notif-section { font-weight: 700; color: #9e9e9e; }\n"
       "label.velkira-notif-master-title { font-weight: 700; }\n"
       "label.velkira-notif-channel-title { font-weight: 600; }\n"
@@ -44,8 +42,6 @@ void installSettingsStyle() {
       "label.velkira-notif-channel-line { font-weight: 400; color: @velkira_on_surface_variant; "
       "}\n"
       "button.velkira-notif-test { padding: 8px 24px; border-radius: 4px; }\n");
-  Gtk::StyleContext::add_provider_for_screen(screen, css,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 }
 
 Gtk::Label* sectionHeader(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "velkira/src/ui/notifications/velkira_os_notification_notice.h"
 
+#include "velkira/src/ui/theme/velkira_stylesheet.h"
+
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
@@ -22,17 +24,11 @@ constexpr VelkiraIcon kOpenIcon{0xE89E};  // open in new
 // the body (12, from the text style) in the on-surface-variant colour.
 void installNoticeStyle() {
   static bool installed = false;
-  if (installed) return;
-  auto screen = Gdk::Screen::get_default();
-  if (!screen) return;
-  installed = true;
-  auto css = Gtk::CssProvider::create();
-  css->load_from_data(
+  installStylesheetOnce(
+      installed,
       ".velkira-card.velkira-notice-warning { background-color: @velkira_error_container; }\n"
       "label.velkira-notice-title { font-weight: 700; }\n"
       "label.velkira-notice-body { color: @velkira_on_surface_variant; }\n");
-  Gtk::StyleContext::add_provider_for_screen(screen, css,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 }
 
 }  // namespace
