@@ -37,12 +37,16 @@ LinphoneBindings::LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolb
 #define TAVRIN_LP_RELEASE(name) \
   name = required<bctbx_list_free_func>(linphone, #name, "liblinphone");
 #define TAVRIN_LP_CHECK(name) (void)required<void*>(linphone, #name, "liblinphone");
+#define TAVRIN_LP_CHECK_OR(name, older) \
+  if (!find(linphone, #name) && !find(linphone, #older)) \
+    throw MissingFunctionError(#name, "liblinphone");
 #define TAVRIN_LP_OPTIONAL(name, result, params) name = optional<result(*) params>(linphone, #name);
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
 #undef TAVRIN_LP_RELEASE
 #undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
 }
 

@@ -32,12 +32,14 @@ class LinphoneBindings {
 #define TAVRIN_LP_BCTBX(name) decltype(&::name) name = nullptr;
 #define TAVRIN_LP_RELEASE(name) bctbx_list_free_func name = nullptr;
 #define TAVRIN_LP_CHECK(name)
+#define TAVRIN_LP_CHECK_OR(name, older)
 #define TAVRIN_LP_OPTIONAL(name, result, params) result(*name) params = nullptr;
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
 #undef TAVRIN_LP_RELEASE
 #undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
 
   // Reads a string the library hands over to the caller (readCString) and frees
@@ -51,12 +53,14 @@ inline constexpr int kRequiredLinphoneFunctions = 0
 #define TAVRIN_LP_BCTBX(name) +1
 #define TAVRIN_LP_RELEASE(name) +1
 #define TAVRIN_LP_CHECK(name) +1
+#define TAVRIN_LP_CHECK_OR(name, older) +1
 #define TAVRIN_LP_OPTIONAL(name, result, params)
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
 #undef TAVRIN_LP_RELEASE
 #undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
     ;
 inline constexpr int kOptionalLinphoneFunctions = 0
@@ -64,12 +68,14 @@ inline constexpr int kOptionalLinphoneFunctions = 0
 #define TAVRIN_LP_BCTBX(name)
 #define TAVRIN_LP_RELEASE(name)
 #define TAVRIN_LP_CHECK(name)
+#define TAVRIN_LP_CHECK_OR(name, older)
 #define TAVRIN_LP_OPTIONAL(name, result, params) +1
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
 #undef TAVRIN_LP_RELEASE
 #undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
     ;
 

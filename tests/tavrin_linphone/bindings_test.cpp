@@ -89,6 +89,10 @@ TEST(Bindings, AMissingRequiredFunctionFailsNamingIt) {
        "liblinphone"},                                             // only a release function
       {"no_play_dtmf", "linphone_core_play_dtmf", "liblinphone"},  // the last looked up
       {"no_bctbx", "bctbx_list_free_with_data", "liblinphone"},    // nowhere to find bctoolbox's
+      // Needed by the program beyond the library's call interface (the silent output).
+      {"no_snd_filter", "ms_factory_create_filter", "liblinphone"},
+      // Never called, and under neither its name nor the older one 5.1 exports.
+      {"no_tone_getter", "linphone_core_call_tone_indications_enabled", "liblinphone"},
   };
   for (const auto& c : cases) {
     const Opened o = openStub(c.variant);
@@ -103,6 +107,14 @@ TEST(Bindings, AMissingRequiredFunctionFailsNamingIt) {
       // An argument error, not one of the engine's SipExceptions.
       EXPECT_NE(dynamic_cast<const std::invalid_argument*>(&e), nullptr);
     }
+  }
+}
+
+TEST(Bindings, TheToneIndicationsGetterMayGoByEitherName) {
+  // "split" has only the older name, as liblinphone 5.1; the other only the newer.
+  for (const char* variant : {"split", "newer_tone_getter"}) {
+    const Opened o = openStub(variant);
+    EXPECT_NO_THROW(LinphoneBindings(o.linphone, o.bctoolbox)) << variant;
   }
 }
 

@@ -1,7 +1,8 @@
 /* Stand-ins for liblinphone and bctoolbox: they export the names the engine
  * binds (from the same list the bindings are built from) and nothing works.
  * The test CMake builds several variants:
- *   - all names, with or without bctoolbox's two functions and the optional ones;
+ *   - all names, with or without bctoolbox's two functions and the optional ones
+ *     (without them, a function 5.1 names differently has only its older name);
  *   - one name left out, by defining it away on the command line
  *     (-Dlinphone_player_pause=tavrin_stub_left_out renames the definition);
  *   - bctoolbox alone (TAVRIN_STUB_ONLY_BCTBX).
@@ -16,10 +17,19 @@
 #define TAVRIN_LP_CALL(name)
 #define TAVRIN_LP_RELEASE(name)
 #define TAVRIN_LP_CHECK(name)
+#define TAVRIN_LP_CHECK_OR(name, older)
+#elif defined(TAVRIN_STUB_WITH_OPTIONAL)
+#define TAVRIN_LP_CALL(name) STUB(name)
+#define TAVRIN_LP_RELEASE(name) STUB(name)
+#define TAVRIN_LP_CHECK(name) STUB(name)
+/* A newer library: both names. */
+#define TAVRIN_LP_CHECK_OR(name, older) STUB(name) STUB(older)
 #else
 #define TAVRIN_LP_CALL(name) STUB(name)
 #define TAVRIN_LP_RELEASE(name) STUB(name)
 #define TAVRIN_LP_CHECK(name) STUB(name)
+/* As liblinphone 5.1: only the older name. */
+#define TAVRIN_LP_CHECK_OR(name, older) STUB(older)
 #endif
 
 #if defined(TAVRIN_STUB_WITH_OPTIONAL)
