@@ -1,23 +1,15 @@
 #include "tavrin_linphone/src/engine_audio_routing.h"
 
-#include <string_view>
+#include <optional>
 #include <utility>
 
 #include "tavrin_linphone/src/bctbx_list.h"
 #include "tavrin_linphone/src/c_string.h"
+#include "tavrin_linphone/src/key_tone.h"
 #include "tavrin_linphone/src/scratch_strings.h"
 #include "tavrin_linphone/src/silent_output.h"
 
 namespace tavrin {
-
-namespace {
-
-constexpr int kKeyToneMs = 120;
-// The dial pad's DTMF keys. Anything else (including a character that takes
-// more than one byte) gets no tone instead of a truncated code.
-constexpr std::string_view kToneKeys = "0123456789*#ABCD";
-
-}  // namespace
 
 EngineAudioRouting::EngineAudioRouting(EngineCoreHost& host) : host_(host) {}
 
@@ -159,11 +151,11 @@ platform::Task<std::optional<std::string>> EngineAudioRouting::ringtoneFile(std:
 }
 
 platform::Task<void> EngineAudioRouting::playKeyTone(std::string key) {
-  if (key.size() != 1 || kToneKeys.find(key[0]) == std::string_view::npos) {
-    return platform::Task<void>::ready();
-  }
+  // Any one character is handed on; the library sounds the ones it has a tone for.
+  const std::optional<char> tone = keyToneCharacter(key);
+  if (!tone) return platform::Task<void>::ready();
   const LinphoneBindings& lp = host_.ensureCore();
-  lp.linphone_core_play_dtmf(host_.core(), key[0], kKeyToneMs);
+  lp.linphone_core_play_dtmf(host_.core(), *tone, kKeyToneMs);
   return platform::Task<void>::ready();
 }
 

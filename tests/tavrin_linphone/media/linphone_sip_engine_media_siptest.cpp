@@ -96,6 +96,12 @@ class EngineMedia : public ::testing::Test {
 
   std::string file(const std::string& name) const { return sandbox_.root() + "/" + name; }
 
+  // A new engine in place of the current one, which is disposed of.
+  void renewEngine() {
+    awaitTask(engine->dispose());
+    engine = sandbox_.engine();
+  }
+
  private:
   EngineSandbox sandbox_;
 
@@ -148,16 +154,22 @@ TEST_F(EngineMedia, StockRingtonesResolveBesideTheDefaultRing) {
             beside + "/oldphone-mono.wav");
 }
 
-TEST_F(EngineMedia, KeyTonesPlayOnlyForOneDialPadKey) {
+TEST_F(EngineMedia, KeyTonesPlayForAnyOneCharacterKey) {
   // None of these plays, nor starts the library.
   for (const std::string& key :
-       std::vector<std::string>{"", "12", "ñ", "x", "+", std::string("1\0", 2)}) {
+       std::vector<std::string>{"", "12", "ģ", "\xF1", std::string("1\0", 2)}) {
     awaitTask(engine->playKeyTone(key));
   }
   EXPECT_EQ(engine->nativeCore(), nullptr);
 
-  for (const char* key : {"#", "5", "*", "D"}) awaitTask(engine->playKeyTone(key));
-  EXPECT_NE(engine->nativeCore(), nullptr);
+  // Each of these starts the library to play its tone, dial-pad key or not.
+  for (const char* key : {"x", "+", "ñ", "#"}) {
+    renewEngine();
+    awaitTask(engine->playKeyTone(key));
+    EXPECT_NE(engine->nativeCore(), nullptr) << key;
+    runFor(150);
+  }
+  for (const char* key : {"5", "*", "D", "z"}) awaitTask(engine->playKeyTone(key));
   runFor(200);
 }
 
