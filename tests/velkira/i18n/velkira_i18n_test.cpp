@@ -67,9 +67,8 @@ TEST_F(VelkiraI18nTest, TheWorkspacePlaceholderInEveryLanguage) {
 
 TEST_F(VelkiraI18nTest, FallsBackToSpanishThenToTheCallersText) {
   useLocale("pt");
-  // profile.stats has a Spanish text only.
-  EXPECT_EQ(VelkiraI18n::translate("profile.stats", "x", {{"wins", 3}, {"matches", 5}}),
-            "3 Victorias / 5 Partidas");
+  // auth.tab_signin has a Spanish (and an English) text only.
+  EXPECT_EQ(VelkiraI18n::translate("auth.tab_signin", "x"), "Iniciar sesión");
   EXPECT_EQ(VelkiraI18n::translate("notifications.title", "Notificaciones"), "Notificaciones");
   // A language without any table.
   useLocale("ko");

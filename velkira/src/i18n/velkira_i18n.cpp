@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "velkira/src/i18n/velkira_i18n_tables.h"
 #include "velkira/src/i18n/velkira_language.h"
 
 namespace {
@@ -19,29 +20,15 @@ I18nState& i18nState() {
   return s;
 }
 
-// The built-in texts, language by language. Only the texts the application's
-// screens show are carried; every other key ends at the caller's Spanish text.
-const std::vector<std::pair<std::string, VelkiraI18n::Table>>& builtInTables() {
-  static const std::vector<std::pair<std::string, VelkiraI18n::Table>> tables = {
-      {"es",
-       {{"profile.stats", "{wins} Victorias / {matches} Partidas"},
-        {"workspace.empty_placeholder", "Espacio de trabajo disponible"}}},
-      {"en", {{"workspace.empty_placeholder", "Available workspace"}}},
-      {"pt", {{"workspace.empty_placeholder", "Espaço de trabalho disponível"}}},
-      {"fr", {{"workspace.empty_placeholder", "Espace de travail disponible"}}},
-      {"de", {{"workspace.empty_placeholder", "Verfügbarer Arbeitsbereich"}}},
-      {"it", {{"workspace.empty_placeholder", "Spazio di lavoro disponibile"}}},
-      {"ja", {{"workspace.empty_placeholder", "利用可能なワークスペース"}}},
-      {"zh", {{"workspace.empty_placeholder", "可用工作区"}}},
-  };
-  return tables;
-}
-
 void ensureBuiltInTables() {
   auto& s = i18nState();
   if (s.builtInRegistered) return;
   s.builtInRegistered = true;
-  for (const auto& [code, table] : builtInTables()) VelkiraI18n::registerTranslations(code, table);
+  for (const auto& table : VelkiraI18nBuiltInTable::all()) {
+    VelkiraI18n::Table entries;
+    for (const auto& [key, text] : table.entries) entries.emplace(key, text);
+    VelkiraI18n::registerTranslations(std::string(table.languageCode), entries);
+  }
 }
 
 const std::string* lookup(const std::string& language, std::string_view key) {
