@@ -302,11 +302,16 @@ TEST_F(ShellTest, EscapeAtAStackScreensRootReachesTheHangUp) {
 
 // Super reaches the program as the X server sends it: the real modifier it
 // sits on (Mod4), not GDK's Super bit.
+// With the dialer's field focused, a shortcut's digit is no digit to type.
 TEST_F(ShellTest, SuperOnItsRealModifierIsMeta) {
   MainNavigationShell& shell = open();
+  auto* dialer = findFirst<DialerScreen>(shell, true);
+  ASSERT_NE(dialer, nullptr);
+  dialer->numberField().grab_focus();
   pressKey(shell, GDK_KEY_1, GDK_MOD4_MASK);
   settle();
   EXPECT_EQ(shell.currentSection(), AppSection::lines);
+  EXPECT_EQ(dialer->numberField().get_text(), "");
   pressKey(shell, GDK_KEY_4, GDK_MOD4_MASK);
   settle();
   EXPECT_EQ(shell.currentSection(), AppSection::history);

@@ -444,11 +444,13 @@ bool MainNavigationShell::onKey(GdkEventKey* event) {
     if (shortcut && shortcut->kind == ShellShortcut::Kind::goTo) act(*shortcut);
     return true;
   }
+  // A shortcut held with Ctrl or Meta is the shell's wherever the focus is:
+  // a text field would only type its digit (Super+1 in the dialer's field).
   // While a call rings, Enter and Space answer it wherever the focus is,
   // unless a text field types them: a focused button or row does not take
   // them, and the dialer's field neither loads nor places a call with them.
-  if (shortcut && shortcut->kind == ShellShortcut::Kind::answer &&
-      !keepsAnswerKeys(window->get_focus())) {
+  if (shortcut && ((key.ctrl || key.meta) || (shortcut->kind == ShellShortcut::Kind::answer &&
+                                              !keepsAnswerKeys(window->get_focus())))) {
     act(*shortcut);
     actingKey_ = event->hardware_keycode;
     return true;

@@ -10,7 +10,9 @@
 // after the current start-up step, starts the stored lines.
 //
 // Keys: an open dialog or bottom sheet takes them first (while one is up no
-// call shortcut acts). While a call rings, Enter and Space answer it unless a
+// call shortcut acts). A shortcut held with Ctrl or Meta (sections, Ctrl+H,
+// Meta+Shift+H, mute) goes before the focused widget, which would only type
+// it. While a call rings, Enter and Space answer it unless a
 // text field types them (the dialer's number field does not keep them: its
 // Enter would load or place a call instead). Then the focused widget and its
 // parents (a field types, the dialer clears its number on Escape, a stack
