@@ -83,8 +83,10 @@ bool isInside(Display* d, Window w, Window top) {
   return false;
 }
 
+// A window that went away while it was looked at: no answer, not the end of
+// the test process (Xlib's own handler exits).
 int ignoreErrors(Display*, XErrorEvent*) {
-  return 0;  // a window that went away while it was looked at
+  return 0;
 }
 
 }  // namespace
@@ -97,6 +99,8 @@ DesktopWindowManager& DesktopWindowManager::shared() {
 DesktopWindowManager::DesktopWindowManager() {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;
+  // The root may still name the check window of a window manager that ended.
+  XSetErrorHandler(ignoreErrors);
   if (windowManagerRuns(d)) {
     ready_ = true;
     XCloseDisplay(d);
@@ -106,8 +110,11 @@ DesktopWindowManager::DesktopWindowManager() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back("XDG_CONFIG_HOME=" + dir_.path());
+  // It ends with the test process, even one that aborts: the widget tests
+  // that share the display after it expect no window manager.
   process_ = std::make_unique<PeerProcess>(
-      std::vector<std::string>{"openbox", "--sm-disable"}, dir_.path(), "openbox.log", env);
+      std::vector<std::string>{"setpriv", "--pdeathsig", "TERM", "openbox", "--sm-disable"},
+      dir_.path(), "openbox.log", env);
   for (int i = 0; i < 100 && !ready_; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ready_ = windowManagerRuns(d);
@@ -138,7 +145,7 @@ XInput::~XInput() {
 
 bool XInput::focusWindowOf(pid_t pid, int timeoutMs) {
   if (!display_) return false;
-  auto* previous = XSetErrorHandler(ignoreErrors);
+  XSetErrorHandler(ignoreErrors);
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
   const Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
   const Window root = DefaultRootWindow(display_);
@@ -166,7 +173,6 @@ bool XInput::focusWindowOf(pid_t pid, int timeoutMs) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
-  XSetErrorHandler(previous);
   return focused;
 }
 

@@ -24,8 +24,8 @@ using Display = struct _XDisplay;
 
 namespace testing_support {
 
-// Openbox on $DISPLAY for the rest of the test process, unless a window
-// manager already runs there.
+// Openbox on $DISPLAY for the rest of the test process (and never longer),
+// unless a window manager already runs there.
 class DesktopWindowManager {
  public:
   static DesktopWindowManager& shared();
