@@ -1,5 +1,6 @@
-// The desk worked from the keyboard of a real desktop: the program under a
-// window manager, key presses and clicks made by the X server (XTEST), the
+// The desk worked from the keyboard of a real desktop: the program on a
+// display of its own under a window manager, key presses and clicks made by
+// the X server (XTEST), the
 // focus where the operator's own hands leave it, results read on the wire.
 //
 // - A call rings while the dialer's number field has the focus (a number
@@ -49,8 +50,10 @@ int invitesFromAna(Kamailio& kamailio) {
 struct DeskKeyboard : ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    AccessibilitySession::shared();
+    // A desktop of its own first: the accessibility session and the program
+    // run there.
     ASSERT_TRUE(DesktopWindowManager::shared().running()) << DesktopWindowManager::shared().log();
+    AccessibilitySession::shared();
     ASSERT_TRUE(media_test::SharedPulse::server().waitReady())
         << media_test::SharedPulse::server().log();
     ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
@@ -59,8 +62,9 @@ struct DeskKeyboard : ::testing::Test {
     ASSERT_TRUE(program->app) << program->process->output();
     ASSERT_TRUE(waitUntil([&] { return boundLines(kamailio, {"ana"}) == 1; }, 30000, 200))
         << kamailio.rpc("ul.dump") << program->process->output();
-    ASSERT_TRUE(input) << "no XTEST on this display";
-    ASSERT_TRUE(input.focusWindowOf(program->process->pid())) << program->process->output();
+    input = std::make_unique<XInput>();
+    ASSERT_TRUE(*input) << "no XTEST on this display";
+    ASSERT_TRUE(input->focusWindowOf(program->process->pid())) << program->process->output();
     at = "127.0.0.1:" + std::to_string(kamailio.port());
   }
   void TearDown() override {
@@ -80,14 +84,14 @@ struct DeskKeyboard : ::testing::Test {
       return ::testing::AssertionFailure() << "no ringing card\n"
                                            << sippReport(caller) << accessibleTree(program->app);
     }
-    input.press(key);
+    input->press(key);
     if (!waitUntil([&] { return deskGot(caller, "SIP/2.0 200"); }, 10000)) {
       return ::testing::AssertionFailure() << key << " did not answer\n" << sippReport(caller);
     }
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult hungUpBy(Sipp& caller, const std::string& key) {
-    input.press(key);
+    input->press(key);
     if (!call_test::finished(caller)) {
       return ::testing::AssertionFailure() << key << " did not hang up\n" << sippReport(caller);
     }
@@ -104,13 +108,13 @@ struct DeskKeyboard : ::testing::Test {
   Kamailio kamailio{"secreto"};
   StorageTestEnv env;
   std::unique_ptr<SeededProgram> program;
-  XInput input;
+  std::unique_ptr<XInput> input;  // on the test's own desktop
   std::string at;
 };
 
 TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
   // The program opens on the dialer, its field focused: the operator types.
-  for (const char* digit : {"2", "0", "0", "1"}) ASSERT_TRUE(input.press(digit));
+  for (const char* digit : {"2", "0", "0", "1"}) ASSERT_TRUE(input->press(digit));
   ASSERT_TRUE(program->app.waitFor("Agregar 2001 a la agenda", "push button", 5000))
       << "the digits went into the field\n"
       << accessibleTree(program->app);
@@ -124,7 +128,7 @@ TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
       << "the typed number stays";
 
   // Escape clears the number first; the next Escape hangs up.
-  input.press("Escape");
+  input->press("Escape");
   ASSERT_TRUE(waitUntil([&] { return !program->app.findFresh("Agregar 2001 a la agenda"); }, 5000))
       << accessibleTree(program->app);
   EXPECT_TRUE(engine_test::receivedRequests(*caller, "BYE").empty()) << sippReport(*caller);
@@ -135,7 +139,7 @@ TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
 TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp) {
   auto lines = program->app.waitFor("Líneas", "push button", 5000);
   ASSERT_TRUE(lines) << accessibleTree(program->app);
-  ASSERT_TRUE(input.click(*lines));
+  ASSERT_TRUE(input->click(*lines));
   ASSERT_TRUE(program->app.waitFor("Mostrar detalles", "", 5000))
       << accessibleTree(program->app);
 
@@ -158,7 +162,7 @@ TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp)
         waitUntil([&] { return engine_test::receivedRequests(*caller, "ACK").size() >= 1u; }, 10000))
         << "the hold is acknowledged before the next request\n"
         << sippReport(*caller);
-    ASSERT_TRUE(input.click(*take));
+    ASSERT_TRUE(input->click(*take));
     ASSERT_TRUE(waitUntil(
         [&] { return engine_test::receivedRequests(*caller, "INVITE").size() >= 2u; }, 10000))
         << sippReport(*caller);
@@ -169,7 +173,7 @@ TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp)
   }
   {
     // The sections by Super, and Super+Shift+H hangs up.
-    input.press("super+2");
+    input->press("super+2");
     ASSERT_TRUE(waitUntil(
         [&] {
           return !program->app.findFresh("Mostrar detalles");
@@ -177,7 +181,7 @@ TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp)
         5000))
         << "Super+2 shows the dialer\n"
         << accessibleTree(program->app);
-    input.press("super+1");
+    input->press("super+1");
     ASSERT_TRUE(program->app.waitFor("Mostrar detalles", "", 5000))
         << "Super+1 shows the lines\n"
         << accessibleTree(program->app);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -97,37 +98,54 @@ DesktopWindowManager& DesktopWindowManager::shared() {
 }
 
 DesktopWindowManager::DesktopWindowManager() {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return;
-  // The root may still name the check window of a window manager that ended.
   XSetErrorHandler(ignoreErrors);
-  if (windowManagerRuns(d)) {
-    ready_ = true;
-    XCloseDisplay(d);
-    return;
+  // A display number no X server holds (its lock file says so), away from
+  // the ones xvfb-run picks (99 downwards).
+  int number = 200 + static_cast<int>(getpid() % 400);
+  for (int tries = 0; tries < 200; ++tries, ++number) {
+    if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) != 0 &&
+        access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) != 0) {
+      break;
+    }
   }
-  // Its own empty configuration folder: the operator's defaults, nothing of ours.
+  display_ = ":" + std::to_string(number);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+  }
+  env.push_back("DISPLAY=" + display_);
+  // Both end with the test process, even one that aborts.
+  server_ = std::make_unique<PeerProcess>(
+      std::vector<std::string>{"setpriv", "--pdeathsig", "TERM", "Xvfb", display_, "-screen", "0",
+                               "1920x1080x24", "-nolisten", "tcp"},
+      dir_.path(), "xvfb.log", env);
+  Display* d = nullptr;
+  for (int i = 0; i < 200 && !d; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    d = XOpenDisplay(display_.c_str());
+  }
+  if (!d) return;
+  // Its own empty configuration folder: openbox's defaults, nothing of ours.
   env.push_back("XDG_CONFIG_HOME=" + dir_.path());
-  // It ends with the test process, even one that aborts: the widget tests
-  // that share the display after it expect no window manager.
   process_ = std::make_unique<PeerProcess>(
       std::vector<std::string>{"setpriv", "--pdeathsig", "TERM", "openbox", "--sm-disable"},
       dir_.path(), "openbox.log", env);
-  for (int i = 0; i < 100 && !ready_; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 200 && !ready_; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ready_ = windowManagerRuns(d);
   }
   XCloseDisplay(d);
+  if (ready_) setenv("DISPLAY", display_.c_str(), 1);
 }
 
 DesktopWindowManager::~DesktopWindowManager() {
   if (process_) process_->stop();
+  if (server_) server_->stop();
 }
 
 std::string DesktopWindowManager::log() const {
-  return process_ ? process_->output() : std::string();
+  return (server_ ? server_->output() : std::string()) +
+         (process_ ? process_->output() : std::string());
 }
 
 XInput::XInput() {

@@ -6,7 +6,7 @@
 // produces). A window manager (openbox) runs on the test's display,
 // so that the program's window is focused as on a desktop.
 //
-//   DesktopWindowManager& wm = DesktopWindowManager::shared();   // once, before the program
+//   DesktopWindowManager::shared();   // first: before the accessibility session and the program
 //   XInput keys;
 //   ASSERT_TRUE(keys.focusWindowOf(program.process->pid()));
 //   keys.press("Return");
@@ -24,19 +24,25 @@ using Display = struct _XDisplay;
 
 namespace testing_support {
 
-// Openbox on $DISPLAY for the rest of the test process (and never longer),
-// unless a window manager already runs there.
+// A desktop of the test's own: an X server (Xvfb) on a display no other test
+// uses, with a window manager (openbox) on it, for the rest of the test
+// process and never longer. DISPLAY points at it from then on, so the
+// accessibility session and the program started after it live there. The
+// widget tests that share the test run's display see no window manager.
 class DesktopWindowManager {
  public:
   static DesktopWindowManager& shared();
   ~DesktopWindowManager();
   bool running() const { return ready_; }
+  const std::string& display() const { return display_; }
   std::string log() const;
 
  private:
   DesktopWindowManager();
   TempDir dir_;
+  std::unique_ptr<PeerProcess> server_;
   std::unique_ptr<PeerProcess> process_;
+  std::string display_;
   bool ready_ = false;
 };
 

@@ -449,8 +449,12 @@ bool MainNavigationShell::onKey(GdkEventKey* event) {
   // While a call rings, Enter and Space answer it wherever the focus is,
   // unless a text field types them: a focused button or row does not take
   // them, and the dialer's field neither loads nor places a call with them.
-  if (shortcut && ((key.ctrl || key.meta) || (shortcut->kind == ShellShortcut::Kind::answer &&
-                                              !keepsAnswerKeys(window->get_focus())))) {
+  // An open popover (the central filter's list) holds a grab: its item
+  // takes the key first.
+  const bool popoverOpen = gtk_grab_get_current() != nullptr;
+  if (shortcut && !popoverOpen &&
+      ((key.ctrl || key.meta) || (shortcut->kind == ShellShortcut::Kind::answer &&
+                                  !keepsAnswerKeys(window->get_focus())))) {
     act(*shortcut);
     actingKey_ = event->hardware_keycode;
     return true;
