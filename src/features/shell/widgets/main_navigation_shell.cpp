@@ -379,6 +379,8 @@ void MainNavigationShell::keepFocusInShell() {
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (!window || !window->get_is_toplevel() || !get_mapped()) return;
   if (window->get_focus()) return;
+  // Not from under an open dialog: the focus stays its own.
+  if (VelkiraLayerHost* host = VelkiraLayerHost::of(*shell_); host && host->topLayer()) return;
   set_can_focus(true);
   grab_focus();
 }
