@@ -43,7 +43,8 @@ void startServicesOnceDrawn(Gtk::Widget& root, platform::state::Container& conta
               if (auto display = Gdk::Display::get_default()) display->flush();
               // Lines registered under the splash un-register if the program
               // is asked to end before the shell is there (it sets the same).
-              handleAppExitWith(container);
+              // The container lives for the run, and so does this listener.
+              static_cast<void>(handleAppExitWith(container).release());
               wakeAppServices(container);
               platform::detach(startStoredLines(container));
             },

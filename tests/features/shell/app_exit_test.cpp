@@ -70,12 +70,40 @@ TEST(AppExit, TheViewsExitRequestDisposesOfTheContainersEngine) {
   platform::state::Container container;
   auto engine = std::make_shared<FakeSipEngine>();
   testing_support::useEngine(container, engine);
-  handleAppExitWith(container);
+  auto listener = handleAppExitWith(container);
   auto exit = platform::AppBinding::handleExitRequest();
   platform::drainMicrotasks();
   EXPECT_TRUE(exit.isDone());
   EXPECT_TRUE(engine->disposed());
   platform::AppBinding::setExitRequestHandler({});
+}
+
+// A listener's end lets go of the exit request, which must no longer reach a
+// container that may be gone; the end of an older listener leaves a newer
+// one's handler alone.
+TEST(AppExit, AListenersEndReleasesTheExitRequestButNotANewerListeners) {
+  platform::ManualClock clock;
+  platform::state::Container first;
+  platform::state::Container second;
+  auto firstEngine = std::make_shared<FakeSipEngine>();
+  auto secondEngine = std::make_shared<FakeSipEngine>();
+  testing_support::useEngine(first, firstEngine);
+  testing_support::useEngine(second, secondEngine);
+
+  auto older = handleAppExitWith(first);
+  auto newer = handleAppExitWith(second);
+  older.reset();
+  auto exit = platform::AppBinding::handleExitRequest();
+  platform::drainMicrotasks();
+  EXPECT_TRUE(exit.isDone());
+  EXPECT_TRUE(secondEngine->disposed()) << "the newer listener still answers";
+  EXPECT_FALSE(firstEngine->disposed());
+
+  newer.reset();
+  auto secondExit = platform::AppBinding::handleExitRequest();
+  platform::drainMicrotasks();
+  EXPECT_TRUE(secondExit.isDone()) << "no handler: the exit goes on at once";
+  EXPECT_EQ(secondEngine->commandsOf("dispose").size(), 1u);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "velkira/src/ui/navigation/velkira_side_sheet.h"
 #include "velkira/src/ui/widgets/velkira_icons.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/workspace/velkira_workspace_stack_panel.h"
+#include "platform/view/app_binding.h"
 
 namespace tavrin {
 namespace {
@@ -227,6 +229,170 @@ TEST_F(ShellTest, TheHangUpShortcutTakesTheConnectedCallBeforeAHeldOne) {
               (std::vector<std::string>{"hangup(" + talking.id + ", false)"}))
         << gdk_keyval_name(key);
   }
+}
+
+// The program opens on the dialer with its number field focused. A call that
+// rings then is answered by Enter, keypad Enter or Space there; none of them
+// also loads the last number or places a call, and a held Enter answers once.
+TEST_F(ShellTest, TheAnswerKeysAnswerFromTheDialersFieldAndPlaceNoCall) {
+  MainNavigationShell& shell = open();
+  auto* dialer = findFirst<DialerScreen>(shell, true);
+  ASSERT_NE(dialer, nullptr);
+  auto placed = [&] {
+    return engine->commandsOf("call").size();
+  };
+  int expected = 0;
+  for (guint key : {guint(GDK_KEY_Return), guint(GDK_KEY_KP_Enter), guint(GDK_KEY_space)}) {
+    SCOPED_TRACE(gdk_keyval_name(key));
+    const SipCall ringing = engine->incomingCall("a", "sip:100@pbx");
+    settle();
+    dialer->numberField().grab_focus();
+    pressKey(shell, key);
+    settle();
+    EXPECT_EQ(answers(), ++expected);
+    EXPECT_EQ(engine->commandsOf("answer").back().find(ringing.id) != std::string::npos, true);
+    EXPECT_EQ(dialer->numberField().get_text(), "") << "nothing loaded into the field";
+    engine->endCall(ringing.id);
+    settle();
+  }
+  // Held down: the first press answers, the repeats do nothing.
+  const SipCall ringing = engine->incomingCall("a", "sip:200@pbx");
+  settle();
+  dialer->numberField().grab_focus();
+  holdKey(shell, GDK_KEY_Return, 6);
+  engine->connect(ringing.id);
+  holdKey(shell, GDK_KEY_Return, 0);  // the call now talks: Enter is the field's again
+  settle();
+  EXPECT_EQ(answers(), expected + 1);
+  EXPECT_EQ(placed(), 0u) << [&] {
+    std::string all;
+    for (const auto& c : engine->commands()) all += c.text() + "\n";
+    return all;
+  }();
+}
+
+// With the focus inside a section's stack screen (the Líneas board after a
+// click), a root with nothing to pop or close leaves Escape to the hang-up
+// shortcut; a screen over the root still takes it first.
+TEST_F(ShellTest, EscapeAtAStackScreensRootReachesTheHangUp) {
+  MainNavigationShell& shell = open();
+  pressKey(shell, GDK_KEY_1, GDK_CONTROL_MASK);
+  settle();
+  auto* panel = dynamic_cast<VelkiraWorkspaceStackPanel*>(shell.panelOf(AppSection::lines).get());
+  ASSERT_NE(panel, nullptr);
+  VelkiraStackScreen& screen = panel->stackScreen();
+  const SipCall call = engine->incomingCall("a", "sip:100@pbx");
+  engine->connect(call.id);
+  settle();
+
+  panel->stack()->push(std::make_shared<SearchScreen>("Editar línea"));
+  settle();
+  screen.grab_focus();
+  pressKey(shell, GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(panel->stack()->depth(), 1u) << "the screen over the root goes first";
+  EXPECT_EQ(hangups(), 0);
+
+  screen.grab_focus();
+  ASSERT_TRUE(screen.is_focus());
+  pressKey(shell, GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(engine->commandsOf("hangup"), (std::vector<std::string>{"hangup(" + call.id + ", false)"}));
+}
+
+// Super reaches the program as the X server sends it: the real modifier it
+// sits on (Mod4), not GDK's Super bit.
+// With the dialer's field focused, a shortcut's digit is no digit to type.
+TEST_F(ShellTest, SuperOnItsRealModifierIsMeta) {
+  MainNavigationShell& shell = open();
+  auto* dialer = findFirst<DialerScreen>(shell, true);
+  ASSERT_NE(dialer, nullptr);
+  dialer->numberField().grab_focus();
+  pressKey(shell, GDK_KEY_1, GDK_MOD4_MASK);
+  settle();
+  EXPECT_EQ(shell.currentSection(), AppSection::lines);
+  EXPECT_EQ(dialer->numberField().get_text(), "");
+  pressKey(shell, GDK_KEY_4, GDK_MOD4_MASK);
+  settle();
+  EXPECT_EQ(shell.currentSection(), AppSection::history);
+
+  const SipCall call = engine->incomingCall("a", "sip:100@pbx");
+  engine->connect(call.id);
+  settle();
+  window_->window().unset_focus();
+  pressKey(shell, GDK_KEY_M, GdkModifierType(GDK_MOD4_MASK | GDK_SHIFT_MASK));
+  settle();
+  EXPECT_EQ(engine->commandsOf("setMute").size(), 1u);
+  pressKey(shell, GDK_KEY_H, GdkModifierType(GDK_MOD4_MASK | GDK_SHIFT_MASK));
+  settle();
+  EXPECT_EQ(hangups(), 1);
+  // Alt is no Meta, even where the keymap puts Meta beside Alt.
+  pressKey(shell, GDK_KEY_2, GDK_MOD1_MASK);
+  settle();
+  EXPECT_EQ(shell.currentSection(), AppSection::history);
+}
+
+// A ringing call's notification leaves the desktop when the call stops
+// ringing: answered, or ended unanswered. The bus sees CloseNotification with
+// the id that Notify was answered with.
+TEST_F(ShellTest, ANotifiedCallsNotificationClosesWhenItIsAnsweredOrEnds) {
+  open();
+  const SipCall answered = engine->incomingCall("a", "sip:100@pbx");
+  settle();
+  ASSERT_TRUE(runUntil([&] { return server.notifies.size() == 1u; }, 3000));
+  const SipCall ended = engine->incomingCall("a", "sip:200@pbx");
+  settle();
+  ASSERT_TRUE(runUntil([&] { return server.notifies.size() == 2u; }, 3000));
+  EXPECT_TRUE(server.closes.empty()) << "nothing closes while they ring";
+
+  engine->connect(answered.id);
+  settle();
+  ASSERT_TRUE(runUntil([&] { return server.closes.size() == 1u; }, 3000));
+  EXPECT_EQ(server.closes[0], server.notifies[0].answeredId);
+  engine->endCall(answered.id);
+  engine->endCall(ended.id, "Cancelada");
+  settle();
+  ASSERT_TRUE(runUntil([&] { return server.closes.size() == 2u; }, 3000));
+  EXPECT_EQ(server.closes[1], server.notifies[1].answeredId);
+  runFor(100);
+  EXPECT_EQ(server.closes.size(), 2u) << "each closes once";
+}
+
+// When the focused control goes away the focus comes back to the shell, not
+// to nowhere, and Tab still moves on from there.
+TEST_F(ShellTest, FocusThatFallsBackReturnsToTheShell) {
+  MainNavigationShell& shell = open();
+  pressKey(shell, GDK_KEY_3, GDK_CONTROL_MASK);
+  settle();
+  contacts->search.grab_focus();
+  contacts->search.hide();
+  settle();
+  EXPECT_EQ(window_->window().get_focus(), &shell);
+  pressKey(shell, GDK_KEY_Tab);
+  settle();
+  Gtk::Widget* next = window_->window().get_focus();
+  EXPECT_NE(next, nullptr);
+  EXPECT_NE(next, &shell) << "the shell is no stop on Tab's way";
+  EXPECT_FALSE(shell.get_can_focus());
+  // On the dialer the field claims it back.
+  pressKey(shell, GDK_KEY_2, GDK_CONTROL_MASK);
+  settle();
+  auto* dialer = findFirst<DialerScreen>(shell, true);
+  ASSERT_NE(dialer, nullptr);
+  window_->window().unset_focus();
+  settle();
+  EXPECT_TRUE(dialer->numberField().is_focus());
+}
+
+// Once the shell is gone the program's exit request no longer reaches it.
+TEST_F(ShellTest, TheShellLetsGoOfTheExitRequestWhenItGoes) {
+  open();
+  shell_.reset();
+  platform::drainMicrotasks();
+  auto exit = platform::AppBinding::handleExitRequest();
+  platform::drainMicrotasks();
+  EXPECT_TRUE(exit.isDone());
+  EXPECT_FALSE(engine->disposed());
 }
 
 TEST_F(ShellTest, TheDialersAddToContactsOpensANewContactWithTheNumber) {

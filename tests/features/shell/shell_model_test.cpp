@@ -127,14 +127,28 @@ TEST(ShellCallWatch, ARingingCallIsAnnouncedOnceUnlessItsLineTakesItSilently) {
     // More updates while it rings, then it is answered: no new notification.
     SipState again = first;
     again.calls["k1"].muted = true;
-    EXPECT_TRUE(watch.onSipChanged(&first, again, true, modeOf, accounts).notices.empty());
+    auto stillRinging = watch.onSipChanged(&first, again, true, modeOf, accounts);
+    EXPECT_TRUE(stillRinging.notices.empty());
+    EXPECT_TRUE(stillRinging.closedNotices.empty()) << "it stays while the call rings";
+    // Answered: its notification goes (an unannounced call has none to close).
     SipState answered = stateWith({call("k1", "a", CallState::connected)});
-    EXPECT_TRUE(watch.onSipChanged(&again, answered, true, modeOf, accounts).notices.empty());
+    auto onAnswer = watch.onSipChanged(&again, answered, true, modeOf, accounts);
+    EXPECT_TRUE(onAnswer.notices.empty());
+    EXPECT_EQ(onAnswer.closedNotices,
+              c.announced ? std::vector<int>{shellNotificationId("k1")} : std::vector<int>{});
+    EXPECT_TRUE(watch.onSipChanged(&answered, answered, true, modeOf, accounts).closedNotices.empty())
+        << "closed once";
     // Gone: forgotten, and the panel closes.
     SipState empty;
     auto closed = watch.onSipChanged(&answered, empty, true, modeOf, accounts);
     EXPECT_EQ(closed.setCallsPanelOpen, std::optional<bool>(false));
+    EXPECT_TRUE(closed.closedNotices.empty());
     EXPECT_TRUE(watch.notified().empty());
+    // A call that rings and ends unanswered closes its notification too.
+    const SipState rings = stateWith({call("k2", "a", CallState::incoming)});
+    watch.onSipChanged(&empty, rings, false, modeOf, accounts);
+    EXPECT_EQ(watch.onSipChanged(&rings, empty, true, modeOf, accounts).closedNotices,
+              c.announced ? std::vector<int>{shellNotificationId("k2")} : std::vector<int>{});
   }
 }
 
@@ -208,18 +222,94 @@ TEST(ShellShortcuts, KeysActOnTheRightCall) {
   }
   EXPECT_FALSE(shellShortcutFor({0x31, true}, {.navigationShortcuts = false}, SipState{}));
   EXPECT_FALSE(shellShortcutFor({0xff1b}, {}, SipState{}));
-  // With no connected call, the first live one: held, or still ringing.
-  const SipState waiting =
-      stateWith({call("h", "a", CallState::held),
-                 call("r", "a", CallState::incoming, CallDirection::incoming)});
-  ASSERT_TRUE(shellShortcutFor({0xff1b}, {}, waiting));
-  EXPECT_EQ(shellShortcutFor({0xff1b}, {}, waiting)->call.id, "h");
   const SipState ringing =
       stateWith({call("r", "a", CallState::incoming, CallDirection::incoming)});
   ASSERT_TRUE(shellShortcutFor({'h', true}, {}, ringing));
   EXPECT_EQ(shellShortcutFor({'h', true}, {}, ringing)->call.id, "r");
   EXPECT_FALSE(shellShortcutFor({0xff0d}, {}, stateWith({call("c", "a", CallState::connected)})));
   EXPECT_FALSE(shellShortcutFor({'m', true}, {}, stateWith({call("h", "a", CallState::held)})));
+}
+
+// The hang-up shortcut's choice: the call the operator is busy with goes
+// first, a caller waiting on hold last. Calls are listed in the call state's
+// order (the order they appeared); a ringing call's number is its start.
+TEST(ShellShortcuts, HangUpChoosesConnectedThenOutgoingThenRingingThenHeld) {
+  const auto out = CallDirection::outgoing;
+  const auto in = CallDirection::incoming;
+  const struct {
+    const char* name;
+    std::vector<SipCall> calls;
+    CallIdSet notTheOperators;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {"nothing", {}, {}, std::nullopt},
+      {"only ended and failed calls",
+       {call("e", "a", CallState::ended), call("f", "a", CallState::failed, out)},
+       {},
+       std::nullopt},
+      {"connected", {call("c", "a", CallState::connected)}, {}, "c"},
+      {"held before connected",
+       {call("h", "a", CallState::held), call("c", "a", CallState::connected)},
+       {},
+       "c"},
+      {"held while placing a call",
+       {call("h", "a", CallState::held), call("o", "a", CallState::calling, out)},
+       {},
+       "o"},
+      {"held while the far end rings",
+       {call("h", "a", CallState::held), call("o", "a", CallState::remoteRinging, out)},
+       {},
+       "o"},
+      {"held and a caller ringing",
+       {call("h", "a", CallState::held), call("r", "a", CallState::incoming, in)},
+       {},
+       "r"},
+      {"placing a call while a caller rings",
+       {call("r", "a", CallState::incoming, in), call("o", "a", CallState::calling, out)},
+       {},
+       "o"},
+      {"two ringing: the earliest",
+       {call("r2", "a", CallState::incoming, in, 20), call("r1", "a", CallState::incoming, in, 10)},
+       {},
+       "r1"},
+      {"only held: the first of them",
+       {call("h1", "a", CallState::held), call("h2", "a", CallState::held)},
+       {},
+       "h1"},
+      {"every kind at once",
+       {call("h", "a", CallState::held), call("r", "a", CallState::incoming, in),
+        call("o", "a", CallState::calling, out), call("c", "a", CallState::connected),
+        call("e", "a", CallState::ended)},
+       {},
+       "c"},
+      {"the answering machine's call is not the operator's",
+       {call("m", "a", CallState::connected), call("h", "a", CallState::held)},
+       {"m"},
+       "h"},
+      {"a ringing call its line takes alone",
+       {call("d", "a", CallState::incoming, in, 5), call("r", "a", CallState::incoming, in, 10)},
+       {"d"},
+       "r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SipState s = stateWith(c.calls);
+    const auto target = hangupTarget(s, c.notTheOperators);
+    EXPECT_EQ(target ? std::optional<std::string>(target->id) : std::nullopt, c.chosen);
+    // Each of the three keys ends that call, or does nothing.
+    for (const ShellKeyPress key : {ShellKeyPress{0xff1b}, ShellKeyPress{'h', true},
+                                    ShellKeyPress{'H', false, true, true}}) {
+      const auto shortcut = shellShortcutFor(key, {}, s, c.notTheOperators);
+      ASSERT_EQ(shortcut.has_value(), c.chosen.has_value());
+      if (shortcut) {
+        EXPECT_EQ(shortcut->kind, ShellShortcut::Kind::hangup);
+        EXPECT_EQ(shortcut->call.id, *c.chosen);
+      }
+    }
+  }
+  // Enter answers no ringing call that is not the operator's.
+  const SipState alone = stateWith({call("d", "a", CallState::incoming, in)});
+  EXPECT_FALSE(shellShortcutFor({0xff0d}, {}, alone, {"d"}));
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ class FakeNotificationServer {
   }
 
   std::vector<Notify> notifies;
+  std::vector<std::uint32_t> closes;  // the ids CloseNotification named, in order
   int capabilityQueries = 0;
   bool refuseNotify = false;
 
@@ -154,6 +155,7 @@ class FakeNotificationServer {
       "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/>"
       "<arg type='i' direction='in'/><arg type='u' direction='out'/></method>"
       "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+      "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
       "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
       "</interface></node>";
 
@@ -167,6 +169,17 @@ class FakeNotificationServer {
       g_variant_builder_init(&b, G_VARIANT_TYPE("as"));
       for (const auto& c : self->capabilities_) g_variant_builder_add(&b, "s", c.c_str());
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &b));
+      return;
+    }
+    if (g_strcmp0(method, "CloseNotification") == 0) {
+      guint32 id = 0;
+      g_variant_get(parameters, "(u)", &id);
+      self->closes.push_back(id);
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+      // As a real service does: the notification is gone, closed by a call (3).
+      g_dbus_connection_emit_signal(self->connection_, nullptr, "/org/freedesktop/Notifications",
+                                    "org.freedesktop.Notifications", "NotificationClosed",
+                                    g_variant_new("(uu)", id, 3u), nullptr);
       return;
     }
     if (self->refuseNotify) {

@@ -267,3 +267,34 @@ TEST(VelkiraOsNotificationStatus, TextForm) {
             "VelkiraOsNotificationStatus.noService");
   EXPECT_EQ(toString(VelkiraOsNotificationStatus::unknown), "VelkiraOsNotificationStatus.unknown");
 }
+
+// A notification taken back goes with CloseNotification and the id its Notify
+// was answered with, once; one taken back before the service answered goes as
+// soon as it does; an id never shown sends nothing.
+TEST_F(NotificationsTest, CancelClosesTheNotificationByTheIdTheServiceGave) {
+  auto driver = freshDriver();
+  awaitTask(VelkiraSystemNotifications::initialize(driver, {}));
+  EXPECT_TRUE(show("Llamada entrante", "100", std::nullopt, 11));
+  EXPECT_TRUE(show("Llamada entrante", "200", std::nullopt, 12));
+  ASSERT_EQ(server.notifies.size(), 2u);
+  const std::uint32_t second = server.notifies[1].answeredId;
+
+  awaitTask(VelkiraSystemNotifications::cancel(12));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !server.closes.empty(); }));
+  EXPECT_EQ(server.closes, (std::vector<std::uint32_t>{second}));
+  EXPECT_FALSE(driver->client()->serviceIdFor(12));
+  awaitTask(VelkiraSystemNotifications::cancel(12));
+  awaitTask(VelkiraSystemNotifications::cancel(99));
+  testing_support::runFor(100);
+  EXPECT_EQ(server.closes.size(), 1u) << "nothing more to close";
+
+  // Taken back while Notify is still on its way.
+  auto showing = VelkiraSystemNotifications::show("Llamada entrante", "300", std::nullopt, 13);
+  awaitTask(VelkiraSystemNotifications::cancel(13));
+  EXPECT_TRUE(awaitTask(std::move(showing)));
+  ASSERT_TRUE(testing_support::runUntil([&] { return server.closes.size() == 2u; }))
+      << "the late one is closed too";
+  ASSERT_EQ(server.notifies.size(), 3u);
+  EXPECT_EQ(server.closes[1], server.notifies[2].answeredId);
+  EXPECT_TRUE(driver->client()->serviceIdFor(11)) << "the other call's stays";
+}

@@ -20,6 +20,9 @@ class VelkiraNotificationDriver {
                                                 std::optional<VelkiraNotificationChannel> channel,
                                                 std::int64_t id,
                                                 std::optional<std::string> payload) = 0;
+  // Takes a notification shown with this id off the screen; nothing when none
+  // is shown (the default: a desktop that keeps none). Never fails.
+  virtual platform::Task<void> cancelNotification(std::int64_t id);
   virtual platform::Task<bool> requestPermissions() = 0;
   virtual platform::Task<bool> hasPermission() = 0;
   virtual platform::Task<VelkiraOsNotificationStatus> osStatus() = 0;

@@ -120,6 +120,11 @@ platform::Task<bool> VelkiraSystemNotifications::show(std::string title, std::st
                                             id, std::nullopt);
 }
 
+platform::Task<void> VelkiraSystemNotifications::cancel(std::int64_t id) {
+  auto used = driver();
+  co_await used->cancelNotification(id);
+}
+
 platform::Task<void> VelkiraSystemNotifications::setGlobalEnabled(bool enabled) {
   auto& s = state();
   if (s.globalEnabled == enabled) co_return;

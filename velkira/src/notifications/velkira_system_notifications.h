@@ -40,6 +40,10 @@ class VelkiraSystemNotifications {
   static platform::Task<bool> show(std::string title, std::string body,
                                    std::optional<std::string> channelId, std::int64_t id);
 
+  // Takes the notification shown with this id off the desktop, if it is
+  // still there. Never fails.
+  static platform::Task<void> cancel(std::int64_t id);
+
   static bool isChannelEnabled(const std::string& id);
   static std::vector<VelkiraNotificationChannel> registeredChannels();
 

@@ -20,7 +20,9 @@
 #include "src/features/outgoing/presentation/line_picker.h"
 #include "src/features/outgoing/widgets/desk_services.h"
 #include "src/features/shortcuts/data/keyboard_shortcuts_repository.h"
+#include "src/features/shortcuts/widgets/answer_keys.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_key_modifiers.h"
 
 namespace tavrin {
 namespace {
@@ -85,6 +87,8 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   number_.get_style_context()->add_class("tavrin-dialer-number");
   number_.set_hexpand(true);
   VelkiraAccessible::setName(number_, "Número");
+  // While a call rings, its Enter and Space answer (the shell's shortcut).
+  leaveAnswerKeysToShell(number_);
   iconButton(erase_, eraseIcon_, DeskIcons::backspace, 22);
   erase_.set_relief(Gtk::RELIEF_NONE);
   VelkiraAccessible::setTooltipAndName(erase_, "Borrar");
@@ -149,10 +153,13 @@ DialerScreen::DialerScreen(platform::state::Container& container)
         if (e->type != GDK_KEY_PRESS) return false;
         // The field's keys are told from their repeats here; onKey leaves them.
         if (!held_.press(e->hardware_keycode, e->time)) {
-          // A held digit types once: the field would type every repeat.
-          const bool control = e->state & GDK_CONTROL_MASK;
-          const bool meta = e->state & (GDK_META_MASK | GDK_SUPER_MASK);
-          return e->keyval == GDK_KEY_Escape || dialKeyFor(e->keyval, control, meta).has_value();
+          // A held digit types once: the field would type every repeat. A
+          // held Enter submits once: its repeats would call the number its
+          // first press loaded.
+          const VelkiraKeyModifiers mods = VelkiraKeyModifiers::of(e);
+          return e->keyval == GDK_KEY_Escape || e->keyval == GDK_KEY_Return ||
+                 e->keyval == GDK_KEY_KP_Enter ||
+                 dialKeyFor(e->keyval, mods.ctrl, mods.meta).has_value();
         }
         if (e->keyval != GDK_KEY_Escape) return false;
         return onKey(e);
@@ -330,9 +337,8 @@ bool DialerScreen::onKey(GdkEventKey* event) {
     return true;
   }
   if (number_.has_focus()) return false;
-  const bool control = event->state & GDK_CONTROL_MASK;
-  const bool meta = event->state & (GDK_META_MASK | GDK_SUPER_MASK);
-  if (auto key = dialKeyFor(event->keyval, control, meta)) {
+  const VelkiraKeyModifiers mods = VelkiraKeyModifiers::of(event);
+  if (auto key = dialKeyFor(event->keyval, mods.ctrl, mods.meta)) {
     append(*key);
     number_.grab_focus_without_selecting();
     number_.set_position(-1);

@@ -43,8 +43,31 @@ platform::Task<void> prepareAppExit(platform::state::Container& container, int m
   return prepareAppExit(std::move(engine), maxWaitMs);
 }
 
-void handleAppExitWith(platform::state::Container& container) {
+namespace {
+
+unsigned& currentExitListener() {
+  static unsigned id = 0;
+  return id;
+}
+
+}  // namespace
+
+AppExitListener::AppExitListener() {
+  static unsigned next = 0;
+  id_ = ++next;
+  currentExitListener() = id_;
+}
+
+AppExitListener::~AppExitListener() {
+  if (currentExitListener() != id_) return;
+  currentExitListener() = 0;
+  platform::AppBinding::setExitRequestHandler({});
+}
+
+std::unique_ptr<AppExitListener> handleAppExitWith(platform::state::Container& container) {
+  auto listener = std::make_unique<AppExitListener>();
   platform::AppBinding::setExitRequestHandler([&container] { return prepareAppExit(container); });
+  return listener;
 }
 
 }  // namespace tavrin

@@ -22,7 +22,21 @@ platform::Task<void> prepareAppExit(std::shared_ptr<SipEngine> engine,
 platform::Task<void> prepareAppExit(platform::state::Container& container,
                                     int maxWaitMs = kAppExitWaitMs);
 
-// Makes prepareAppExit of the container the view's exit request handler.
-void handleAppExitWith(platform::state::Container& container);
+// Holds the view's exit request handler for its owner; its end clears the
+// handler, unless a later listener took it over meanwhile.
+class AppExitListener {
+ public:
+  AppExitListener();
+  ~AppExitListener();
+  AppExitListener(const AppExitListener&) = delete;
+  AppExitListener& operator=(const AppExitListener&) = delete;
+
+ private:
+  unsigned id_;
+};
+
+// Makes prepareAppExit of the container the view's exit request handler,
+// for as long as the listener lives.
+[[nodiscard]] std::unique_ptr<AppExitListener> handleAppExitWith(platform::state::Container& container);
 
 }  // namespace tavrin

@@ -136,12 +136,26 @@ ShellCallReaction ShellCallWatch::onSipChanged(const SipState* previous, const S
   for (const SipCall& call : next.ringingCalls()) {
     if (isSilenced(call, modeOf)) continue;
     if (!notified_.insert(call.id).second) continue;
+    ringingShown_.insert(call.id);
     const auto line = titleOf(call.accountId, accounts);
     std::string body = call.remoteUser();
     if (call.remoteDisplayName) body += " · " + *call.remoteDisplayName;
     r.notices.push_back({"incoming_call", shellNotificationId(call.id),
                          line ? "Llamada entrante · " + *line : std::string("Llamada entrante"),
                          body});
+  }
+  // An announcement stays on the desktop only while its call rings.
+  {
+    std::set<std::string> stillRinging;
+    for (const SipCall& call : next.ringingCalls()) stillRinging.insert(call.id);
+    for (auto it = ringingShown_.begin(); it != ringingShown_.end();) {
+      if (stillRinging.count(*it)) {
+        ++it;
+        continue;
+      }
+      r.closedNotices.push_back(shellNotificationId(*it));
+      it = ringingShown_.erase(it);
+    }
   }
   // 3. Forget the calls that are gone.
   for (auto it = notified_.begin(); it != notified_.end();) {
@@ -170,9 +184,32 @@ ShellCallReaction ShellCallWatch::onSipChanged(const SipState* previous, const S
   return r;
 }
 
+std::optional<SipCall> hangupTarget(const SipState& state, const CallIdSet& notTheOperators) {
+  const CallIdSet& silent = notTheOperators;
+  auto first = [&](auto keep) -> std::optional<SipCall> {
+    for (const auto& [id, call] : state.calls) {
+      if (!silent.count(id) && keep(call)) return call;
+    }
+    return std::nullopt;
+  };
+  if (auto c = first([](const SipCall& c) { return c.state == CallState::connected; })) return c;
+  if (auto c = first([](const SipCall& c) {
+        return c.direction == CallDirection::outgoing &&
+               (c.state == CallState::calling || c.state == CallState::remoteRinging);
+      })) {
+    return c;
+  }
+  for (const SipCall& call : state.ringingCalls()) {
+    if (!silent.count(call.id)) return call;
+  }
+  return first([](const SipCall& c) { return c.state == CallState::held; });
+}
+
 std::optional<ShellShortcut> shellShortcutFor(const ShellKeyPress& key,
                                               const KeyboardShortcutsConfig& config,
-                                              const SipState& state) {
+                                              const SipState& state,
+                                              const CallIdSet& notTheOperators) {
+  const CallIdSet& silent = notTheOperators;
   using Kind = ShellShortcut::Kind;
   const bool plain = !key.ctrl && !key.shift && !key.meta && !key.alt;
   const bool ctrlOnly = key.ctrl && !key.shift && !key.meta && !key.alt;
@@ -185,26 +222,21 @@ std::optional<ShellShortcut> shellShortcutFor(const ShellKeyPress& key,
   }
   if (config.answerWithEnter && plain &&
       (key.keyval == kKeyReturn || key.keyval == kKeyKpEnter || key.keyval == kKeySpace)) {
-    const auto ringing = state.ringingCalls();
-    if (!ringing.empty()) return ShellShortcut{Kind::answer, AppSection::dialer, ringing.front()};
+    for (const SipCall& call : state.ringingCalls()) {
+      if (!silent.count(call.id)) return ShellShortcut{Kind::answer, AppSection::dialer, call};
+    }
   }
   if (config.hangupWithEscape &&
       ((plain && key.keyval == kKeyEscape) || (metaShift && isLetter(key.keyval, 'h')) ||
        (ctrlOnly && isLetter(key.keyval, 'h')))) {
-    // The call the operator is talking on goes first: with one caller held
-    // and another connected, the waiting caller is not the one dropped.
-    for (const auto& [id, call] : state.calls) {
-      if (call.state == CallState::connected)
-        return ShellShortcut{Kind::hangup, AppSection::dialer, call};
-    }
-    for (const auto& [id, call] : state.calls) {
-      if (!call.isOver()) return ShellShortcut{Kind::hangup, AppSection::dialer, call};
+    if (auto call = hangupTarget(state, silent)) {
+      return ShellShortcut{Kind::hangup, AppSection::dialer, *call};
     }
   }
   if (config.toggleMuteWithShortcut &&
       ((metaShift && isLetter(key.keyval, 'm')) || (ctrlOnly && isLetter(key.keyval, 'm')))) {
     for (const auto& [id, call] : state.calls) {
-      if (call.state == CallState::connected)
+      if (call.state == CallState::connected && !silent.count(id))
         return ShellShortcut{Kind::toggleMute, AppSection::dialer, call};
     }
   }

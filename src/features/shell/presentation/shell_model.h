@@ -68,6 +68,9 @@ struct ShellNotice {
 struct ShellCallReaction {
   std::optional<bool> setCallsPanelOpen;
   std::vector<ShellNotice> notices;
+  // The incoming-call notifications to take off the desktop: their calls
+  // stopped ringing (answered, declined, ended).
+  std::vector<int> closedNotices;
   std::optional<std::string> errorToast;
 };
 
@@ -91,6 +94,7 @@ class ShellCallWatch {
 
  private:
   std::set<std::string> notified_;
+  std::set<std::string> ringingShown_;  // announced calls still ringing
 };
 
 // A key press as the shell sees it (GDK key values).
@@ -109,10 +113,23 @@ struct ShellShortcut {
   SipCall call{};                           // answer, hangup, toggleMute
 };
 
+// The call the hang-up shortcut ends, the first that holds: the connected
+// call; else an outgoing call still being placed (cancelled); else the first
+// ringing incoming call (declined); a held call only when nothing else is
+// live, so a caller waiting on hold is never dropped before the call the
+// operator is busy with.
+//
+// notTheOperators: calls no shortcut acts on, because the operator is not
+// shown them as theirs: the ones the answering machine took silently, and
+// ringing calls that their line takes alone (do not disturb, automatic
+// hang-up, silent answer), which the shell never announces.
+std::optional<SipCall> hangupTarget(const SipState& state, const CallIdSet& notTheOperators = {});
+
 // The shortcut a key press stands for with these switches and calls; none
 // leaves the key to whoever comes next.
 std::optional<ShellShortcut> shellShortcutFor(const ShellKeyPress& key,
                                               const KeyboardShortcutsConfig& config,
-                                              const SipState& state);
+                                              const SipState& state,
+                                              const CallIdSet& notTheOperators = {});
 
 }  // namespace tavrin

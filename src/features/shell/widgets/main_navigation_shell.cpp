@@ -12,11 +12,13 @@
 #include "src/features/lines/presentation/lines_controller.h"
 #include "src/features/shell/presentation/app_exit.h"
 #include "src/features/shortcuts/data/keyboard_shortcuts_repository.h"
+#include "src/features/shortcuts/widgets/answer_keys.h"
 #include "velkira/src/notifications/velkira_system_notifications.h"
 #include "velkira/src/ui/layout/velkira_media_query.h"
 #include "velkira/src/ui/navigation/section_stack_panel.h"
 #include "velkira/src/ui/navigation/velkira_side_sheet.h"
 #include "velkira/src/ui/shell/velkira_shell_window.h"
+#include "velkira/src/ui/widgets/velkira_key_modifiers.h"
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 #include "velkira/src/ui/workspace/velkira_workspace_pane.h"
@@ -70,7 +72,7 @@ MainNavigationShell::MainNavigationShell(platform::state::Container& container,
       footer_(container, {}, indexOf(current_), [this](int i) { goTo(kAppSections[i]); }),
       scope_(container) {
   get_style_context()->add_class("tavrin-main-shell");
-  handleAppExitWith(container_);
+  exitListener_ = handleAppExitWith(container_);
   startServices();
 
   header_.setMenuButtonRule([](const VelkiraShellWindow& w) { return !(w.isPhone || w.isTablet); });
@@ -141,6 +143,9 @@ MainNavigationShell::MainNavigationShell(platform::state::Container& container,
 
 MainNavigationShell::~MainNavigationShell() {
   keyConnection_.disconnect();
+  keyReleaseConnection_.disconnect();
+  focusConnection_.disconnect();
+  exitListener_.reset();
   followActions_ = {};
 }
 
@@ -209,6 +214,7 @@ void MainNavigationShell::onSipChanged(const SipState* previous, const SipState&
   for (const ShellNotice& n : r.notices) {
     platform::detach(VelkiraSystemNotifications::show(n.title, n.body, n.channel, n.id));
   }
+  for (int id : r.closedNotices) platform::detach(VelkiraSystemNotifications::cancel(id));
   if (r.errorToast) {
     const std::string message = *r.errorToast;
     scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ToastType::error); });
@@ -343,12 +349,47 @@ void MainNavigationShell::on_size_allocate(Gtk::Allocation& allocation) {
 void MainNavigationShell::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   Gtk::Box::on_hierarchy_changed(previousToplevel);
   keyConnection_.disconnect();
+  keyReleaseConnection_.disconnect();
+  focusConnection_.disconnect();
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (!window || !window->get_is_toplevel()) return;
   // Before the window's own key bindings (which would take Enter and Space
-  // for its default widget): onKey hands the key to the focused widget first.
+  // for its default widget): onKey decides what goes to the focused widget.
   keyConnection_ = window->signal_key_press_event().connect(
       sigc::mem_fun(*this, &MainNavigationShell::onKey), false);
+  keyReleaseConnection_ = window->signal_key_release_event().connect(
+      [this](GdkEventKey* event) {
+        if (actingKey_ && *actingKey_ == event->hardware_keycode) actingKey_.reset();
+        return false;
+      },
+      false);
+  focusConnection_ = window->signal_set_focus().connect([this](Gtk::Widget* focus) {
+    // The shell holds the focus only until it moves on; then it is no stop
+    // on Tab's way.
+    if (focus != this) set_can_focus(false);
+    if (!focus) scope_.defer([this] { keepFocusInShell(); });
+  });
+}
+
+void MainNavigationShell::keepFocusInShell() {
+  // The focus fell back to the window (the control that held it went away):
+  // it returns to the shell, inside which every screen and shortcut lives.
+  // The shell holds it only until something inside takes it (the dialer
+  // claims it for its number field at once).
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window || !window->get_is_toplevel() || !get_mapped()) return;
+  if (window->get_focus()) return;
+  // Not from under an open dialog: the focus stays its own.
+  if (VelkiraLayerHost* host = VelkiraLayerHost::of(*shell_); host && host->topLayer()) return;
+  set_can_focus(true);
+  grab_focus();
+}
+
+bool MainNavigationShell::on_focus(Gtk::DirectionType direction) {
+  // Tab from the shell itself goes on into the screens, as it would from
+  // nowhere: the shell is no stop on its way.
+  if (get_can_focus() && is_focus()) set_can_focus(false);
+  return Gtk::Box::on_focus(direction);
 }
 
 bool MainNavigationShell::escapeClosesSomething() {
@@ -378,37 +419,74 @@ bool MainNavigationShell::onKey(GdkEventKey* event) {
   if (VelkiraLayerHost* host = VelkiraLayerHost::of(*shell_); host && host->topLayer()) {
     return false;
   }
+  // A key held down after it acted: its repeats do nothing more. A held
+  // Enter answers once, and its repeats reach no field or button that would
+  // place a call; a held Escape ends one call, not one after another.
+  const bool repeat = actingKey_ && *actingKey_ == event->hardware_keycode;
+  const VelkiraKeyModifiers mods = VelkiraKeyModifiers::of(event);
+  ShellKeyPress key;
+  key.keyval = event->keyval;
+  key.ctrl = mods.ctrl;
+  key.shift = mods.shift;
+  key.meta = mods.meta;
+  key.alt = mods.alt;
+  const SipState& sip = container_.read(sipControllerProvider);
+  // The calls the operator is not shown as theirs: the answering machine's,
+  // and ringing calls their line takes alone.
+  CallIdSet notTheOperators = container_.read(silentCallsProvider);
+  auto modeOf = [this](const std::string& lineId) {
+    return container_.read(lineModeProvider(lineId));
+  };
+  for (const SipCall& call : sip.ringingCalls()) {
+    if (ShellCallWatch::isSilenced(call, modeOf)) notTheOperators.insert(call.id);
+  }
+  const auto shortcut =
+      shellShortcutFor(key, container_.read(keyboardShortcutsProvider), sip, notTheOperators);
+  if (repeat) {
+    if (shortcut && shortcut->kind == ShellShortcut::Kind::goTo) act(*shortcut);
+    return true;
+  }
+  // A shortcut held with Ctrl or Meta is the shell's wherever the focus is:
+  // a text field would only type its digit (Super+1 in the dialer's field).
+  // While a call rings, Enter and Space answer it wherever the focus is,
+  // unless a text field types them: a focused button or row does not take
+  // them, and the dialer's field neither loads nor places a call with them.
+  // An open popover (the central filter's list) holds a grab: its item
+  // takes the key first.
+  const bool popoverOpen = gtk_grab_get_current() != nullptr;
+  if (shortcut && !popoverOpen &&
+      ((key.ctrl || key.meta) || (shortcut->kind == ShellShortcut::Kind::answer &&
+                                  !keepsAnswerKeys(window->get_focus())))) {
+    act(*shortcut);
+    actingKey_ = event->hardware_keycode;
+    return true;
+  }
   // The focused widget and its parents first: a text field types its Space
   // and Enter, a stack screen pops on Escape, a button takes its key.
   if (gtk_window_propagate_key_event(window->gobj(), event)) return true;
   if (event->keyval == GDK_KEY_Escape && escapeClosesSomething()) return true;
-
-  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
-  ShellKeyPress key;
-  key.keyval = event->keyval;
-  key.ctrl = mods & GDK_CONTROL_MASK;
-  key.shift = mods & GDK_SHIFT_MASK;
-  key.meta = mods & (GDK_SUPER_MASK | GDK_META_MASK);
-  key.alt = mods & GDK_MOD1_MASK;
-  const auto shortcut = shellShortcutFor(key, container_.read(keyboardShortcutsProvider),
-                                         container_.read(sipControllerProvider));
   if (!shortcut) return false;
+  act(*shortcut);
+  actingKey_ = event->hardware_keycode;
+  return true;
+}
+
+void MainNavigationShell::act(const ShellShortcut& shortcut) {
   auto& controller = container_.notifier(sipControllerProvider);
-  switch (shortcut->kind) {
+  switch (shortcut.kind) {
     case ShellShortcut::Kind::goTo:
-      goTo(shortcut->section);
+      goTo(shortcut.section);
       break;
     case ShellShortcut::Kind::answer:
-      platform::detach(controller.answer(shortcut->call.id));
+      platform::detach(controller.answer(shortcut.call.id));
       break;
     case ShellShortcut::Kind::hangup:
-      platform::detach(controller.hangup(shortcut->call.id));
+      platform::detach(controller.hangup(shortcut.call.id));
       break;
     case ShellShortcut::Kind::toggleMute:
-      platform::detach(controller.toggleMute(shortcut->call));
+      platform::detach(controller.toggleMute(shortcut.call));
       break;
   }
-  return true;
 }
 
 }  // namespace tavrin

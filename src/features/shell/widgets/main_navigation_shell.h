@@ -9,22 +9,34 @@
 // At start it wakes the services that run for the whole session and, right
 // after the current start-up step, starts the stored lines.
 //
-// Shortcuts come after everything that may want the key: an open dialog or
-// bottom sheet (while one is up no call shortcut acts), the focused widget
-// and its parents (a text field types its Space or Enter, a stack screen pops
-// on Escape), then an open side sheet or a screen over a section's root,
-// which Escape closes. Hanging up a live call by accident is the worst thing
-// this program can do, so Escape hangs up only when nothing else is open.
+// Keys: an open dialog or bottom sheet takes them first (while one is up no
+// call shortcut acts). A shortcut held with Ctrl or Meta (sections, Ctrl+H,
+// Meta+Shift+H, mute) goes before the focused widget, which would only type
+// it. While a call rings, Enter and Space answer it unless a
+// text field types them (the dialer's number field does not keep them: its
+// Enter would load or place a call instead). Then the focused widget and its
+// parents (a field types, the dialer clears its number on Escape, a stack
+// screen pops, or closes what it can close), then an open side sheet or a
+// screen over a section's root, which Escape closes; only then the
+// shortcuts. Hanging up a live call by accident is the worst thing this
+// program can do, so Escape hangs up only when nothing else is open, and a
+// key held down acts once.
+//
+// When the focus falls back to the window (its control went away) the shell
+// takes it, so that it stays inside the screens; on disposal the shell lets
+// go of the program's exit request.
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/state/container.h"
 #include "src/features/lines/domain/line_status.h"
 #include "src/features/shell/domain/app_section.h"
+#include "src/features/shell/presentation/app_exit.h"
 #include "src/features/shell/presentation/shell_model.h"
 #include "src/features/shell/widgets/shell_screens.h"
 #include "velkira/src/ui/shell/velkira_app_shell.h"
@@ -61,6 +73,7 @@ class MainNavigationShell : public Gtk::Box {
  protected:
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_focus(Gtk::DirectionType direction) override;
 
  private:
   void startServices();
@@ -70,6 +83,10 @@ class MainNavigationShell : public Gtk::Box {
   std::vector<VelkiraSectionItem> sectionItems() const;
   std::vector<VelkiraNotificationItem> headerItems();
   bool onKey(GdkEventKey* event);
+  void act(const ShellShortcut& shortcut);
+  // The focus fell back to the window: the shell takes it, so that it stays
+  // inside the shell (where the dialer claims it for its field).
+  void keepFocusInShell();
   // Escape closes an open side sheet or pops the front pane's stack.
   bool escapeClosesSomething();
   bool wide() const;
@@ -100,6 +117,10 @@ class MainNavigationShell : public Gtk::Box {
   std::unique_ptr<VelkiraAppShell> shell_;
   platform::Subscription followActions_;
   sigc::connection keyConnection_;
+  sigc::connection keyReleaseConnection_;
+  sigc::connection focusConnection_;
+  std::optional<guint16> actingKey_;  // the held key that fired a shortcut
+  std::unique_ptr<AppExitListener> exitListener_;
   VelkiraElementScope scope_;  // last
 };
 

@@ -61,6 +61,20 @@ platform::Task<bool> VelkiraNativeNotificationDriver::showNotification(
   co_return true;
 }
 
+platform::Task<void> VelkiraNativeNotificationDriver::cancelNotification(std::int64_t id) {
+  if (unavailable_ || !client_->connected()) co_return;
+  std::exception_ptr error;
+  try {
+    co_await client_->close(id);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    platform::debugPrint("VelkiraNativeNotificationDriver cancelNotification error: " +
+                         platform::describeException(error));
+  }
+}
+
 platform::Task<bool> VelkiraNativeNotificationDriver::requestPermissions() {
   // The desktop asks for no permission.
   co_return true;

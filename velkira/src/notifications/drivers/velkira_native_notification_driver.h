@@ -26,6 +26,7 @@ class VelkiraNativeNotificationDriver : public VelkiraNotificationDriver {
                                         std::optional<VelkiraNotificationChannel> channel,
                                         std::int64_t id,
                                         std::optional<std::string> payload) override;
+  platform::Task<void> cancelNotification(std::int64_t id) override;
   platform::Task<bool> requestPermissions() override;
   platform::Task<bool> hasPermission() override;
   platform::Task<VelkiraOsNotificationStatus> osStatus() override;

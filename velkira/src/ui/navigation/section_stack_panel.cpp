@@ -35,6 +35,10 @@ SectionStackPanel::SectionStackPanel(std::shared_ptr<VelkiraStackController> sta
     auto ws = VelkiraWorkspaceScope::of(*this);
     if (ws && ws->isSplit()) ws->closeScreen(*this);
   };
+  o.canClose = [this] {
+    auto ws = VelkiraWorkspaceScope::of(*this);
+    return ws && ws->isSplit();
+  };
   stackScreen().setOptions(o);
   subscription_ = this->stack()->addListener([this] { refresh(); });
   refresh();

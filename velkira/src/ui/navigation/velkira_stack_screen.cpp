@@ -20,6 +20,7 @@
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
 #include "velkira/src/ui/theme/velkira_theme_css.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_key_modifiers.h"
 #include "velkira/src/ui/workspace/velkira_pane_header_metrics.h"
 #include "velkira/src/ui/workspace/velkira_workspace_scope.h"
 
@@ -373,10 +374,21 @@ void VelkiraStackScreen::closeAction() {
   workspace->closeScreen(*this);
 }
 
+bool VelkiraStackScreen::canClose() {
+  if (options_.onClose) return !options_.canClose || options_.canClose();
+  auto workspace = VelkiraWorkspaceScope::of(*this);
+  if (workspace && VelkiraWorkspacePaneScopeOf::of(*this)) return true;
+  if (!workspace || !workspace->isSplit()) return VelkiraSideSheet::of(*this) != nullptr;
+  return true;
+}
+
 bool VelkiraStackScreen::on_key_press_event(GdkEventKey* event) {
-  const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
-  if ((event->keyval == GDK_KEY_Escape && mods == 0) ||
-      (event->keyval == GDK_KEY_Left && mods == GDK_MOD1_MASK)) {
+  const VelkiraKeyModifiers mods = VelkiraKeyModifiers::of(event);
+  const bool back = (event->keyval == GDK_KEY_Escape && mods.none()) ||
+                    (event->keyval == GDK_KEY_Left && mods.alt && !mods.ctrl && !mods.shift &&
+                     !mods.meta);
+  // A root with nothing to close does not take the key.
+  if (back && (controller_->depth() >= 2 || canClose())) {
     popAction();
     return true;
   }

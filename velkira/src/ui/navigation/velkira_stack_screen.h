@@ -2,7 +2,8 @@
 // Shows one stack: a header (back or close, title and subtitle, the top
 // entry's actions, the pin toggle, the close button) above the entries, of
 // which only the top is shown; the ones below keep their widgets and state
-// while covered. Escape and Alt+Left pop (closing at the root); a fast swipe
+// while covered. Escape and Alt+Left pop (closing at the root when there is
+// something to close); a fast swipe
 // to the right pops too. A new top fades in and slides from 8 % of its width.
 //
 // The entries' widgets stand in this screen only while it is in a window: a
@@ -35,6 +36,9 @@ struct VelkiraStackScreenOptions {
   std::function<void(bool)> onTogglePin;  // takes the new pinned value
   std::optional<bool> showPin;
   std::function<void()> onClose;
+  // Whether onClose has anything to close now (a section's root in an
+  // unsplit workspace has not); none: it always has.
+  std::function<bool()> canClose;
   std::optional<VelkiraColor> backgroundColor;
   std::optional<VelkiraIcon> leadingIcon;
   // At depth 1 the leading icon only marks the screen (a section's root
@@ -68,6 +72,10 @@ class VelkiraStackScreen : public Gtk::Box, public VelkiraWorkspaceScreen {
   // The close action: onClose, else the pane's closePane, else the side
   // sheet's close, else the workspace's closeScreen.
   void closeAction();
+  // Whether the close action would close something now. When it would not,
+  // Escape at the root is left to whatever is around the stack (the
+  // program's own shortcuts).
+  bool canClose();
   // The pinned state the header shows.
   bool pinnedState() const;
   // Lets every entry's widget go (for a move of the stack elsewhere).

@@ -9,6 +9,7 @@
 #include "velkira/src/ui/shell/velkira_side_bar_handle.h"
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_key_modifiers.h"
 
 namespace {
 
@@ -295,9 +296,8 @@ void VelkiraAppShell::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
 }
 
 bool VelkiraAppShell::onShortcut(GdkEventKey* event) {
-  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
-  const bool command = (mods & (GDK_CONTROL_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0 &&
-                       (mods & ~(GDK_CONTROL_MASK | GDK_SUPER_MASK | GDK_META_MASK)) == 0;
+  const VelkiraKeyModifiers mods = VelkiraKeyModifiers::of(event);
+  const bool command = (mods.ctrl || mods.meta) && !mods.shift && !mods.alt;
   if (!command) return false;
   if (event->keyval == GDK_KEY_backslash) {
     VelkiraHapticX::trigger(VelkiraHaptic::selection);

@@ -31,6 +31,10 @@ VelkiraWorkspaceStackPanel::VelkiraWorkspaceStackPanel(
   }
   VelkiraStackScreenOptions o = screen_.options();
   o.onClose = [this] { closeAction(); };
+  o.canClose = [this] {
+    return static_cast<bool>(options_.onClose) || VelkiraWorkspaceScope::of(*this) ||
+           VelkiraSideSheet::of(*this) != nullptr;
+  };
   o.onTogglePin = [this](bool value) { pinAction(value); };
   screen_.setOptions(o);
   pack_start(screen_, true, true);

@@ -143,6 +143,27 @@ platform::Task<void> VelkiraDesktopNotificationClient::show(std::int64_t id, std
                                                             std::string body) {
   auto self = shared_from_this();
   if (!connection_) throw notConnected();
+  // On its way from here until the service names it: a close meanwhile
+  // waits for that name.
+  ++pendingShows_[id];
+  std::optional<std::uint32_t> serviceId;
+  std::exception_ptr error;
+  try {
+    serviceId = co_await notify(id, std::move(title), std::move(body));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (--pendingShows_[id] == 0) pendingShows_.erase(id);
+  const bool closeNow = !pendingShows_.count(id) && closeWhenShown_.erase(id) > 0;
+  if (error) std::rethrow_exception(error);
+  serviceIds_[id] = *serviceId;
+  // Closed while the service was still answering: it goes now.
+  if (closeNow) co_await close(id);
+}
+
+platform::Task<std::uint32_t> VelkiraDesktopNotificationClient::notify(std::int64_t id,
+                                                                       std::string title,
+                                                                       std::string body) {
   // D-Bus strings must be UTF-8; network text may not be.
   title = validUtf8(title);
   body = validUtf8(body);
@@ -176,7 +197,18 @@ platform::Task<void> VelkiraDesktopNotificationClient::show(std::int64_t id, std
   VariantPtr reply = co_await callService(connection_, "Notify", parameters, "(u)");
   guint32 serviceId = 0;
   g_variant_get(reply.get(), "(u)", &serviceId);
-  serviceIds_[id] = serviceId;
+  co_return serviceId;
+}
+
+platform::Task<void> VelkiraDesktopNotificationClient::close(std::int64_t id) {
+  auto self = shared_from_this();
+  if (!connection_) throw notConnected();
+  if (pendingShows_.count(id)) closeWhenShown_.insert(id);
+  auto it = serviceIds_.find(id);
+  if (it == serviceIds_.end()) co_return;
+  const std::uint32_t serviceId = it->second;
+  serviceIds_.erase(it);
+  co_await callService(connection_, "CloseNotification", g_variant_new("(u)", serviceId), "()");
 }
 
 std::optional<std::uint32_t> VelkiraDesktopNotificationClient::serviceIdFor(std::int64_t id) const {

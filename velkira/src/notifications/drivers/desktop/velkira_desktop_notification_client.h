@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ class VelkiraDesktopNotificationClient
   // Fails when not connected or the service refuses.
   platform::Task<void> show(std::int64_t id, std::string title, std::string body);
 
+  // Sends CloseNotification with the service's id of the notification shown
+  // with this id, and forgets it. One still on its way (Notify not answered
+  // yet) is closed as soon as the service names it. Nothing for an id the
+  // client knows nothing of. Fails when not connected or the service refuses.
+  platform::Task<void> close(std::int64_t id);
+
   // GetCapabilities. Fails when not connected or the service does not answer.
   platform::Task<std::vector<std::string>> capabilities();
 
@@ -61,6 +68,8 @@ class VelkiraDesktopNotificationClient
  private:
   VelkiraDesktopNotificationClient() = default;
   void onClosed(std::uint32_t serviceId);
+  // Notify; completes with the service's id.
+  platform::Task<std::uint32_t> notify(std::int64_t id, std::string title, std::string body);
   static void closedSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                            GVariant* parameters, gpointer self);
 
@@ -69,4 +78,6 @@ class VelkiraDesktopNotificationClient
   std::string defaultActionLabel_ = "Open";
   std::optional<bool> bodyMarkup_;  // known once the capabilities were read
   std::map<std::int64_t, std::uint32_t> serviceIds_;
+  std::map<std::int64_t, int> pendingShows_;  // Notify sent, not answered yet
+  std::set<std::int64_t> closeWhenShown_;
 };

@@ -1,0 +1,196 @@
+// The desk worked from the keyboard of a real desktop: the program on a
+// display of its own under a window manager, key presses and clicks made by
+// the X server (XTEST), the
+// focus where the operator's own hands leave it, results read on the wire.
+//
+// - A call rings while the dialer's number field has the focus (a number
+//   half typed in it): Enter answers the caller (its 200 OK) and places no
+//   call of its own (no INVITE leaves the program); Escape first clears the
+//   number, the next one hangs up (BYE).
+// - On the lines board chosen with the mouse, Enter answers and Escape hangs
+//   up; the same after a held call is taken back with a click on "Retomar".
+// - Super+2 and Super+1 choose the sections; Super+Shift+H hangs up.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/e2e/seeded_program.h"
+#include "tests/support/e2e/x_input.h"
+#include "tests/support/peer_process.h"
+#include "tests/support/stored_lines.h"
+#include "tests/tavrin_linphone/calls/call_fixture.h"
+#include "tests/tavrin_linphone/media/shared_pulse.h"
+
+namespace {
+
+using namespace testing_support;
+using call_test::sippPeer;
+using call_test::sippReport;
+
+bool deskGot(const Sipp& sipp, const std::string& status) {
+  for (const std::string& m : engine_test::receivedMessages(sipp)) {
+    const std::size_t first = m.find_first_not_of("\r\n ");
+    if (first != std::string::npos && m.compare(first, status.size(), status) == 0) return true;
+  }
+  return false;
+}
+
+// How many calls the line "ana" placed through the registrar.
+int invitesFromAna(Kamailio& kamailio) {
+  const std::string log = kamailio.process().output();
+  int n = 0;
+  for (std::size_t at = log.find("new INVITE from ana "); at != std::string::npos;
+       at = log.find("new INVITE from ana ", at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+struct DeskKeyboard : ::testing::Test {
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    // A desktop of its own first: the accessibility session and the program
+    // run there.
+    ASSERT_TRUE(DesktopWindowManager::shared().running()) << DesktopWindowManager::shared().log();
+    AccessibilitySession::shared();
+    ASSERT_TRUE(media_test::SharedPulse::server().waitReady())
+        << media_test::SharedPulse::server().log();
+    ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
+    storeLines(env, kamailio, {"ana"});
+    program = std::make_unique<SeededProgram>(env);
+    ASSERT_TRUE(program->app) << program->process->output();
+    ASSERT_TRUE(waitUntil([&] { return boundLines(kamailio, {"ana"}) == 1; }, 30000, 200))
+        << kamailio.rpc("ul.dump") << program->process->output();
+    input = std::make_unique<XInput>();
+    ASSERT_TRUE(*input) << "no XTEST on this display";
+    ASSERT_TRUE(input->focusWindowOf(program->process->pid())) << program->process->output();
+    at = "127.0.0.1:" + std::to_string(kamailio.port());
+  }
+  void TearDown() override {
+    if (!program) return;
+    EXPECT_TRUE(program->process->running()) << program->process->output();
+    program->process->stop(6000);
+  }
+
+  std::unique_ptr<Sipp> ring(const std::string& scenario, const std::string& caller) {
+    return std::make_unique<Sipp>(sippPeer(
+        scenario, {{"ruri", "sip:ana@" + at}, {"to_uri", "sip:ana@127.0.0.1"}, {"caller", caller}},
+        at));
+  }
+  // Waits for the ringing card, then presses the key that should answer.
+  ::testing::AssertionResult answerWith(Sipp& caller, const std::string& key) {
+    if (!program->app.waitFor("Atender", "push button", 15000)) {
+      return ::testing::AssertionFailure() << "no ringing card\n"
+                                           << sippReport(caller) << accessibleTree(program->app);
+    }
+    input->press(key);
+    if (!waitUntil([&] { return deskGot(caller, "SIP/2.0 200"); }, 10000)) {
+      return ::testing::AssertionFailure() << key << " did not answer\n" << sippReport(caller);
+    }
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult hungUpBy(Sipp& caller, const std::string& key) {
+    input->press(key);
+    if (!call_test::finished(caller)) {
+      return ::testing::AssertionFailure() << key << " did not hang up\n" << sippReport(caller);
+    }
+    if (engine_test::receivedRequests(caller, "BYE").size() != 1u) {
+      return ::testing::AssertionFailure() << sippReport(caller);
+    }
+    // The desk is empty again before the next caller.
+    if (!waitUntil([&] { return !program->app.findFresh("Colgar", "toggle button"); }, 10000)) {
+      return ::testing::AssertionFailure() << accessibleTree(program->app);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  Kamailio kamailio{"secreto"};
+  StorageTestEnv env;
+  std::unique_ptr<SeededProgram> program;
+  std::unique_ptr<XInput> input;  // on the test's own desktop
+  std::string at;
+};
+
+TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
+  // The program opens on the dialer, its field focused: the operator types.
+  for (const char* digit : {"2", "0", "0", "1"}) ASSERT_TRUE(input->press(digit));
+  ASSERT_TRUE(program->app.waitFor("Agregar 2001 a la agenda", "push button", 5000))
+      << "the digits went into the field\n"
+      << accessibleTree(program->app);
+
+  auto caller = ring("uac_call_waits_bye.xml", "llamante");
+  ASSERT_TRUE(answerWith(*caller, "Return"));
+  ASSERT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000))
+      << accessibleTree(program->app);
+  EXPECT_EQ(invitesFromAna(kamailio), 0) << kamailio.process().output();
+  EXPECT_TRUE(program->app.findFresh("Agregar 2001 a la agenda", "push button"))
+      << "the typed number stays";
+
+  // Escape clears the number first; the next Escape hangs up.
+  input->press("Escape");
+  ASSERT_TRUE(waitUntil([&] { return !program->app.findFresh("Agregar 2001 a la agenda"); }, 5000))
+      << accessibleTree(program->app);
+  EXPECT_TRUE(engine_test::receivedRequests(*caller, "BYE").empty()) << sippReport(*caller);
+  EXPECT_TRUE(hungUpBy(*caller, "Escape"));
+  EXPECT_EQ(invitesFromAna(kamailio), 0) << kamailio.process().output();
+}
+
+TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp) {
+  auto lines = program->app.waitFor("Líneas", "push button", 5000);
+  ASSERT_TRUE(lines) << accessibleTree(program->app);
+  ASSERT_TRUE(input->click(*lines));
+  ASSERT_TRUE(program->app.waitFor("Mostrar detalles", "", 5000))
+      << accessibleTree(program->app);
+
+  {
+    auto caller = ring("uac_call_waits_bye.xml", "llamante");
+    ASSERT_TRUE(answerWith(*caller, "Return"));
+    ASSERT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000));
+    EXPECT_TRUE(hungUpBy(*caller, "Escape"));
+  }
+  {
+    // Answered, held, then taken back with the mouse.
+    auto caller = ring("uac_call_held_resumed_waits_bye.xml", "esperando");
+    ASSERT_TRUE(answerWith(*caller, "KP_Enter"));
+    auto hold = program->app.waitFor("Espera", "toggle button", 10000);
+    ASSERT_TRUE(hold) << accessibleTree(program->app);
+    ASSERT_TRUE(hold->activate());
+    auto take = program->app.waitFor("Retomar", "push button", 10000);
+    ASSERT_TRUE(take) << sippReport(*caller) << accessibleTree(program->app);
+    ASSERT_TRUE(
+        waitUntil([&] { return engine_test::receivedRequests(*caller, "ACK").size() >= 1u; }, 10000))
+        << "the hold is acknowledged before the next request\n"
+        << sippReport(*caller);
+    ASSERT_TRUE(input->click(*take));
+    ASSERT_TRUE(waitUntil(
+        [&] { return engine_test::receivedRequests(*caller, "INVITE").size() >= 2u; }, 10000))
+        << sippReport(*caller);
+    ASSERT_TRUE(
+        waitUntil([&] { return engine_test::receivedRequests(*caller, "ACK").size() >= 2u; }, 10000))
+        << sippReport(*caller);
+    EXPECT_TRUE(hungUpBy(*caller, "Escape"));
+  }
+  {
+    // The sections by Super, and Super+Shift+H hangs up.
+    input->press("super+2");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return !program->app.findFresh("Mostrar detalles");
+        },
+        5000))
+        << "Super+2 shows the dialer\n"
+        << accessibleTree(program->app);
+    input->press("super+1");
+    ASSERT_TRUE(program->app.waitFor("Mostrar detalles", "", 5000))
+        << "Super+1 shows the lines\n"
+        << accessibleTree(program->app);
+    auto caller = ring("uac_call_waits_bye.xml", "llamante");
+    ASSERT_TRUE(answerWith(*caller, "space"));
+    ASSERT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000));
+    EXPECT_TRUE(hungUpBy(*caller, "super+shift+h"));
+  }
+  EXPECT_EQ(invitesFromAna(kamailio), 0) << kamailio.process().output();
+}
+
+}  // namespace
