@@ -8,6 +8,7 @@
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_focus.h"
 #include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
@@ -128,6 +129,14 @@ void CentralEditScreen::showErrors(const CentralFormErrors& errors) {
   host_.setError(errors.host);
   port_.setError(errors.port);
   ws_.setError(errors.wsUrl);
+  // The first field in error, in the form's order, in view and focused.
+  if (errors.host) {
+    VelkiraFormFocus::reveal(host_, host_.entry());
+  } else if (errors.port) {
+    VelkiraFormFocus::reveal(port_, port_.entry());
+  } else if (errors.wsUrl) {
+    VelkiraFormFocus::reveal(ws_, ws_.entry());
+  }
 }
 
 platform::Task<void> CentralEditScreen::save(VelkiraAliveToken alive) {

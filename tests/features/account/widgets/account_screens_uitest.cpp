@@ -263,6 +263,61 @@ TEST_F(AccountScreens, ACentralAndALineAreCreatedEditedAndDeletedFromTheWindow) 
                keyring->entries().at("sip_passwords").find("clave9") != std::string::npos);
 }
 
+// A save refused for a field out of view scrolls the form to it and puts the
+// cursor there: the first field in error, in the form's order.
+TEST_F(AccountScreens, ARefusedSaveBringsTheFirstFieldInErrorIntoViewAndFocusesIt) {
+  Central central;
+  central.id = "pbx-1";
+  central.domain = "pbx.example";
+  awaitTask(container.notifier(centralsProvider).save(central));
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+  press(window, "Agregar cuenta");
+  ASSERT_EQ(top(), "Nueva cuenta");
+  choose(window, "Central", centralChoiceText(central));
+  // Unfolded, the line's audio pushes the buttons far below the fields.
+  for (auto* e : findAll<Gtk::Expander>(*host)) e->set_expanded(true);
+  settleAll(window);
+  auto* scroller = findFirst<Gtk::ScrolledWindow>(*stack->top()->stackable->stackContent());
+  ASSERT_NE(scroller, nullptr);
+  auto adjustment = scroller->get_vadjustment();
+  // Whether the whole of w lies in the form's visible page.
+  auto inView = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    Gtk::Widget* content = scroller->get_child();
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+    if (!w.translate_coordinates(*content, 0, 0, x, y)) return false;
+    return y >= adjustment->get_value() &&
+           y + w.get_allocated_height() <= adjustment->get_value() + adjustment->get_page_size();
+  };
+  auto scrollToEnd = [&] {
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    settleAll(window);
+  };
+  const struct {
+    const char* user;
+    const char* password;
+    const char* field;  // the entry that must be in view and focused
+  } cases[] = {
+      {"101", "", "Contraseña SIP"},
+      {"", "", "Interno"},  // the first of two
+      {"", "clave", "Interno"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    entry("Interno").set_text(c.user);
+    entry("Contraseña SIP").set_text(c.password);
+    scrollToEnd();
+    ASSERT_FALSE(inView(entry(c.field))) << "the form is scrolled past the field";
+    press(window, "Guardar sin registrar");
+    EXPECT_TRUE(container.read(accountsProvider).empty());
+    EXPECT_TRUE(inView(entry(c.field))) << "scrolled back to the field in error";
+    EXPECT_EQ(window.window().get_focus(), &entry(c.field)) << "the cursor is in it";
+  }
+  writePng(window.window(), "account_edit_missing_password_1280x720");
+}
+
 // A line the PBX named "bench2" (a backup, an older version): its editor shows
 // the user as stored and keeps it when another field is saved, while typing
 // still takes only digits. Its answering machine is a button away, and the
