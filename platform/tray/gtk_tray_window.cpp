@@ -42,8 +42,12 @@ bool GtkTrayWindow::visible() const {
 void GtkTrayWindow::show() {
   GtkWindow* w = window();
   if (!w) return;
-  gtk_widget_show(GTK_WIDGET(w));
+  // Before it is mapped: a window hidden while still minimized (the window
+  // manager had not yet answered the restore) remembers that state and would
+  // be mapped minimized again, which the operator sees as a click that did
+  // nothing; mapped minimized, it also reads as a new minimize.
   gtk_window_deiconify(w);
+  gtk_widget_show(GTK_WIDGET(w));
   gtk_window_present(w);
 }
 
@@ -56,6 +60,10 @@ void GtkTrayWindow::restoreAndHide() {
   if (!w) return;
   gtk_window_deiconify(w);
   gtk_widget_hide(GTK_WIDGET(w));
+  // The restore above is only a request: hidden before the window manager
+  // answered it, the window still counts as minimized. Hidden, it is
+  // restored at once.
+  gtk_window_deiconify(w);
 }
 
 void GtkTrayWindow::requestClose() {

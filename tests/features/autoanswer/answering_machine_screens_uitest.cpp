@@ -97,6 +97,12 @@ TEST_F(AnsweringMachineScreens, EveryChangeIsSavedAtOnce) {
   showIn(window, screen);
   EXPECT_NE(findLabel(screen, "Si no se atiende en 15 s"), nullptr);
   EXPECT_NE(findByName(screen, "Escuchar"), nullptr) << "the line's greeting can be heard";
+  // The theme's buttons, as on every other screen, not GTK's stock grey.
+  for (const char* name : {"Escuchar", "Grabar nueva", "Administrar grabaciones"}) {
+    Gtk::Widget* button = findByName(screen, name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_TRUE(button->get_style_context()->has_class("velkira-outlined-button")) << name;
+  }
 
   auto* toggle = findFirst<Gtk::Switch>(screen);
   ASSERT_NE(toggle, nullptr);

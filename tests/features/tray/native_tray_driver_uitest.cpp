@@ -29,6 +29,7 @@
 #include "tests/support/run_loop.h"
 #include "tests/support/test_lines.h"
 #include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/x11_windows.h"
 #include "tests/velkira/notifications/fake_notification_server.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
@@ -318,6 +319,37 @@ TEST_F(NativeTrayDriverTest, MinimizeToTrayHidesTheWindowOnlyWhenOn) {
   EXPECT_FALSE(windowShown()) << "minimize-to-tray on: the window goes to the tray";
   ASSERT_TRUE(tray.activate(*item));
   EXPECT_TRUE(runUntil([&] { return windowShown(); }));
+}
+
+// A real minimize, as the window manager does it (the window unmapped from
+// outside), hides the window into the tray; one click on the icon brings it
+// back, mapped and not minimized, and it stays; again after a second round.
+TEST_F(NativeTrayDriverTest, OneClickOnTheIconBringsBackAWindowMinimizedToTheTray) {
+  StatusNotifierHost tray(bus.address());
+  startTray();
+  auto item = tray.waitForItem();
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(runUntil([&] { return driver->iconShown(); }));
+  awaitTask(c().notifier(minimizeToTrayProvider).set(true));
+  settleApp();
+  GdkWindow* gdkWindow = window().get_window()->gobj();
+  auto minimized = [&] {
+    return (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  };
+  auto onScreen = [&] {
+    return windowShown() && gdk_window_is_viewable(gdkWindow) && !minimized();
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(runUntil(onScreen)) << "the window is on screen to begin with";
+    ASSERT_TRUE(minimizeAsWindowManager(gdkWindow));
+    ASSERT_TRUE(runUntil([&] { return !windowShown(); })) << "minimized into the tray";
+    runFor(100);
+    ASSERT_TRUE(tray.activate(*item));
+    EXPECT_TRUE(runUntil(onScreen)) << "one click brings it back";
+    runFor(300);
+    EXPECT_TRUE(onScreen()) << "and it stays: shown, mapped, not minimized";
+  }
 }
 
 // "Salir" turns close-to-tray off in the shell, then asks for the window's

@@ -150,4 +150,15 @@ bool screenshotWindowOf(pid_t pid, const std::string& pngPath) {
   return ok;
 }
 
+bool minimizeAsWindowManager(GdkWindow* window) {
+  if (!window || !GDK_IS_X11_WINDOW(window)) return false;
+  // A second connection, as the window manager's own: the unmap reaches the
+  // program as an event it did not cause.
+  Display_ display;
+  if (!display.d) return false;
+  XUnmapWindow(display.d, GDK_WINDOW_XID(window));
+  XFlush(display.d);
+  return true;
+}
+
 }  // namespace testing_support

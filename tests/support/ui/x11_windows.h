@@ -2,6 +2,7 @@
 // Another process's windows on the test's X display, found and closed as a
 // window manager would: the close button of a window is a WM_DELETE_WINDOW
 // message from the window manager, and that is what closeWindowsOf sends.
+#include <gdk/gdk.h>
 #include <sys/types.h>
 
 #include <string>
@@ -19,5 +20,10 @@ bool resizeWindowOf(pid_t pid, int width, int height);
 // Writes what the screen shows of the process's first closable window to a
 // PNG file (GTK must be initialised on the same display); false without one.
 bool screenshotWindowOf(pid_t pid, const std::string& pngPath);
+
+// Minimizes one of this process's own windows as a window manager does on the
+// X server: it unmaps the window without the program asking (the test's
+// display has no window manager; GDK then reads the window as minimized).
+bool minimizeAsWindowManager(GdkWindow* window);
 
 }  // namespace testing_support

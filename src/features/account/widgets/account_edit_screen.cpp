@@ -14,6 +14,7 @@
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_focus.h"
 #include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
@@ -253,6 +254,16 @@ void AccountEditScreen::showErrors(const AccountFormErrors& errors) {
   password_.setError(errors.password);
   authUser_.setError(errors.authUser);
   if (errors.authUser) advanced_.set_expanded(true);
+  // The first field in error, in the form's order, in view and focused.
+  if (errors.central) {
+    VelkiraFormFocus::reveal(centralRow_, central_);
+  } else if (errors.user) {
+    VelkiraFormFocus::reveal(user_, user_.entry());
+  } else if (errors.password) {
+    VelkiraFormFocus::reveal(passwordRow_, password_.entry());
+  } else if (errors.authUser) {
+    VelkiraFormFocus::reveal(authUser_, authUser_.entry());
+  }
 }
 
 void AccountEditScreen::setSaving(bool saving) {

@@ -4,6 +4,7 @@
 
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_form_wheel.h"
 
 namespace tavrin {
@@ -90,6 +91,9 @@ AutoAnswerScreen::AutoAnswerScreen(platform::state::Container& container, SipAcc
   greetingBox_.pack_start(greetingLabel_, false, false);
   VelkiraAccessible::setName(greeting_, "Lo que escucha quien llama");
   greetingBox_.pack_start(greeting_, false, false);
+  // The theme's buttons, as on the other screens (not GTK's stock grey).
+  applyButtonStyle(recordNew_, VelkiraButtonStyle::outlined);
+  applyButtonStyle(manage_, VelkiraButtonStyle::outlined);
   greetingButtons_.pack_end(manage_, false, false);
   greetingButtons_.pack_end(recordNew_, false, false);
   greetingBox_.pack_start(greetingButtons_, false, false);
@@ -227,6 +231,7 @@ void AutoAnswerScreen::apply(const AutoAnswerScreenState& s) {
   } else if (!play_ || play_->path() != *s.playPath) {
     if (play_) greetingButtons_.remove(*play_);
     play_ = std::make_unique<AudioPlayButton>(scope_.container(), *s.playPath, true);
+    applyButtonStyle(*play_, VelkiraButtonStyle::outlined);
     greetingButtons_.pack_start(*play_, false, false);
     play_->show_all();
   }

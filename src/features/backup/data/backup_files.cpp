@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
+
+#include "platform/async/background.h"
 
 namespace tavrin {
 namespace {
@@ -65,13 +67,56 @@ void writeBackupFile(const std::string& path, const std::string& text, bool owne
   }
 }
 
-std::string readBackupFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) failWithErrno(path);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) failWithErrno(path);
-  std::string text = bytes.str();
+namespace {
+
+[[noreturn]] void failTooLarge(std::optional<std::size_t> size, std::size_t maxBytes) {
+  std::string told = "es demasiado grande para ser una copia de la configuración (";
+  // A size that reads as the limit itself says nothing.
+  if (size && megabytesText(*size) != megabytesText(maxBytes)) {
+    told += "tiene " + megabytesText(*size) + "; ";
+  }
+  throw std::runtime_error(told + "el máximo es " + megabytesText(maxBytes) + ")");
+}
+
+}  // namespace
+
+std::string megabytesText(std::size_t bytes) {
+  const std::size_t tenths = (bytes / 1024 * 10 + 512) / 1024;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "," + std::to_string(tenths % 10);
+  return text + " MB";
+}
+
+std::string readBackupFile(const std::string& path, std::size_t maxBytes) {
+  // Closed however this ends; a failure's message is made (errno read) before.
+  struct OpenFile {
+    int fd;
+    ~OpenFile() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) failWithErrno(path);
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) failWithErrno(path);
+  const bool regular = S_ISREG(info.st_mode);
+  // Its size first: a file too large is refused before a byte of it is read.
+  if (regular && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+    failTooLarge(static_cast<std::size_t>(info.st_size), maxBytes);
+  }
+  std::string text;
+  if (regular) text.reserve(static_cast<std::size_t>(info.st_size));
+  // One byte more than allowed tells a file that grew, or one without a size.
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failWithErrno(path);
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > maxBytes) failTooLarge(std::nullopt, maxBytes);
+  }
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     throw std::runtime_error("el archivo no es texto UTF-8 válido");
   }
@@ -91,7 +136,10 @@ platform::Task<std::optional<std::string>> pickJsonFile(BackupFileChooser& choos
   auto asking = chooser.openPath();
   const std::optional<std::string> path = co_await asking;
   if (!path) co_return std::nullopt;
-  co_return readBackupFile(*path);
+  auto reading = platform::runInBackground<std::string>(
+      [file = *path] { return readBackupFile(file); });
+  std::string text = co_await reading;
+  co_return std::move(text);
 }
 
 }  // namespace tavrin

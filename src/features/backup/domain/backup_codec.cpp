@@ -118,18 +118,17 @@ const Json& objectList(const Json* value, const char* key) {
 }
 
 // Keeps each list's ids unique: a usable id is taken as it is, any other gets
-// one made from the prefix, the clock and the item's position.
+// one made from the prefix, the clock (read once per file) and the item's position.
 class IdRule {
  public:
-  explicit IdRule(std::string prefix) : prefix_(std::move(prefix)) {}
+  IdRule(std::string prefix, std::int64_t micros) : prefix_(std::move(prefix)), micros_(micros) {}
 
   std::string idFor(const Json& item, std::size_t index) {
     if (auto id = nonEmptyText(member(item, "id")); id && !taken_.count(*id)) {
       taken_.insert(*id);
       return *id;
     }
-    std::string made = prefix_ + "-" + std::to_string(platform::nowMicrosSinceEpoch()) + "-" +
-                       std::to_string(index);
+    std::string made = prefix_ + "-" + std::to_string(micros_) + "-" + std::to_string(index);
     while (taken_.count(made)) made += "-x";
     taken_.insert(made);
     return made;
@@ -137,12 +136,13 @@ class IdRule {
 
  private:
   std::string prefix_;
+  std::int64_t micros_;
   std::set<std::string> taken_;
 };
 
-std::vector<Central> readCentrals(const Json* value) {
+std::vector<Central> readCentrals(const Json* value, std::int64_t micros) {
   const Json& list = objectList(value, "centrals");
-  IdRule ids("pbx");
+  IdRule ids("pbx", micros);
   std::vector<Central> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json& item = list[i];
@@ -160,9 +160,9 @@ std::vector<Central> readCentrals(const Json* value) {
   return out;
 }
 
-std::vector<AccountBackup> readAccounts(const Json* value) {
+std::vector<AccountBackup> readAccounts(const Json* value, std::int64_t micros) {
   const Json& list = objectList(value, "accounts");
-  IdRule ids("acc");
+  IdRule ids("acc", micros);
   std::vector<AccountBackup> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Json item = list[i];
@@ -195,9 +195,9 @@ std::vector<AccountBackup> readAccounts(const Json* value) {
   return out;
 }
 
-std::vector<Contact> readContacts(const Json* value) {
+std::vector<Contact> readContacts(const Json* value, std::int64_t micros) {
   const Json& list = objectList(value, "contacts");
-  IdRule ids("ct");
+  IdRule ids("ct", micros);
   std::vector<Contact> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json& item = list[i];
@@ -275,6 +275,10 @@ std::string BackupCodec::encode(const BackupData& data) {
 }
 
 BackupData BackupCodec::decode(std::string_view text) {
+  return decode(text, platform::nowMicrosSinceEpoch());
+}
+
+BackupData BackupCodec::decode(std::string_view text, std::int64_t micros) {
   const Json file = parse(text);
   if (!file.is_object()) refuse(kNotOurs);
   const Json* format = member(file, "format");
@@ -282,11 +286,11 @@ BackupData BackupCodec::decode(std::string_view text) {
 
   BackupData data;
   if (name == kAccountsFormat) {
-    data.accounts = readAccounts(member(file, "accounts"));
+    data.accounts = readAccounts(member(file, "accounts"), micros);
     return data;
   }
   if (name == kContactsFormat) {
-    data.contacts = readContacts(member(file, "contacts"));
+    data.contacts = readContacts(member(file, "contacts"), micros);
     return data;
   }
   if (name != kFormat) refuse(kNotOurs);
@@ -294,9 +298,9 @@ BackupData BackupCodec::decode(std::string_view text) {
   checkVersion(file);
   const Json* sections = member(file, "sections");
   if (!sections || !sections->is_object()) refuse("Falta \"sections\"");
-  if (const Json* v = member(*sections, "centrals")) data.centrals = readCentrals(v);
-  if (const Json* v = member(*sections, "accounts")) data.accounts = readAccounts(v);
-  if (const Json* v = member(*sections, "contacts")) data.contacts = readContacts(v);
+  if (const Json* v = member(*sections, "centrals")) data.centrals = readCentrals(v, micros);
+  if (const Json* v = member(*sections, "accounts")) data.accounts = readAccounts(v, micros);
+  if (const Json* v = member(*sections, "contacts")) data.contacts = readContacts(v, micros);
   if (const Json* v = member(*sections, "featureCodes")) data.featureCodes = readFeatureCodes(v);
   return data;
 }

@@ -12,6 +12,7 @@
 // Pure: no storage, keyring or screen. Reading takes a file whole or not at
 // all: the first thing wrong raises BackupFormatException with a sentence for
 // the operator, and nothing else escapes decode.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ class BackupCodec {
   // The file's parts. Ids are kept where they are usable (the importers merge
   // on them) and made anew where they are missing or repeated within a list.
   static BackupData decode(std::string_view text);
+  // The same with the clock read beforehand: made ids carry madeIdMicros.
+  // Touches nothing shared, so it may run off the main thread.
+  static BackupData decode(std::string_view text, std::int64_t madeIdMicros);
 };
 
 }  // namespace tavrin

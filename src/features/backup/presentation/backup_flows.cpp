@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/background.h"
 #include "platform/async/clock.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -18,6 +19,7 @@
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/feature_codes/data/feature_codes_notifier.h"
+#include "tavrin_sip/src/sip_text.h"
 
 namespace tavrin {
 namespace {
@@ -37,14 +39,31 @@ std::string errorText(const std::exception_ptr& error) {
 
 }  // namespace
 
+BackupImportValidator::BackupImportValidator()
+    : BackupImportValidator([](std::string_view text) { return BackupCodec::decode(text); }) {}
+
+BackupImportValidator::BackupImportValidator(Decode decode) : decode_(std::move(decode)) {}
+
 std::optional<std::string> BackupImportValidator::operator()(const std::string& trimmedText) {
   try {
-    data_ = BackupCodec::decode(trimmedText);
+    data_ = decode_(trimmedText);
   } catch (const BackupFormatException& e) {
     return e.message();
   }
   if (data_->isEmpty()) return std::string(backup_texts::kNothingInFile);
   return std::nullopt;
+}
+
+bool fitsImportField(std::string_view text) {
+  if (text.size() > kImportFieldMaxBytes) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end - start > kImportFieldMaxLine) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 BackupFlows::BackupFlows(platform::state::Container& container) : container_(container) {}
@@ -111,11 +130,35 @@ platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlo
     auto picking = pickJsonFile(*files);
     std::optional<std::string> text = co_await picking;
     if (!text) co_return std::monostate{};
-    co_return std::move(*text);
+    // Decoded now, beside the main loop, for the "Importar" that follows:
+    // parsing megabytes of JSON there would hold the window up.
+    auto shared = std::make_shared<const std::string>(std::move(*text));
+    const std::int64_t micros = platform::nowMicrosSinceEpoch();
+    auto decoding = platform::runInBackground<std::shared_ptr<const OpenedFile>>(
+        [shared, micros]() -> std::shared_ptr<const OpenedFile> {
+          auto file = std::make_shared<OpenedFile>();
+          file->trimmed = std::string(sip_text::trimBlanks(*shared));
+          try {
+            file->data = BackupCodec::decode(file->trimmed, micros);
+          } catch (...) {
+            file->refusal = std::current_exception();
+          }
+          return file;
+        });
+    opened_ = co_await decoding;
+    co_return *shared;
   } catch (...) {
     failure = std::current_exception();
   }
   co_return BackupToast{backup_texts::kReadFailed + errorText(failure), true};
+}
+
+BackupData BackupFlows::decode(std::string_view trimmedText) const {
+  if (opened_ && opened_->trimmed == trimmedText) {
+    if (opened_->refusal) std::rethrow_exception(opened_->refusal);
+    return *opened_->data;
+  }
+  return BackupCodec::decode(trimmedText);
 }
 
 platform::Task<std::string> BackupFlows::importPasswordsWarning() {

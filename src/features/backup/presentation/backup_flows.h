@@ -10,9 +10,13 @@
 // owner-only. Import: a pasted or opened text is decoded and checked, then the
 // chosen parts are restored in the fixed order centrals, accounts, contacts,
 // feature codes, each by its owner's importer, merging or replacing.
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/async/task.h"
@@ -48,13 +52,27 @@ struct BackupExport {
 // accepted.
 class BackupImportValidator {
  public:
+  // Decodes a text (BackupCodec::decode unless told otherwise).
+  using Decode = std::function<BackupData(std::string_view trimmedText)>;
+  BackupImportValidator();
+  explicit BackupImportValidator(Decode decode);
+
   // The message under the field, or none when the text is accepted.
   std::optional<std::string> operator()(const std::string& trimmedText);
   const std::optional<BackupData>& data() const { return data_; }
 
  private:
+  Decode decode_;
   std::optional<BackupData> data_;
 };
+
+// Whether a text is shown in the import sheet's field. A long one is not: a
+// text view lays out each line whole, and a file of megabytes (or one line
+// of them) would hold the window up for seconds and take gigabytes; the
+// sheet then says what it holds instead.
+inline constexpr std::size_t kImportFieldMaxBytes = 512 * 1024;
+inline constexpr std::size_t kImportFieldMaxLine = 8 * 1024;
+bool fitsImportField(std::string_view text);
 
 class BackupFlows {
  public:
@@ -68,8 +86,15 @@ class BackupFlows {
   platform::Task<std::optional<BackupToast>> save(BackupExport file);
 
   // The import sheet's "Abrir archivo…": the file's text, none when
-  // cancelled; a failure comes back as the message for under the field.
+  // cancelled; a failure comes back as the message for under the field. The
+  // file is read and decoded off the main thread; decode() then gives that
+  // decoding for the same text instead of doing it again.
   platform::Task<std::variant<std::monostate, std::string, BackupToast>> openFile();
+  // BackupCodec::decode of a trimmed text, taken from the last opened file
+  // when it is that file's text.
+  BackupData decode(std::string_view trimmedText) const;
+  // Lets the last opened file and its decoding go (the sheet has closed).
+  void forgetOpenedFile() { opened_.reset(); }
 
   // The warning under the import's passwords checkbox, naming where the
   // passwords will be kept.
@@ -84,7 +109,15 @@ class BackupFlows {
  private:
   std::shared_ptr<BackupFileChooser> chooser() const;
 
+  // The last file opened, trimmed, and its decoding or the refusal.
+  struct OpenedFile {
+    std::string trimmed;
+    std::optional<BackupData> data;
+    std::exception_ptr refusal;
+  };
+
   platform::state::Container& container_;
+  std::shared_ptr<const OpenedFile> opened_;
 };
 
 }  // namespace tavrin

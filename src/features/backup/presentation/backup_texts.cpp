@@ -31,4 +31,8 @@ std::string importPasswordsWarning(bool plainFileVault) {
   return start + "las contraseñas quedan guardadas en el llavero del sistema.";
 }
 
+std::string openedFileNote(const std::string& size) {
+  return "Archivo de " + size + ", largo para mostrarlo acá: \"Importar\" lo toma tal cual.";
+}
+
 }  // namespace tavrin::backup_texts

@@ -53,6 +53,11 @@ inline constexpr const char* kReadFailed = "No se pudo leer el archivo: ";
 inline constexpr const char* kNoText = "Pegá el JSON o abrí un archivo";
 inline constexpr const char* kNothingInFile = "El archivo no trae nada para importar";
 
+// Under the import field in place of its text, for a file too long to show
+// there: its size, and that "Importar" takes it as it is (what the operator
+// writes or pastes then replaces it).
+std::string openedFileNote(const std::string& size);
+
 // "Centrales", "Cuentas", "Agenda", "Códigos de la central".
 const char* partName(BackupPart part);
 // The name, a blank and the count in parentheses: "Cuentas (3)".

@@ -89,10 +89,13 @@ platform::Task<void> BackupSection::runExport(VelkiraAliveToken alive) {
 
 platform::Task<void> BackupSection::runImport(VelkiraAliveToken alive) {
   auto flows = flows_;
-  auto validator = std::make_shared<BackupImportValidator>();
+  // An opened file was decoded while it was read: the validator takes that.
+  auto validator = std::make_shared<BackupImportValidator>(
+      [flows](std::string_view text) { return flows->decode(text); });
   auto sheet = JsonImportSheet::show(*this, flows,
                                      [validator](const std::string& t) { return (*validator)(t); });
   const std::optional<std::string> text = co_await sheet;
+  flows->forgetOpenedFile();
   // The validator's last accepted text is the one the sheet closed with.
   if (!text || !validator->data() || alive.expired()) co_return;
   const BackupData data = *validator->data();

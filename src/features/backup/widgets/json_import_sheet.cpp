@@ -2,6 +2,7 @@
 
 #include <gtkmm/clipboard.h>
 
+#include "src/features/backup/data/backup_files.h"
 #include "src/features/backup/presentation/backup_texts.h"
 #include "src/features/backup/widgets/json_text_style.h"
 #include "tavrin_sip/src/sip_text.h"
@@ -66,8 +67,18 @@ JsonImportSheet::JsonImportSheet(VelkiraModalRoute<std::string> route,
   hint_.set_xalign(0);
   hint_.get_style_context()->add_class("dim-label");
   pack_start(hint_, false, false);
+  // Their natural width bounded: the sheet sizes its body by the labels'
+  // height at that width, and a message measured on one long line showed
+  // only that line.
+  fileNote_.set_xalign(0);
+  fileNote_.set_line_wrap(true);
+  fileNote_.set_max_width_chars(60);
+  fileNote_.get_style_context()->add_class("dim-label");
+  fileNote_.set_no_show_all(true);
+  pack_start(fileNote_, false, false);
   error_.set_xalign(0);
   error_.set_line_wrap(true);
+  error_.set_max_width_chars(60);
   error_.set_lines(3);
   error_.set_ellipsize(Pango::ELLIPSIZE_END);
   error_.get_style_context()->add_class("error");
@@ -75,7 +86,9 @@ JsonImportSheet::JsonImportSheet(VelkiraModalRoute<std::string> route,
   pack_start(error_, false, false);
 
   field_.get_buffer()->signal_changed().connect([this] {
-    hint_.set_visible(field_.get_buffer()->get_text().empty());
+    // What the operator writes or pastes replaces an opened file's text.
+    if (!filling_) showOpened(nullptr);
+    hint_.set_visible(!opened_ && field_.get_buffer()->get_char_count() == 0);
     setError("");
   });
   paste_.signal_clicked().connect([this] { paste(); });
@@ -120,13 +133,31 @@ void JsonImportSheet::paste() {
       });
 }
 
+void JsonImportSheet::showOpened(std::shared_ptr<const std::string> text) {
+  opened_ = std::move(text);
+  fileNote_.set_visible(opened_ != nullptr);
+  if (opened_) fileNote_.set_text(backup_texts::openedFileNote(megabytesText(opened_->size())));
+}
+
 platform::Task<void> JsonImportSheet::openFile(std::weak_ptr<int> alive) {
   auto flows = flows_;
+  // One file at a time: the button waits for the one being read.
+  open_.set_sensitive(false);
   auto opening = flows->openFile();
-  const auto opened = co_await opening;
+  auto opened = co_await opening;
   if (alive.expired()) co_return;
-  if (const auto* text = std::get_if<std::string>(&opened)) {
-    field_.get_buffer()->set_text(*text);
+  open_.set_sensitive(true);
+  if (auto* text = std::get_if<std::string>(&opened)) {
+    filling_ = true;
+    if (fitsImportField(*text)) {
+      showOpened(nullptr);
+      field_.get_buffer()->set_text(*text);
+    } else {
+      showOpened(std::make_shared<const std::string>(std::move(*text)));
+      field_.get_buffer()->set_text("");
+    }
+    filling_ = false;
+    hint_.set_visible(!opened_ && field_.get_buffer()->get_char_count() == 0);
     setError("");
   } else if (const auto* failure = std::get_if<BackupToast>(&opened)) {
     setError(failure->message);
@@ -134,7 +165,8 @@ platform::Task<void> JsonImportSheet::openFile(std::weak_ptr<int> alive) {
 }
 
 void JsonImportSheet::submit() {
-  const std::string text(sip_text::trimBlanks(field_.get_buffer()->get_text().raw()));
+  const std::string text(opened_ ? sip_text::trimBlanks(*opened_)
+                                 : sip_text::trimBlanks(field_.get_buffer()->get_text().raw()));
   if (text.empty()) {
     setError(backup_texts::kNoText);
     return;

@@ -36,6 +36,8 @@ class JsonImportSheet : public Gtk::Box {
 
   Gtk::TextView& field() { return field_; }
   Gtk::Label& error() { return error_; }
+  Gtk::Label& fileNote() { return fileNote_; }
+  Gtk::Button& openButton() { return open_; }
   // The sheet's actions, made for the frame around it.
   Gtk::Button* makeCancelButton();
   Gtk::Button* makeImportButton();
@@ -43,6 +45,8 @@ class JsonImportSheet : public Gtk::Box {
  private:
   void setError(const std::string& message);
   void paste();
+  // A file's text kept for "Importar" instead of shown, or none.
+  void showOpened(std::shared_ptr<const std::string> text);
   platform::Task<void> openFile(std::weak_ptr<int> alive);
   void submit();
 
@@ -55,7 +59,12 @@ class JsonImportSheet : public Gtk::Box {
   Gtk::ScrolledWindow fieldScroller_;
   Gtk::TextView field_;
   Gtk::Label hint_;
+  // In place of the field's text for a file too long to show in it.
+  Gtk::Label fileNote_;
   Gtk::Label error_;
+  // That file's text, which "Importar" takes while the field is not edited.
+  std::shared_ptr<const std::string> opened_;
+  bool filling_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

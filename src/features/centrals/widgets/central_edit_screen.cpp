@@ -3,12 +3,15 @@
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/audio/widgets/field_title.h"
 #include "src/features/feature_codes/widgets/feature_codes_screen.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_focus.h"
 #include "velkira/src/ui/widgets/velkira_form_wheel.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
@@ -50,7 +53,7 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
 
   portRow_.pack_start(port_, true, true);
   transportTitle_.set_text("Transporte");
-  transportTitle_.set_xalign(0);
+  styleFieldTitle(transportTitle_);  // as bold as the text fields' titles beside it
   transportBox_.pack_start(transportTitle_, false, false);
   for (const char* name : kTransportNames) transport_.append(name);
   transport_.set_active(static_cast<int>(model_.form.transport));
@@ -89,6 +92,12 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
                     std::make_shared<FeatureCodesScreen>(scope_.container(), model_.base().id));
     });
     body_.pack_start(*codes, false, false);
+    // The delete icon beside its text, as "Borrar cuenta" has it.
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    box->pack_start(*Gtk::make_managed<VelkiraIconView>(kDeleteIcon, 18), false, false);
+    box->pack_start(*Gtk::make_managed<Gtk::Label>("Borrar central"), false, false);
+    delete_.add(*box);
+    VelkiraAccessible::setName(delete_, "Borrar central");
     applyButtonStyle(delete_, VelkiraButtonStyle::text);
     delete_.set_halign(Gtk::ALIGN_START);
     body_.pack_start(delete_, false, false);
@@ -128,6 +137,14 @@ void CentralEditScreen::showErrors(const CentralFormErrors& errors) {
   host_.setError(errors.host);
   port_.setError(errors.port);
   ws_.setError(errors.wsUrl);
+  // The first field in error, in the form's order, in view and focused.
+  if (errors.host) {
+    VelkiraFormFocus::reveal(host_, host_.entry());
+  } else if (errors.port) {
+    VelkiraFormFocus::reveal(port_, port_.entry());
+  } else if (errors.wsUrl) {
+    VelkiraFormFocus::reveal(ws_, ws_.entry());
+  }
 }
 
 platform::Task<void> CentralEditScreen::save(VelkiraAliveToken alive) {

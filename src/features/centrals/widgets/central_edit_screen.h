@@ -61,7 +61,7 @@ class CentralEditScreen : public Gtk::Box, public VelkiraStackable {
   // The central's own audio profile and ringtone (an existing central only).
   std::unique_ptr<AudioProfileField> profile_;
   std::unique_ptr<CascadeRingtoneField> ringtone_;
-  Gtk::Button delete_{"Borrar central"};
+  Gtk::Button delete_;
   VelkiraElementScope scope_;  // last
 };
 

@@ -8,6 +8,7 @@
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_focus.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 
 namespace tavrin {
@@ -170,6 +171,11 @@ platform::Task<void> FeatureCodeEditScreen::save(VelkiraAliveToken alive) {
   const FeatureCodeFormErrors errors = FeatureCodeEditModel::validate(f);
   showError(label_, errors.label);
   showError(code_, errors.code);
+  if (errors.label) {
+    VelkiraFormFocus::reveal(label_.box, label_.entry);
+  } else if (errors.code) {
+    VelkiraFormFocus::reveal(code_.box, code_.entry);
+  }
   if (errors.any()) co_return;
   const FeatureCode code = model_.build(f, VelkiraDateTime::now().microsecondsSinceEpoch());
   auto saving = scope_.container().notifier(featureCodesProvider).save(code);

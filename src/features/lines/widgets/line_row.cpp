@@ -175,6 +175,13 @@ void LineRow::update(const LineRowView& view) {
   applying_ = false;
 }
 
+void LineRow::showSwitchState() {
+  if (active_.get_active() == view_.switchOn) return;
+  applying_ = true;
+  active_.set_active(view_.switchOn);
+  applying_ = false;
+}
+
 namespace {
 
 void showAction(Gtk::Button& button, const LineActionView& a) {

@@ -34,6 +34,9 @@ class LineRow : public Gtk::EventBox {
   LineRow(const LineRowView& view, Handlers handlers);
 
   void update(const LineRowView& view);
+  // Moves the activity switch back to what the view says when the operator's
+  // flick was not taken (a line without its password stays off).
+  void showSwitchState();
   const LineRowView& view() const { return view_; }
 
  protected:

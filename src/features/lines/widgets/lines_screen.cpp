@@ -428,7 +428,7 @@ void LinesScreen::applyRows(const LinesScreenView& view) {
         runRow(model_->answer(id, callId));
       };
       handlers.activity = [this](const std::string& id, bool on) {
-        runRow(model_->setActive(id, on));
+        runRow(model_->setActive(id, on), id);
       };
       handlers.tap = [this](const std::string& id) {
         model_->tap(id);
@@ -469,14 +469,22 @@ void LinesScreen::showToast(const LineToast& toast) {
   VelkiraToast::show(*this, toast.text, toastType(toast.type));
 }
 
-void LinesScreen::runRow(platform::Task<std::optional<LineToast>> task) {
+void LinesScreen::runRow(platform::Task<std::optional<LineToast>> task,
+                         std::optional<std::string> switchedLine) {
   platform::detach([](platform::Task<std::optional<LineToast>> t, VelkiraAliveToken alive,
-                      LinesScreen* self) -> platform::Task<void> {
+                      LinesScreen* self, std::optional<std::string> line) -> platform::Task<void> {
     const std::optional<LineToast> toast = co_await t;
     if (alive.expired()) co_return;
     self->refresh();
+    // A switch the line did not follow (no password: it stays off) goes
+    // back to what the line is; the refresh leaves an unchanged row alone.
+    if (line) {
+      if (auto row = self->rows_.find(*line); row != self->rows_.end()) {
+        row->second->showSwitchState();
+      }
+    }
     if (toast) self->showToast(*toast);
-  }(std::move(task), scope_.token(), this));
+  }(std::move(task), scope_.token(), this, std::move(switchedLine)));
 }
 
 void LinesScreen::runBulk(platform::Task<LineToast> task) {

@@ -76,7 +76,10 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   // goes with it, leaving no gap.
   void fitCentralChip();
   void showToast(const LineToast& toast);
-  void runRow(platform::Task<std::optional<LineToast>> task);
+  // Runs a row's command, then refreshes and shows its toast; with the id of
+  // a line whose switch was flicked, that switch then shows the line's state.
+  void runRow(platform::Task<std::optional<LineToast>> task,
+              std::optional<std::string> switchedLine = std::nullopt);
   void runBulk(platform::Task<LineToast> task);
   void openAutoAnswer(const std::string& lineId);
   void openAudioProfile(const std::string& lineId);

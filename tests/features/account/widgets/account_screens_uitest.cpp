@@ -34,6 +34,7 @@
 #include "src/features/audio/presentation/line_audio_profile.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/centrals/widgets/central_screens.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "src/features/lines/data/call_mute_defaults_notifier.h"
@@ -51,6 +52,7 @@
 #include "velkira/src/storage/velkira_storage.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/navigation/velkira_stack_screen.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
 
 namespace tavrin {
@@ -261,6 +263,100 @@ TEST_F(AccountScreens, ACentralAndALineAreCreatedEditedAndDeletedFromTheWindow) 
   EXPECT_TRUE(container.read(accountsProvider).empty());
   EXPECT_FALSE(keyring->entries().count("sip_passwords") &&
                keyring->entries().at("sip_passwords").find("clave9") != std::string::npos);
+}
+
+// The central's form in the theme's one style: "Transporte" is a field title
+// as bold as "Puerto" beside it, and "Borrar central" carries the delete
+// icon as "Borrar cuenta" does.
+TEST_F(AccountScreens, TheCentralsFormTitlesAndDeleteButtonMatchTheAccountsForm) {
+  Central central;
+  central.id = "pbx-1";
+  central.name = "Sede";
+  central.domain = "pbx.example";
+  awaitTask(container.notifier(centralsProvider).save(central));
+  UiWindow window(1280, 720);
+  open(window, centralEditScreen(container, central));
+  settleAll(window);
+  auto weightOf = [](Gtk::Label* label) {
+    // What Pango draws with: the label's own attributes over its style's font.
+    Pango::FontDescription font = label->get_style_context()->get_font();
+    if (PangoAttrList* attrs = gtk_label_get_attributes(label->gobj())) {
+      PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
+      if (PangoAttribute* weight = pango_attr_iterator_get(it, PANGO_ATTR_WEIGHT)) {
+        font.set_weight(static_cast<Pango::Weight>(reinterpret_cast<PangoAttrInt*>(weight)->value));
+      }
+      pango_attr_iterator_destroy(it);
+    }
+    return static_cast<int>(font.get_weight());
+  };
+  Gtk::Label* transport = findLabel(*host, "Transporte");
+  Gtk::Label* port = findLabel(*host, "Puerto");
+  ASSERT_TRUE(transport && port);
+  EXPECT_GE(weightOf(port), 600);
+  EXPECT_EQ(weightOf(transport), weightOf(port));
+  Gtk::Widget* remove = findByName(*host, "Borrar central");
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(findAll<VelkiraIconView>(*remove).size(), 1u) << "the delete icon beside its text";
+  EXPECT_NE(findLabel(*remove, "Borrar central"), nullptr);
+  writePng(window.window(), "central_edit_1280x720");
+  window.resize(1920, 1080);
+  settleAll(window);
+  writePng(window.window(), "central_edit_1920x1080");
+}
+
+// A save refused for a field out of view scrolls the form to it and puts the
+// cursor there: the first field in error, in the form's order.
+TEST_F(AccountScreens, ARefusedSaveBringsTheFirstFieldInErrorIntoViewAndFocusesIt) {
+  Central central;
+  central.id = "pbx-1";
+  central.domain = "pbx.example";
+  awaitTask(container.notifier(centralsProvider).save(central));
+  UiWindow window(1280, 720);
+  open(window);
+  settleAll(window);
+  press(window, "Agregar cuenta");
+  ASSERT_EQ(top(), "Nueva cuenta");
+  choose(window, "Central", centralChoiceText(central));
+  // Unfolded, the line's audio pushes the buttons far below the fields.
+  for (auto* e : findAll<Gtk::Expander>(*host)) e->set_expanded(true);
+  settleAll(window);
+  auto* scroller = findFirst<Gtk::ScrolledWindow>(*stack->top()->stackable->stackContent());
+  ASSERT_NE(scroller, nullptr);
+  auto adjustment = scroller->get_vadjustment();
+  // Whether the whole of w lies in the form's visible page.
+  auto inView = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    Gtk::Widget* content = scroller->get_child();
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+    if (!w.translate_coordinates(*content, 0, 0, x, y)) return false;
+    return y >= adjustment->get_value() &&
+           y + w.get_allocated_height() <= adjustment->get_value() + adjustment->get_page_size();
+  };
+  auto scrollToEnd = [&] {
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    settleAll(window);
+  };
+  const struct {
+    const char* user;
+    const char* password;
+    const char* field;  // the entry that must be in view and focused
+  } cases[] = {
+      {"101", "", "Contraseña SIP"},
+      {"", "", "Interno"},  // the first of two
+      {"", "clave", "Interno"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    entry("Interno").set_text(c.user);
+    entry("Contraseña SIP").set_text(c.password);
+    scrollToEnd();
+    ASSERT_FALSE(inView(entry(c.field))) << "the form is scrolled past the field";
+    press(window, "Guardar sin registrar");
+    EXPECT_TRUE(container.read(accountsProvider).empty());
+    EXPECT_TRUE(inView(entry(c.field))) << "scrolled back to the field in error";
+    EXPECT_EQ(window.window().get_focus(), &entry(c.field)) << "the cursor is in it";
+  }
+  writePng(window.window(), "account_edit_missing_password_1280x720");
 }
 
 // A line the PBX named "bench2" (a backup, an older version): its editor shows

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "src/features/account/data/file_secret_store.h"
@@ -18,6 +19,7 @@
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/backup/data/backup_file_chooser.h"
+#include "src/features/backup/data/backup_files.h"
 #include "src/features/backup/domain/backup_codec.h"
 #include "src/features/backup/presentation/backup_texts.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -28,6 +30,7 @@
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
+#include "tavrin_sip/src/sip_text.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
 using namespace tavrin;
@@ -434,4 +437,98 @@ TEST_F(BackupFlowsTest, TheValidatorAndTheOpenedFileTellWhatIsWrong) {
   chooser->path = (env->home.root() / "missing.json").string();
   EXPECT_TRUE(std::get<BackupToast>(awaitTask(flows->openFile()))
                   .message.starts_with("No se pudo leer el archivo: "));
+}
+
+// A file larger than a backup can be is refused from its size, before it is
+// read (a sparse file of 60 MB reads as zeros, which would be refused only as
+// text that is not UTF-8); one without a size is refused once it gives more
+// than the limit; up to the limit it is read whole.
+TEST(BackupFileReading, AFileLargerThanTheLimitIsRefusedFromItsSize) {
+  StorageTestEnv env;
+  auto sparse = [&](const char* name, std::uintmax_t size) {
+    const fs::path p = env.home.root() / name;
+    std::ofstream(p) << "";
+    fs::resize_file(p, size);
+    return p.string();
+  };
+  auto refusal = [](const std::string& path, std::size_t maxBytes) -> std::string {
+    try {
+      readBackupFile(path, maxBytes);
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "(read)";
+  };
+  const std::string tooLarge = "es demasiado grande para ser una copia de la configuración (";
+  EXPECT_EQ(kMaxBackupFileBytes, 8u * 1024 * 1024);
+  const struct {
+    std::string path;
+    std::size_t maxBytes;
+    std::string message;
+  } cases[] = {
+      {sparse("sixty.json", 60u * 1024 * 1024), kMaxBackupFileBytes,
+       tooLarge + "tiene 60 MB; el máximo es 8 MB)"},
+      {sparse("twelve.json", 12u * 1024 * 1024 + 400 * 1024), kMaxBackupFileBytes,
+       tooLarge + "tiene 12,4 MB; el máximo es 8 MB)"},
+      {sparse("just.json", kMaxBackupFileBytes + 1), kMaxBackupFileBytes,
+       tooLarge + "el máximo es 8 MB)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.path, c.maxBytes), c.message) << c.path;
+  // No size to tell (the system's files read as empty): refused once it has
+  // given one byte more than the limit.
+  EXPECT_EQ(refusal("/proc/self/maps", 1024).rfind(tooLarge, 0), 0u);
+
+  const fs::path full = env.home.root() / "full.json";
+  std::ofstream(full) << std::string(1000, 'a');
+  EXPECT_EQ(readBackupFile(full.string(), 1000), std::string(1000, 'a')) << "the limit itself";
+  EXPECT_EQ(refusal(full.string(), 999).rfind(tooLarge, 0), 0u);
+}
+
+// "Abrir archivo…" decodes the file beside the main loop; the validator then
+// takes that decoding for the same text (and decodes any other text itself),
+// with the same answers as decoding on the spot.
+TEST_F(BackupFlowsTest, AnOpenedFileIsDecodedOnceAndTheValidatorTakesThatDecoding) {
+  const fs::path file = env->home.root() / "copia.json";
+  {
+    testing_support::FixedBackupClock clock;
+    std::ofstream(file) << "\n  " << BackupCodec::encode(testing_support::sampleBackup()) << "\n";
+  }
+  chooser->path = file.string();
+  const auto opened = awaitTask(flows->openFile());
+  ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+  const std::string text = std::get<std::string>(opened);
+  const std::string trimmed(sip_text::trimBlanks(text));
+  BackupImportValidator validate([&](std::string_view t) { return flows->decode(t); });
+  EXPECT_EQ(validate(trimmed), std::nullopt);
+  ASSERT_TRUE(validate.data());
+  EXPECT_EQ(validate.data()->count(BackupPart::accounts), 3u);
+  EXPECT_EQ(validate("{"), "El archivo no es JSON válido") << "another text is decoded itself";
+  // A refused file is refused with the decoder's own message.
+  std::ofstream(file) << R"({"format": "tavrin-connect/backup", "version": 3, "sections": {}})";
+  ASSERT_TRUE(std::holds_alternative<std::string>(awaitTask(flows->openFile())));
+  EXPECT_EQ(validate(R"({"format": "tavrin-connect/backup", "version": 3, "sections": {}})"),
+            "Versión de archivo no soportada: 3");
+  flows->forgetOpenedFile();
+  EXPECT_EQ(validate(trimmed), std::nullopt) << "forgotten: decoded again, the same";
+}
+
+// The import field shows a text only while a text view lays it out at once:
+// not past its size, nor with one line past its length (a filler field).
+TEST(BackupImportField, ShowsATextOnlyUpToItsSizeAndLineLength) {
+  const std::string line(kImportFieldMaxLine, 'x');
+  std::string many;
+  while (many.size() + line.size() + 1 <= kImportFieldMaxBytes) many += line + "\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool fits;
+  } cases[] = {
+      {"a backup", "{\n  \"format\": \"tavrin-connect/backup\"\n}\n", true},
+      {"empty", "", true},
+      {"the longest line", "{\"a\": \"" + line.substr(9) + "\"}", true},
+      {"a line too long", "{\n\"a\": \"" + line + "\"\n}", false},
+      {"as large as it goes", many, true},
+      {"one byte more", many + std::string(kImportFieldMaxBytes - many.size() + 1, '\n'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitsImportField(c.text), c.fits) << c.what;
 }

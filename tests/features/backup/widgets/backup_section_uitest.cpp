@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -198,9 +199,9 @@ TEST_F(BackupSectionTest, ImportSheetRefusesWhatItCannotReadThenRestoresTheFile)
   press("Abrir archivo…");
   ASSERT_TRUE(runUntil(
       [&] {
-        return !sheet->field().get_buffer()->get_text().empty() &&
-               sheet->field().get_buffer()->get_text().find("tavrin-connect/backup\",") !=
-                   Glib::ustring::npos;
+        // The file's own text (read beside the main loop), not the one typed before.
+        return sheet->field().get_buffer()->get_text().find("\"exportedAt\"") !=
+               Glib::ustring::npos;
       },
       3000));
   press("Importar");
@@ -217,6 +218,98 @@ TEST_F(BackupSectionTest, ImportSheetRefusesWhatItCannotReadThenRestoresTheFile)
   EXPECT_EQ(toastText(), "Importado: 2 centrales, 3 cuentas, 3 contactos, 2 códigos.");
   EXPECT_EQ(container.read(accountsProvider).size(), 3u);
   EXPECT_EQ(container.read(featureCodesProvider).size(), 2u) << "replaced, not merged";
+}
+
+// The main loop's longest stretch without a turn, read off a high-priority
+// timer that ticks every 5 ms while the loop runs: what the operator feels as
+// a window that does not answer.
+class BackupLoopGaps {
+ public:
+  BackupLoopGaps() {
+    last_ = g_get_monotonic_time();
+    source_ = g_timeout_add_full(G_PRIORITY_HIGH, 5, &BackupLoopGaps::tick, this, nullptr);
+  }
+  ~BackupLoopGaps() { g_source_remove(source_); }
+  gint64 longestMs() const { return longest_ / 1000; }
+
+ private:
+  static gboolean tick(gpointer data) {
+    auto* self = static_cast<BackupLoopGaps*>(data);
+    const gint64 now = g_get_monotonic_time();
+    self->longest_ = std::max(self->longest_, now - self->last_);
+    self->last_ = now;
+    return G_SOURCE_CONTINUE;
+  }
+  guint source_ = 0;
+  gint64 last_ = 0;
+  gint64 longest_ = 0;
+};
+
+// "Abrir archivo…" of a file larger than any backup is refused, with its
+// size, before it is read; a large valid one (a backup with a filler field
+// of megabytes on one line) is read and decoded while the window goes on
+// answering, is not laid out in the field, and imports.
+TEST_F(BackupSectionTest, ALargeFileKeepsTheWindowAnsweringAndAHugeOneIsRefused) {
+  const fs::path huge = env.home.root() / "enorme.json";
+  std::ofstream(huge) << "";
+  fs::resize_file(huge, 60u * 1024 * 1024);
+  const fs::path large = env.home.root() / "relleno.json";
+  {
+    FixedBackupClock clock;
+    const std::string file = BackupCodec::encode(sampleBackup());
+    std::ofstream(large) << "{\n  \"relleno\": \"" << std::string(6u * 1024 * 1024, 'x')
+                         << "\"," << file.substr(1);
+  }
+  click(section->importTile());
+  window().settle();
+  auto* sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+
+  chooser->path = huge.string();
+  press("Abrir archivo…");
+  ASSERT_TRUE(runUntil([&] { return isShown(sheet->error()); }, 5000));
+  EXPECT_EQ(sheet->error().get_text(),
+            "No se pudo leer el archivo: es demasiado grande para ser una copia de la "
+            "configuración (tiene 60 MB; el máximo es 8 MB)");
+  EXPECT_EQ(sheet->field().get_buffer()->get_char_count(), 0);
+  writePng(host(), "backup_import_sheet_huge_file");
+
+  BackupLoopGaps gaps;
+  chooser->path = large.string();
+  press("Abrir archivo…");
+  ASSERT_TRUE(runUntil(
+      [&] { return isShown(sheet->fileNote()) || sheet->field().get_buffer()->get_char_count(); },
+      30000));
+  window().settle();
+  EXPECT_TRUE(isShown(sheet->fileNote()));
+  EXPECT_FALSE(isShown(sheet->error()));
+  EXPECT_EQ(sheet->field().get_buffer()->get_char_count(), 0) << "megabytes are not laid out in the field";
+  EXPECT_EQ(sheet->fileNote().get_text(),
+            "Archivo de 6 MB, largo para mostrarlo acá: \"Importar\" lo toma tal cual.");
+  writePng(host(), "backup_import_sheet_large_file");
+  press("Importar");
+  ASSERT_TRUE(
+      runUntil([&] { return findLabel(host(), "Qué importar del archivo:") != nullptr; }, 30000));
+  window().settle();
+  EXPECT_LT(gaps.longestMs(), 1000) << "the window stopped answering for " << gaps.longestMs()
+                                    << " ms while the file was read and decoded";
+  EXPECT_TRUE(check("Centrales (2)").get_active());
+  press("Importar");
+  ASSERT_TRUE(runUntil([&] { return toastText().starts_with("Importado:"); }, 5000)) << toastText();
+  EXPECT_EQ(container.read(accountsProvider).size(), 3u);
+
+  // Typed text replaces an opened file's: the note goes, the field is what imports.
+  click(section->importTile());
+  window().settle();
+  sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+  press("Abrir archivo…");
+  ASSERT_TRUE(runUntil([&] { return isShown(sheet->fileNote()); }, 30000));
+  sheet->field().get_buffer()->set_text("{");
+  window().settle();
+  EXPECT_FALSE(isShown(sheet->fileNote()));
+  press("Importar");
+  EXPECT_EQ(sheet->error().get_text(), "El archivo no es JSON válido");
 }
 
 TEST_F(BackupSectionTest, PasteTakesTheClipboardsTextOrSaysItIsEmpty) {

@@ -305,6 +305,48 @@ TEST_F(LinesScreenInShell, BulkRegisterOfThreeWithOneFailureIsToldOnce) {
   EXPECT_EQ(findLabel(screen, "3 seleccionadas"), nullptr) << "the selection is gone";
 }
 
+// A line's switch shows what the line is, whatever the operator flicked: one
+// without its password cannot connect, says so and stays drawn off; one with
+// it goes off and on with the switch.
+TEST_F(LinesScreenInShell, ALinesSwitchShowsItsRealStateAfterAFlickThatWasNotTaken) {
+  ASSERT_TRUE(awaitTask(container.notifier(accountsProvider)
+                            .import({lineModel("a", {.label = "Recepción"}),
+                                     lineModel("b", {.label = "Depósito"})},
+                                    {{"a", "pw"}}, false))
+                  .isSuccess());
+  settleApp();
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  step(window);
+  auto lineSwitch = [&](const std::string& title) -> Gtk::Switch* {
+    LineRow* r = row(screen, title);
+    if (!r) return nullptr;
+    std::vector<Gtk::Switch*> all = findAll<Gtk::Switch>(*r);
+    return all.empty() ? nullptr : all.front();
+  };
+  Gtk::Switch* without = lineSwitch("Depósito");
+  ASSERT_NE(without, nullptr);
+  ASSERT_FALSE(without->get_active());
+  EXPECT_EQ(accessibleName(*without), "Inactiva: activar");
+  without->set_active(true);  // the operator's flick
+  step(window);
+  step(window);
+  EXPECT_NE(findLabel(window.window(), std::string("Depósito: ") + kPasswordMissing), nullptr);
+  EXPECT_FALSE(without->get_active()) << "the line did not connect: its switch is off";
+  EXPECT_EQ(accessibleName(*without), "Inactiva: activar");
+
+  Gtk::Switch* with = lineSwitch("Recepción");
+  ASSERT_NE(with, nullptr);
+  with->set_active(false);
+  step(window);
+  EXPECT_FALSE(with->get_active());
+  with->set_active(true);
+  step(window);
+  step(window);
+  EXPECT_TRUE(with->get_active()) << "a line with its password connects and stays on";
+  EXPECT_EQ(accessibleName(*with), "Activa: desactivar");
+}
+
 TEST_F(LinesScreenInShell, ANarrowWindowKeepsOnlyTheCallActionInTheRow) {
   seedThree();
   awaitTask(container.notifier(visibleLineActionsProvider).setVisible(LineAction::edit, true));

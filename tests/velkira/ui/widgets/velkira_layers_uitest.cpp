@@ -133,6 +133,44 @@ TEST_F(LayersTest, ToastKindsPaintTheirNotificationColours) {
   EXPECT_TRUE(findLabel(host, "<b>Ana & Co</b>"));
 }
 
+// A toast shown from a sheet (the export's "Archivo guardado") stands over
+// the sheet's scrim in its own colours, not dimmed with the window under it.
+TEST_F(LayersTest, AToastFromASheetShowsAboveTheScrimInItsOwnColours) {
+  auto& [window, host, content, button] = *scene_;
+  Gtk::Button* inSheet = nullptr;
+  auto closed =
+      VelkiraModal::showBottomSheet<int>(button, [&](const VelkiraModalRoute<int>&) -> Gtk::Widget* {
+        inSheet = Gtk::make_managed<Gtk::Button>("Guardar archivo…");
+        return Gtk::make_managed<VelkiraModalSheet>("Exportar", std::nullopt, VelkiraIcons::menu,
+                                                    inSheet);
+      });
+  window.settle();
+  ASSERT_TRUE(inSheet);
+  VelkiraToast::show(*inSheet, "Archivo guardado", ToastType::success);
+  window.settle();
+  Gtk::Box& bar = host.toastView().bar();
+  int x = 0, y = 0;
+  bar.translate_coordinates(window.window(), bar.get_allocated_width() - 20, 6, x, y);
+  const VelkiraNotificationColors n = VelkiraColors::notificationOf(testTheme());
+  EXPECT_EQ(pixelAt(render(window.window()), x, y), n.successBackground);
+  // Above the sheet, not on its buttons.
+  int barX = 0, barBottom = 0, sheetX = 0, sheetTop = 0;
+  bar.translate_coordinates(window.window(), 0, bar.get_allocated_height(), barX, barBottom);
+  host.topLayer()->surface().translate_coordinates(window.window(), 0, 0, sheetX, sheetTop);
+  EXPECT_LE(barBottom, sheetTop);
+  writePng(window.window(), "toast_over_sheet");
+  // A layer opened while the toast shows goes under it too.
+  auto dialog = VelkiraModal::showDialog<int>(button, "Otra", VelkiraIcon{},
+                                              VelkiraModal::text<int>("Encima"), {{"No", 0}});
+  window.settle();
+  bar.translate_coordinates(window.window(), bar.get_allocated_width() - 20, 6, x, y);
+  EXPECT_EQ(pixelAt(render(window.window()), x, y), n.successBackground);
+  host.topLayer()->dismiss();
+  host.topLayer()->dismiss();
+  window.settle();
+  EXPECT_TRUE(closed.isDone());
+}
+
 TEST_F(LayersTest, DialogCompletesWithItsButtonsValue) {
   auto& [window, host, content, button] = *scene_;
   VelkiraHapticX::resetCounts();

@@ -77,6 +77,9 @@ void VelkiraLayerHost::pushLayer(std::unique_ptr<VelkiraModalLayer> layer) {
   VelkiraModalLayer& added = *layer;
   layers_.push_back(std::move(layer));
   add_overlay(added);
+  // A toast stays above every layer: shown from a sheet ("Archivo guardado"),
+  // it would otherwise lie under that sheet's scrim, dimmed with the window.
+  reorder_overlay(toastView_, -1);
   added.show();
   if (Gtk::Widget* focus = firstFocusable(added.surface())) focus->grab_focus();
 }
@@ -128,7 +131,17 @@ bool VelkiraLayerHost::on_get_child_position(Gtk::Widget* widget, Gdk::Rectangle
   const int width = get_allocated_width();
   int minimum = 0, natural = 0;
   toastView_.get_preferred_height_for_width(width, minimum, natural);
-  const int above = std::clamp(toastClearance(), 0, get_allocated_height());
+  int above = std::clamp(toastClearance(), 0, get_allocated_height());
+  // Over a bottom sheet it floats above the sheet (allocated before it, the
+  // toast being the last layer), whose own buttons stay in reach.
+  VelkiraModalLayer* top = topLayer();
+  if (top && top->kind() == VelkiraModalLayer::Kind::bottomSheet) {
+    int x = 0, sheetTop = 0;
+    if (top->surface().translate_coordinates(*this, 0, 0, x, sheetTop)) {
+      above = std::clamp(get_allocated_height() - sheetTop, above,
+                         std::max(above, get_allocated_height() - natural));
+    }
+  }
   const int height = std::min(natural, get_allocated_height() - above);
   allocation.set_x(0);
   allocation.set_y(get_allocated_height() - above - height);

@@ -1,9 +1,10 @@
 #pragma once
 // The window's layers: one Gtk::Overlay with the content at the bottom, the
-// toast above it and the modal layers (dialogs, bottom sheets) on top, the
-// last opened topmost. Toasts and modals find the host of the widget they are
-// shown from by walking its parents. Escape closes the topmost modal layer
-// before any other handler of the window sees the key.
+// modal layers (dialogs, bottom sheets) above it, the last opened topmost,
+// and the toast over them all (above a bottom sheet, not on its buttons).
+// Toasts and modals find the host of the widget they are shown from by
+// walking its parents. Escape closes the topmost modal layer before any other
+// handler of the window sees the key.
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
