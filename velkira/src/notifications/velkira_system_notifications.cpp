@@ -11,7 +11,7 @@
 
 namespace {
 
-struct State {
+struct NotificationsState {
   std::shared_ptr<VelkiraNotificationDriver> driver;
   std::vector<VelkiraNotificationChannel> channels;  // registration order
   VelkiraSystemNotifications::Preferences preferences;
@@ -19,20 +19,20 @@ struct State {
   bool initialized = false;
 };
 
-State& state() {
-  static State s;
+NotificationsState& notificationsState() {
+  static NotificationsState s;
   return s;
 }
 
 const VelkiraNotificationChannel* registered(const std::string& id) {
-  const auto& channels = state().channels;
+  const auto& channels = notificationsState().channels;
   auto it = std::find_if(channels.begin(), channels.end(),
                          [&](const VelkiraNotificationChannel& c) { return c.id == id; });
   return it == channels.end() ? nullptr : &*it;
 }
 
 void publishPreferences() {
-  VelkiraSystemNotifications::channelPreferencesNotifier().set(state().preferences);
+  VelkiraSystemNotifications::channelPreferencesNotifier().set(notificationsState().preferences);
 }
 
 // Writes a switch; the store itself never fails, and nothing here may.
@@ -46,19 +46,19 @@ platform::Task<void> storeSwitch(std::string key, bool value) {
 }  // namespace
 
 std::shared_ptr<VelkiraNotificationDriver> VelkiraSystemNotifications::driver() {
-  auto& s = state();
+  auto& s = notificationsState();
   if (!s.driver) s.driver = std::make_shared<VelkiraNativeNotificationDriver>();
   return s.driver;
 }
 
 bool VelkiraSystemNotifications::isInitialized() {
-  return state().initialized;
+  return notificationsState().initialized;
 }
 
 platform::Task<void> VelkiraSystemNotifications::initialize(
     std::shared_ptr<VelkiraNotificationDriver> driver,
     std::vector<VelkiraNotificationChannel> channels) {
-  auto& s = state();
+  auto& s = notificationsState();
   s.initialized = true;
   if (driver) s.driver = std::move(driver);
   for (auto& channel : channels) {
@@ -74,13 +74,13 @@ platform::Task<void> VelkiraSystemNotifications::initialize(
   try {
     auto reading = VelkiraStorage::get<bool>(kGlobalKey);
     if (auto stored = co_await reading) {
-      state().globalEnabled = *stored;
+      notificationsState().globalEnabled = *stored;
       globalEnabledNotifier().set(*stored);
     }
-    const auto registeredNow = state().channels;
+    const auto registeredNow = notificationsState().channels;
     for (const auto& channel : registeredNow) {
       auto stored = co_await VelkiraStorage::get<bool>(kChannelKeyPrefix + channel.id);
-      state().preferences[channel.id] = stored.value_or(channel.defaultEnabled);
+      notificationsState().preferences[channel.id] = stored.value_or(channel.defaultEnabled);
     }
     publishPreferences();
   } catch (...) {
@@ -95,7 +95,7 @@ platform::Task<void> VelkiraSystemNotifications::initialize(
 }
 
 bool VelkiraSystemNotifications::isChannelEnabled(const std::string& id) {
-  const auto& s = state();
+  const auto& s = notificationsState();
   if (!s.globalEnabled) return false;
   if (auto it = s.preferences.find(id); it != s.preferences.end()) return it->second;
   if (const auto* channel = registered(id)) return channel->defaultEnabled;
@@ -103,13 +103,13 @@ bool VelkiraSystemNotifications::isChannelEnabled(const std::string& id) {
 }
 
 std::vector<VelkiraNotificationChannel> VelkiraSystemNotifications::registeredChannels() {
-  return state().channels;
+  return notificationsState().channels;
 }
 
 platform::Task<bool> VelkiraSystemNotifications::show(std::string title, std::string body,
                                                       std::optional<std::string> channelId,
                                                       std::int64_t id) {
-  if (!state().globalEnabled) co_return false;
+  if (!notificationsState().globalEnabled) co_return false;
   if (channelId && !isChannelEnabled(*channelId)) co_return false;
   std::optional<VelkiraNotificationChannel> channel;
   if (channelId) {
@@ -126,7 +126,7 @@ platform::Task<void> VelkiraSystemNotifications::cancel(std::int64_t id) {
 }
 
 platform::Task<void> VelkiraSystemNotifications::setGlobalEnabled(bool enabled) {
-  auto& s = state();
+  auto& s = notificationsState();
   if (s.globalEnabled == enabled) co_return;
   s.globalEnabled = enabled;
   globalEnabledNotifier().set(enabled);
@@ -135,7 +135,7 @@ platform::Task<void> VelkiraSystemNotifications::setGlobalEnabled(bool enabled) 
 }
 
 platform::Task<void> VelkiraSystemNotifications::setChannelEnabled(std::string id, bool enabled) {
-  auto& s = state();
+  auto& s = notificationsState();
   if (auto it = s.preferences.find(id); it != s.preferences.end() && it->second == enabled) {
     co_return;
   }
@@ -145,7 +145,7 @@ platform::Task<void> VelkiraSystemNotifications::setChannelEnabled(std::string i
 }
 
 bool VelkiraSystemNotifications::globalEnabled() {
-  return state().globalEnabled;
+  return notificationsState().globalEnabled;
 }
 
 platform::state::StateNotifier<bool>& VelkiraSystemNotifications::globalEnabledNotifier() {
@@ -179,7 +179,7 @@ platform::Task<bool> VelkiraSystemNotifications::openOsSettings() {
 }
 
 void VelkiraSystemNotifications::resetForTesting() {
-  state() = State{};
+  notificationsState() = NotificationsState{};
   if (!globalEnabledNotifier().state()) globalEnabledNotifier().set(true);
   if (!channelPreferencesNotifier().state().empty()) channelPreferencesNotifier().set({});
 }
