@@ -196,6 +196,11 @@ void EngineCoreHost::configureCore(const LinphoneBindings& lp, LinphoneFactory* 
   lp.linphone_core_set_media_resource_mode(core, LinphoneSharedMediaResources);
   lp.linphone_config_set_int(lp.linphone_core_get_config(core), "sip", "reject_duplicated_calls",
                              0);
+  // No instance id ("+sip.instance") on any Contact. The core has no
+  // configuration file, so the library would draw a new one at every start:
+  // it names no lasting instance to a registrar, and a dialog's Contact is the
+  // line's own URI alone. "0" is the library's value for none.
+  lp.linphone_config_set_string(lp.linphone_core_get_config(core), "misc", "uuid", "0");
   lp.linphone_core_set_user_agent(core, kUserAgentName, lp.linphone_core_get_version());
 
   enabledTransports_ = {SipTransport::udp};

@@ -295,6 +295,7 @@ void EngineLineRegistry::onRegistrationChanged(LinphoneAccount* libraryAccount, 
   // Each answered registration (the first and every refresh) looks the
   // central up again, as the library itself does before it sends one.
   if (static_cast<LibraryRegistrationState>(state) == LibraryRegistrationState::ok) {
+    keepOwnContact(libraryAccount);
     platform::detach(host_.pbxAddresses().resolve(line->account.id, line->account, 0));
   }
   registrations_.report(line->account.id, static_cast<LibraryRegistrationState>(state), [&] {
@@ -303,6 +304,21 @@ void EngineLineRegistry::onRegistrationChanged(LinphoneAccount* libraryAccount, 
     if (!reason) reason = readCString(message);
     return reason;
   });
+}
+
+void EngineLineRegistry::keepOwnContact(LinphoneAccount* libraryAccount) const {
+  // Each answered REGISTER (the first and every refresh) makes the library
+  // take the Contact the registrar sent back as the line's contact, and every
+  // INVITE, answer and REFER of the line's dialogs then carries it whole, with
+  // the registrar's bookkeeping of the binding (";expires=600",
+  // ";received=...", the instance id). A dialog's Contact is the line's own
+  // URI: its user, host, port, transport and "zline", which the registrar
+  // sends back as it was registered. So the header's parameters go and the
+  // URI stays; the library reads this address for each new dialog.
+  const LinphoneBindings& lp = host_.lp();
+  LinphoneAddress* contact = lp.linphone_account_get_contact_address(libraryAccount);
+  if (!contact) return;
+  lp.linphone_address_set_params(contact, "");
 }
 
 std::optional<int> EngineLineRegistry::protocolCode(const Line& line) const {

@@ -49,6 +49,7 @@
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/notifications/velkira_notification_settings_screen.h"
 #include "velkira/src/ui/notifications/velkira_os_notification_notice.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_modal_layer.h"
 
@@ -476,7 +477,26 @@ TEST_F(SettingsSection, NotificationSettingsSwitchChannelsAndSendATest) {
   notice->check();
   settleAll();
   EXPECT_NE(findLabel(*shell, "Si no ves los avisos"), nullptr);
-  EXPECT_NE(findByName(*shell, "Abrir configuración del sistema"), nullptr);
+  auto* open = dynamic_cast<Gtk::Button*>(findByName(*shell, "Abrir configuración del sistema"));
+  ASSERT_NE(open, nullptr);
+  // The theme's text button: its class, and its label in the colour of any
+  // other text button of the theme.
+  EXPECT_TRUE(open->get_style_context()->has_class("velkira-text-button"));
+  auto* openLabel = findLabel(*open, "Abrir configuración del sistema");
+  ASSERT_NE(openLabel, nullptr);
+  Gtk::Window elsewhere;
+  Gtk::Button textButton;
+  Gtk::Label textLabel("Otro");
+  applyButtonStyle(textButton, VelkiraButtonStyle::text);
+  textButton.add(textLabel);
+  elsewhere.add(textButton);
+  auto inkOf = [](Gtk::Label& label) {
+    auto style = label.get_style_context();
+    return style->get_color(style->get_state()).to_string();
+  };
+  EXPECT_EQ(inkOf(*openLabel), inkOf(textLabel));
+  EXPECT_NE(inkOf(*openLabel), inkOf(*findLabel(*shell, "Si no ves los avisos")));
+  writePng(window->window(), "settings_notifications_notice_1280x720");
 }
 
 // With no notification service on the bus the test notification cannot be

@@ -3,8 +3,9 @@
 // scrolls the form; "Colchón de audio" is a heading, not a button; the
 // plain-password warning shows its text in its colours, as the backup warning
 // does; "Guardar sin cifrar" in the error colours; a contact's note at most
-// two lines high and "Borrar contacto" with its icon; the lines search's
-// clear button with its icon.
+// two lines high and "Borrar contacto" with its icon; a contact's fields as
+// wide as a line's on a wide window; the lines search's clear button with its
+// icon.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -15,6 +16,7 @@
 #include "platform/state/container.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/widgets/account_edit_screen.h"
 #include "src/features/account/widgets/accounts_settings_screen.h"
 #include "src/features/account/widgets/plain_password_warning.h"
 #include "src/features/audio/data/call_audio_settings_notifier.h"
@@ -245,6 +247,39 @@ TEST_F(SmallPieces, AContactsNoteIsAtMostTwoLinesAndDeleteHasItsIcon) {
   ASSERT_NE(icon, nullptr) << "the delete icon";
   EXPECT_EQ(icon->icon().codePoint, 0xE872u);
   writePng(window.window(), "contact_edit_note_1280x720");
+}
+
+// A contact's fields keep the line form's readable width on a wide window
+// (centred in the pane) instead of stretching across it; at 1280 both fill
+// the same column too.
+TEST_F(SmallPieces, AContactsFieldsAreAsWideAsALinesFields) {
+  useKeyringOnly(container, std::make_shared<MemorySecretStore>());
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(width);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    UiWindow window(width, height);
+    ContactEditScreen contact(container, std::nullopt);
+    window.show(contact);
+    window.settle();
+    Gtk::Widget* name = findByName(contact, "Nombre");
+    ASSERT_NE(name, nullptr);
+    const int contactField = name->get_allocated_width();
+    int x = 0, y = 0;
+    name->translate_coordinates(contact, 0, 0, x, y);
+    const int contactStart = x;
+    writePng(window.window(), "contact_edit_" + size);
+
+    AccountEditScreen line(container, newSipAccount(), true);
+    window.show(line);
+    window.settle();
+    Gtk::Widget* label = findByName(line, "Nombre de la línea (opcional)");
+    ASSERT_NE(label, nullptr);
+    const int lineField = label->get_allocated_width();
+    EXPECT_EQ(contactField, lineField) << "the line form's fields are " << lineField;
+    EXPECT_LE(contactField, VelkiraReadableWidth::kMaxWidth);
+    // Centred: as much room on its left as on its right.
+    EXPECT_NEAR(contactStart, width - contactStart - contactField, 2);
+  }
 }
 
 TEST_F(SmallPieces, TheLinesSearchsClearButtonShowsItsIcon) {

@@ -71,6 +71,16 @@ class OutgoingCalls : public EngineCalls {
   CallLog calls{*engine};
 };
 
+// Whether a dialog's Contact header is the line's own URI and nothing more:
+// "<sip:user@host:port;...;zline=line...>" with no header parameter after it
+// (none of the registrar's "expires", "received" or instance id).
+::testing::AssertionResult isLinesOwnContact(const std::string& contact, const std::string& user,
+                                             const std::string& line) {
+  const std::regex own("^<sip:" + user + "@[^;>]+(;[^>]*)?;zline=" + line + "(;[^>]*)?>$");
+  if (std::regex_match(contact, own)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "Contact: " << contact;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- incoming
@@ -126,6 +136,11 @@ TEST_F(IncomingCalls, TheAnswerCarriesTheContactOfTheLineThatAnswers) {
       }
     }
     EXPECT_THAT(contact, ::testing::HasSubstr(";zline=" + lineId)) << contact;
+    // The line's own URI alone: the registrar's answer to the REGISTER put
+    // its bookkeeping of the binding (";expires=600"...) after it.
+    EXPECT_THAT(contact, ::testing::Not(::testing::HasSubstr("expires")));
+    EXPECT_THAT(contact, ::testing::Not(::testing::HasSubstr("received")));
+    EXPECT_TRUE(isLinesOwnContact(contact, lineId, lineId));
   }
 }
 
@@ -255,6 +270,7 @@ TEST_F(OutgoingCalls, GoesCallingThenRingingThenConnectedAndEndsHungUp) {
   const auto invites = receivedRequests(bob, "INVITE");
   ASSERT_FALSE(invites.empty());
   EXPECT_THAT(header(invites[0], "From"), ::testing::HasSubstr("sip:ana@127.0.0.1"));
+  EXPECT_TRUE(isLinesOwnContact(header(invites[0], "Contact"), "ana", "ana"));
 }
 
 TEST_F(OutgoingCalls, ABusyCalleeFailsTheCallWith486) {
@@ -362,6 +378,7 @@ TEST_F(OutgoingCalls, BlindTransferSendsReferAndEndsTransferred) {
   const auto refers = receivedRequests(bob, "REFER");
   ASSERT_EQ(refers.size(), 1u);
   EXPECT_THAT(header(refers[0], "Refer-To"), ::testing::HasSubstr("sip:300@127.0.0.1"));
+  EXPECT_TRUE(isLinesOwnContact(header(refers[0], "Contact"), "ana", "ana"));
 }
 
 TEST_F(OutgoingCalls, RefusalsNameTheirCause) {

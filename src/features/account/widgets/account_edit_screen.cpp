@@ -172,7 +172,6 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   note_.set_margin_top(8);
   body_.pack_start(note_, false, false);
 
-  width_.setMaxWidth(760);
   width_.add(body_);
   scroller_.add(width_);
   pack_start(scroller_, true, true);

@@ -26,7 +26,7 @@
 #include "src/features/centrals/widgets/form_field.h"
 #include "src/features/lines/widgets/call_mute_defaults_field.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
-#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
+#include "velkira/src/ui/widgets/velkira_readable_width.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 
@@ -63,7 +63,7 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
   std::optional<std::string> centralError_;
 
   Gtk::ScrolledWindow scroller_;
-  VelkiraConstrainedBin width_;  // forms do not stretch across a wide window
+  VelkiraReadableWidth width_;  // forms do not stretch across a wide window
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 14};
   Gtk::Box centralRow_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Box centralBox_{Gtk::ORIENTATION_VERTICAL, 4};

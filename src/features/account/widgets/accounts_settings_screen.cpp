@@ -98,7 +98,6 @@ AccountsSettingsScreen::AccountsSettingsScreen(platform::state::Container& conta
   empty_.set_no_show_all(true);
   body_.pack_start(empty_, false, false);
   body_.pack_start(groups_, false, false);
-  width_.setMaxWidth(760);
   width_.add(body_);
   scroller_.add(width_);
   pack_start(scroller_, true, true);

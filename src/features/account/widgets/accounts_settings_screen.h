@@ -14,7 +14,7 @@
 #include "src/features/account/presentation/accounts_list_view.h"
 #include "src/features/centrals/widgets/central_filter_chip.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
-#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
+#include "velkira/src/ui/widgets/velkira_readable_width.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 
 namespace tavrin {
@@ -35,7 +35,7 @@ class AccountsSettingsScreen : public Gtk::Box, public VelkiraStackable {
   AccountsListView view_;
   bool built_ = false;
   Gtk::ScrolledWindow scroller_;
-  VelkiraConstrainedBin width_;  // forms do not stretch across a wide window
+  VelkiraReadableWidth width_;  // forms do not stretch across a wide window
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Box actions_{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Button add_, centrals_{"Centrales"};

@@ -102,7 +102,6 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
     delete_.set_halign(Gtk::ALIGN_START);
     body_.pack_start(delete_, false, false);
   }
-  width_.setMaxWidth(760);
   width_.add(body_);
   scroller_.add(width_);
   pack_start(scroller_, true, true);

@@ -19,7 +19,7 @@
 #include "src/features/centrals/presentation/central_edit_model.h"
 #include "src/features/centrals/widgets/form_field.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
-#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
+#include "velkira/src/ui/widgets/velkira_readable_width.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 
 namespace tavrin {
@@ -46,7 +46,7 @@ class CentralEditScreen : public Gtk::Box, public VelkiraStackable {
   OnSaved onSaved_;
   bool saving_ = false;
   Gtk::ScrolledWindow scroller_;
-  VelkiraConstrainedBin width_;  // forms do not stretch across a wide window
+  VelkiraReadableWidth width_;  // forms do not stretch across a wide window
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 16};
   FormField name_;
   FormField host_{"Host o IP"};

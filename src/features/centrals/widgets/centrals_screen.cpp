@@ -35,7 +35,6 @@ CentralsScreen::CentralsScreen(platform::state::Container& container)
   applyButtonStyle(add_, VelkiraButtonStyle::filled);
   add_.set_halign(Gtk::ALIGN_START);
   body_.pack_start(add_, false, false);
-  width_.setMaxWidth(760);
   width_.add(body_);
   scroller_.add(width_);
   pack_start(scroller_, true, true);

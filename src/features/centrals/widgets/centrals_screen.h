@@ -13,7 +13,7 @@
 #include "src/features/centrals/presentation/central_edit_model.h"
 #include "src/features/centrals/widgets/central_list_row.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
-#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
+#include "velkira/src/ui/widgets/velkira_readable_width.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 
 namespace tavrin {
@@ -33,7 +33,7 @@ class CentralsScreen : public Gtk::Box, public VelkiraStackable {
 
   std::vector<CentralRowView> rows_;
   Gtk::ScrolledWindow scroller_;
-  VelkiraConstrainedBin width_;  // forms do not stretch across a wide window
+  VelkiraReadableWidth width_;  // forms do not stretch across a wide window
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Label intro_;
   Gtk::Label empty_;

@@ -33,7 +33,8 @@ ContactEditScreen::ContactEditScreen(platform::state::Container& container,
   // "Guardar" under the navigation bar otherwise).
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_vexpand(true);
-  scroller_.add(form_);
+  width_.add(form_);
+  scroller_.add(width_);
   pack_start(scroller_, true, true);
 
   name_.set_text(contact_ ? contact_->name : "");

@@ -21,6 +21,7 @@
 #include "src/features/contacts/presentation/contacts_screen_model.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
+#include "velkira/src/ui/widgets/velkira_readable_width.h"
 
 namespace tavrin {
 
@@ -52,6 +53,7 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
   std::optional<std::string> keptLine_;
   bool lineTouched_ = false;
   Gtk::ScrolledWindow scroller_;
+  VelkiraReadableWidth width_;  // the fields keep a readable length on a wide window
   Gtk::Box form_{Gtk::ORIENTATION_VERTICAL, 6};
   Gtk::Entry name_, number_;
   Gtk::Label nameError_, numberError_;

@@ -101,7 +101,6 @@ FeatureCodeEditScreen::FeatureCodeEditScreen(platform::state::Container& contain
     body_.pack_start(delete_, false, false);
     delete_.signal_clicked().connect([this] { platform::detach(remove(scope_.token())); });
   }
-  width_.setMaxWidth(760);
   width_.add(body_);
   scroller_.add(width_);
   pack_start(scroller_, true, true);

@@ -17,7 +17,7 @@
 #include "platform/state/container.h"
 #include "src/features/feature_codes/presentation/feature_codes_screen_model.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
-#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
+#include "velkira/src/ui/widgets/velkira_readable_width.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 
@@ -55,7 +55,7 @@ class FeatureCodeEditScreen : public Gtk::Box, public VelkiraStackable {
   bool syncing_ = false;
   bool filtering_ = false;
   Gtk::ScrolledWindow scroller_;
-  VelkiraConstrainedBin width_;  // forms do not stretch across a wide window
+  VelkiraReadableWidth width_;  // forms do not stretch across a wide window
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 14};
   Field label_, code_, group_, argLabel_, description_;
   Gtk::Box kinds_{Gtk::ORIENTATION_HORIZONTAL, 8};

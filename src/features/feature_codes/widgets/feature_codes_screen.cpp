@@ -75,7 +75,6 @@ FeatureCodesScreen::FeatureCodesScreen(platform::state::Container& container,
   reset_.signal_clicked().connect([this] { platform::detach(reset(scope_.token())); });
 
   body_.pack_start(groups_, false, false);
-  width_.setMaxWidth(760);
   width_.add(body_);
   scroller_.add(width_);
   pack_start(scroller_, true, true);

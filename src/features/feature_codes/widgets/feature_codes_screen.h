@@ -20,7 +20,7 @@
 #include "platform/state/container.h"
 #include "src/features/feature_codes/presentation/feature_codes_screen_model.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
-#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
+#include "velkira/src/ui/widgets/velkira_readable_width.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 
 namespace tavrin {
@@ -56,7 +56,7 @@ class FeatureCodesScreen : public Gtk::Box, public VelkiraStackable {
   std::vector<FeatureCodeLevel> shownLevels_;
   std::vector<FeatureCodeGroupView> shownGroups_;
   Gtk::ScrolledWindow scroller_;
-  VelkiraConstrainedBin width_;  // the list does not stretch across a wide window
+  VelkiraReadableWidth width_;  // the list does not stretch across a wide window
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Box levelRow_{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Label levelCaption_;

@@ -1,7 +1,8 @@
 // The workspace in a real window: the panes follow the ratio and snap when a
 // drag ends, a small window shows only the pinned pane, stack screens pop
 // from the keyboard, a side sheet three screens deep pins into the workspace
-// with everything typed into it, a screen opened from the pinned dialer goes
+// with everything typed into it (one over an emptied stack pins nothing), a
+// screen opened from the pinned dialer goes
 // to the section beside it, the filters' breakpoint and scale-to-fit; and
 // pictures of a split workspace and of a side sheet over a section.
 #include <gdk/gdkkeysyms.h>
@@ -141,6 +142,33 @@ TEST_F(WorkspaceUiTest, EscapeAndAltLeftPopAStackScreenAndTheRootIconReturns) {
   EXPECT_FALSE(isShown(screen.closeButton()));
   pressKey(screen, GDK_KEY_Escape);
   EXPECT_EQ(s.controller->dynamicScreen(), s.lines);
+}
+
+// A sheet whose shared stack was emptied under it has nothing to pin: the
+// sheet closes and the workspace stays as it was, with no empty pane in it.
+TEST_F(WorkspaceUiTest, PinningASideSheetOverAnEmptiedStackPinsNothing) {
+  Scene s(1920, 1080);
+  auto dialer = dialerPane();
+  s.controller->setDynamicScreen(dialer);
+  s.settle();
+  auto form = std::make_shared<FormScreen>("Nueva cuenta");
+  openSubscreen(dialer->fitted().content(), form);
+  s.settle();
+  auto sheets = VelkiraSideSheet::openSheets(s.frame.shell());
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_TRUE(sheets[0]->canPin());
+  VelkiraStackController::shared()->clear();
+  s.settle();
+
+  sheets[0]->pin();
+  s.settle();
+  platform::drainMicrotasks();
+  s.settle();
+  EXPECT_TRUE(VelkiraSideSheet::openSheets(s.frame.shell()).empty());
+  EXPECT_FALSE(s.controller->isSplit());
+  EXPECT_EQ(s.controller->fixedScreen(), nullptr) << "an empty stack was pinned";
+  EXPECT_FALSE(s.controller->isStackPinned());
+  EXPECT_EQ(s.controller->dynamicScreen(), dialer);
 }
 
 TEST_F(WorkspaceUiTest, PinningASideSheetThreeDeepMovesItsScreensWithTheirTextIntoTheWorkspace) {

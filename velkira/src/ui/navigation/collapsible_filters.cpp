@@ -167,6 +167,11 @@ void CollapsibleFilters::on_size_allocate(Gtk::Allocation& allocation) {
 
 void CollapsibleFilters::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   Gtk::Box::on_hierarchy_changed(previousToplevel);
+  // A new mount starts folded: the search opened on an earlier visit does
+  // not come back open with the screen.
+  Gtk::Container* top = get_toplevel();
+  const bool inWindow = top && top->get_is_toplevel();
+  if (inWindow && previousToplevel != top) expanded_ = false;
   arranged_ = false;
   arrange();
 }

@@ -6,13 +6,17 @@
 // open: the field and the controls share one row from 560 px, and stack
 // below that. The trailing controls wrap onto further lines when they do not
 // fit (aligned to the end, centred across), so the block never forces its
-// pane wider nor clips a control.
+// pane wider nor clips a control. The layout follows the window: a resize
+// that crosses from a tablet's classification to a desktop's (a maximise)
+// re-arranges the block at once. Each time the block enters a window it
+// starts folded.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/revealer.h>
 
 #include <vector>
 
+#include "velkira/src/ui/layout/velkira_media_watch.h"
 #include "velkira/src/ui/widgets/velkira_badge.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_wrap_box.h"
@@ -71,4 +75,5 @@ class CollapsibleFilters : public Gtk::Box {
   Gtk::Box searchSlot_;
   Gtk::Box extraSlot_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  VelkiraMediaWatch media_{*this, [this] { arrange(); }};  // last
 };

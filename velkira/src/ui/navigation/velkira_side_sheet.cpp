@@ -203,7 +203,8 @@ void VelkiraSideSheet::pin() {
   // The widgets leave this sheet before they go into the pane.
   screen_->releaseEntries();
   close();
-  if (!workspace) return;
+  // A stack with no screen would pin an empty pane: nothing goes in.
+  if (!workspace || entries.empty()) return;
   std::shared_ptr<VelkiraStackController> pinned;
   if (stack != VelkiraStackController::shared()) {
     pinned = stack;

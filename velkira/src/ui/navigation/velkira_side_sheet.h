@@ -42,7 +42,8 @@ class VelkiraSideSheet : public Gtk::EventBox {
   bool closed() const { return closed_; }
   // The side-sheet scope: never pinned; the pin handler (none at full width).
   bool canPin() const { return !geometry_.fullWidth; }
-  // Moves the stack into the workspace as the pinned pane and closes.
+  // Moves the stack into the workspace as the pinned pane and closes; a
+  // stack that holds no screen pins nothing.
   void pin();
 
   VelkiraStackScreen& stackScreen() { return *screen_; }

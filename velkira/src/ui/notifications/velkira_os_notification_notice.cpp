@@ -12,6 +12,7 @@
 #include "velkira/src/notifications/velkira_system_notifications.h"
 #include "velkira/src/ui/theme/velkira_haptic_x.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace {
@@ -54,7 +55,7 @@ VelkiraOsNotificationNotice::VelkiraOsNotificationNotice()
       VelkiraI18n::translate("notifications.os_open_settings", "Abrir configuración del sistema");
   openBox->pack_start(*Gtk::manage(new Gtk::Label(openLabel)), false, false);
   open_.add(*openBox);
-  open_.set_relief(Gtk::RELIEF_NONE);
+  applyButtonStyle(open_, VelkiraButtonStyle::text);
   open_.set_halign(Gtk::ALIGN_END);
   open_.set_margin_top(4);
   VelkiraAccessible::setName(open_, openLabel);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "velkira/src/ui/layout/velkira_media_watch.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/navigation/velkira_stack_screen.h"
 #include "velkira/src/ui/widgets/velkira_icons.h"
@@ -52,4 +53,6 @@ class VelkiraWorkspaceStackPanel : public Gtk::Box, public VelkiraWorkspaceScree
   std::shared_ptr<VelkiraStackController> controller_;
   VelkiraWorkspaceStackPanelOptions options_;
   VelkiraStackScreen screen_;
+  // The outline of a large desktop follows the window.
+  VelkiraMediaWatch media_{*this, [this] { refresh(); }};
 };
