@@ -275,6 +275,55 @@ TEST_F(AccountsTest, ImportMergeKeepsCreationPositionAndPassword) {
   EXPECT_EQ(awaitTask(accounts().savedPassword("acc-9")), std::nullopt);
 }
 
+// A backup's centrals and lines restored together, as the backup import
+// does: the centrals re-register their lines, and the lines' import finds
+// them registering (or registered) just as the backup has them: each line
+// registers once, whether the engine has answered yet or not.
+TEST_F(AccountsTest, ARestoreOfCentralsAndTheirLinesRegistersEachLineOnce) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(line("acc-1"), true, "pbx-1", "one");
+  store(line("acc-2"), true, "pbx-1", "two");
+  restart();
+  awaitTask(accounts().bootstrap());
+  settle();
+  for (const bool answersAtOnce : {false, true}) {
+    SCOPED_TRACE(answersAtOnce ? "registered at once" : "still registering");
+    engine->autoRegister = answersAtOnce;
+    engine->clearCommands();
+    const Central moved = central("pbx-1", answersAtOnce ? "pbx3" : "pbx2", 5070);
+    awaitTask(centrals().save(moved));
+    awaitTask(accounts().applyCentral(moved));
+    std::vector<SipAccountModel> backup;
+    for (const char* id : {"acc-1", "acc-2"}) {
+      backup.emplace_back(line(id, {.domain = moved.domain, .port = 5070}), true, "pbx-1");
+    }
+    ASSERT_TRUE(
+        awaitTask(accounts().import(backup, {{"acc-1", "one"}, {"acc-2", "two"}}, false))
+            .isSuccess());
+    settle();
+    for (const char* id : {"acc-1", "acc-2"}) {
+      int times = 0;
+      for (const auto& command : engine->commandsOf("registerAccount")) {
+        if (command.find(id) != std::string::npos) ++times;
+      }
+      EXPECT_EQ(times, 1) << id;
+    }
+    EXPECT_TRUE(engine->commandsOf("unregister").empty());
+    EXPECT_EQ(engine->accounts().at("acc-1").domain, moved.domain);
+  }
+
+  // A line the backup changes is still registered again, with its new data.
+  engine->clearCommands();
+  std::vector<SipAccountModel> changed{
+      SipAccountModel(line("acc-1", {.domain = "pbx3", .port = 5070, .label = "Nueva"}), true,
+                      "pbx-1")};
+  ASSERT_TRUE(awaitTask(accounts().import(changed, {}, false)).isSuccess());
+  settle();
+  ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
+  EXPECT_EQ(engine->accounts().at("acc-1").label, "Nueva");
+}
+
 TEST_F(AccountsTest, CallAccountIsTheChosenRegisteredLineElseTheFirst) {
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-1", "pbx")));
