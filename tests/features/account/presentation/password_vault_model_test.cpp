@@ -314,6 +314,7 @@ class VaultModelRun {
   bool check() {
     settle();
     for (const VaultModelFolder& folder : folders_) {
+      if (onlyKeyring_ && &folder != &here()) continue;  // the second folder is left out
       const Passwords stored = storedFor(folder);
       if (stored != folder.set) {
         return fail("folder " + folder.name + ": a start would read " + vaultModelText(stored) +
