@@ -488,11 +488,9 @@ platform::Task<void> AccountRepository::requireVault(Refused what) {
 void AccountRepository::reportVaultUnreadable(bool plain, const std::string& detail) {
   const std::optional<std::string> file = vaultStoreFor(plain)->filePath();
   if (!file) {
-    reportUnreadable("el llavero del sistema",
-                     "El llavero del sistema no responde: las líneas que guardan ahí su "
-                     "contraseña no se registraron. Las contraseñas no se perdieron: esperá a que "
-                     "arranque y registralas desde Líneas, sin volver a cargarlas.",
-                     detail);
+    // The keyring may well answer in a moment: the lines that wait for it
+    // are the accounts' to tell of (AccountsNotifier::bootstrap).
+    logDiagnostic(kLogTag, detail);
     return;
   }
   reportUnreadable(*file,

@@ -46,8 +46,9 @@
 // - Stored data that cannot be read is left as it is, and the operator hears
 //   of it (StartupWarningsNotifier, when one is given; else the diagnostic log
 //   only): a row of the accounts table that cannot be read is left out of the
-//   list, the rest load; the accounts' database, the plain vault's file or the
-//   keyring that cannot be read is named. A vault in a file that is there but
+//   list, the rest load; the accounts' database or the plain vault's file
+//   that cannot be read is named (a keyring that does not answer, by the
+//   accounts, which know which lines wait for it). A vault in a file that is there but
 //   cannot be decoded is never written over or deleted: writes to it fail,
 //   and a switch to the keyring leaves it where it is.
 //

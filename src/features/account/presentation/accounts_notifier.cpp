@@ -11,6 +11,7 @@
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/domain/central_assignment.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
+#include "src/features/diagnostics/data/startup_warnings_notifier.h"
 
 namespace tavrin {
 
@@ -109,7 +110,14 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   // A keyring that starts after the program (as it often does at login): the
   // lines whose passwords it holds register as soon as it answers.
   auto readable = repository()->vaultReadable();
-  if (!co_await readable) platform::detach(registerWhenVaultAnswers(self(), std::move(ids)));
+  if (co_await readable) co_return;
+  auto mode = repository()->plainStorage();
+  if (!co_await mode && mounted()) {
+    container_.notifier(startupWarningsProvider)
+        .reportUnreadableFile(kKeyringSilentPlace, kKeyringSilentAtStart,
+                              "Contraseñas: el llavero del sistema no respondió al arrancar");
+  }
+  platform::detach(registerWhenVaultAnswers(self(), std::move(ids)));
 }
 
 platform::Task<void> AccountsNotifier::registerWhenVaultAnswers(

@@ -34,6 +34,12 @@ inline constexpr const char* kPasswordMissing =
 inline constexpr const char* kPasswordKeyringSilent =
     "El llavero del sistema no responde: la contraseña no se perdió. Esperá a que arranque y "
     "volvé a registrar la línea";
+// Told once at start while the keyring does not answer and lines wait for it.
+inline constexpr const char* kKeyringSilentPlace = "el llavero del sistema";
+inline constexpr const char* kKeyringSilentAtStart =
+    "El llavero del sistema no responde: las líneas que guardan ahí su contraseña todavía no se "
+    "registraron. Las contraseñas no se perdieron: se registran solas cuando el llavero "
+    "arranque, sin volver a cargarlas.";
 inline constexpr const char* kPasswordFileUnreadable =
     "No se pudo leer el archivo de contraseñas: revisalo o reemplazalo por una copia de respaldo";
 
