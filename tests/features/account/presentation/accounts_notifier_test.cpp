@@ -12,6 +12,8 @@
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/diagnostics/data/startup_warnings_notifier.h"
+#include "tests/features/account/data/test_secret_store.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -322,6 +324,32 @@ TEST_F(AccountsTest, ARestoreOfCentralsAndTheirLinesRegistersEachLineOnce) {
   settle();
   ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
   EXPECT_EQ(engine->accounts().at("acc-1").label, "Nueva");
+}
+
+// A keyring that starts after the program: its lines wait, the operator is
+// told so (not that a password is missing), and they register once it answers.
+TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(line("acc-1"), true, "pbx-1", "one");
+  auto silent = std::make_shared<testing_support::TestSecretStore>();
+  silent->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
+  silent->refuseReads = true;
+  keyring = silent;
+  restart();
+  awaitTask(accounts().bootstrap());
+  EXPECT_TRUE(engine->commandsOf("registerAccount").empty());
+  const auto warnings = container->read(startupWarningsProvider);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].message, kKeyringSilentAtStart);
+  const Result<void> connected = awaitTask(accounts().connect("acc-1"));
+  ASSERT_TRUE(connected.isError());
+  EXPECT_EQ(connected.failure()->message(), kPasswordKeyringSilent);
+
+  silent->refuseReads = false;
+  EXPECT_TRUE(testing_support::runUntil(
+      [&] { return engine->commandsOf("registerAccount").size() == 1; }, 8000));
+  EXPECT_NE(engine->commandsOf("registerAccount")[0].find("acc-1"), std::string::npos);
 }
 
 TEST_F(AccountsTest, CallAccountIsTheChosenRegisteredLineElseTheFirst) {
