@@ -591,7 +591,9 @@ platform::Task<void> AccountRepository::switchInTurn(bool plain) {
   co_await loadVault();
   const bool oldVaultRead = vault_.has_value();
   if (!oldVaultRead) {
-    if (co_await hasStoredLines()) co_await requireVault(Refused::move);
+    auto looking = hasStoredLines();
+    const bool anyLine = co_await looking;
+    if (anyLine) co_await requireVault(Refused::move);
     vault_ = Vault{};
   }
   std::shared_ptr<SecretStore> oldStore = vaultStoreFor(current);

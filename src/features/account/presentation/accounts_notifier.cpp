@@ -112,7 +112,8 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   auto readable = repository()->vaultReadable();
   if (co_await readable) co_return;
   auto mode = repository()->plainStorage();
-  if (!co_await mode && mounted()) {
+  const bool plain = co_await mode;
+  if (!plain && mounted()) {
     container_.notifier(startupWarningsProvider)
         .reportUnreadableFile(kKeyringSilentPlace, kKeyringSilentAtStart,
                               "Contraseñas: el llavero del sistema no respondió al arrancar");
