@@ -21,6 +21,24 @@ const SecretSchema* schema() {
   return &s;
 }
 
+const SecretSchema* folderSchema() {
+  static const SecretSchema s = {
+      SecretStoragePlugin::kFolderSchemaName,
+      SECRET_SCHEMA_NONE,
+      {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {nullptr, SecretSchemaAttributeType(0)}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
+  return &s;
+}
+
 // What travels through libsecret's callback: the answer still owed.
 struct Pending {
   explicit Pending(MethodResult r) : result(std::move(r)) {}
@@ -93,17 +111,31 @@ void SecretStoragePlugin::handle(const MethodCall& call, MethodResult result) {
     return result.error("invalid-arguments", "El valor del secreto debe ser un texto");
   }
 
+  const std::string* folder = call.arguments.findString("folder");
+  if (folder && folder->empty()) {
+    return result.error("invalid-arguments", "La carpeta del secreto no puede estar vacía");
+  }
+
+  // Attributes go by name and value; libsecret adds the schema's name itself.
+  // It keeps the table (not copies of its texts) until the operation ends,
+  // so the table owns copies.
+  GHashTable* attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+  g_hash_table_insert(attributes, g_strdup("key"), g_strdup(key->c_str()));
+  if (folder) g_hash_table_insert(attributes, g_strdup("folder"), g_strdup(folder->c_str()));
+  const SecretSchema* itsSchema = folder ? folderSchema() : schema();
+
   auto* pending = new Pending(std::move(result));
   if (call.method == "read") {
-    secret_password_lookup(schema(), cancellable_, onLookedUp, pending, "key", key->c_str(),
-                           nullptr);
+    secret_password_lookupv(itsSchema, attributes, cancellable_, onLookedUp, pending);
   } else if (call.method == "write") {
-    const std::string label = "Tavrin Diduzav: " + *key;
-    secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value->c_str(),
-                          cancellable_, onStored, pending, "key", key->c_str(), nullptr);
+    std::string label = "Tavrin Diduzav: " + *key;
+    if (folder) label += " (" + *folder + ")";
+    secret_password_storev(itsSchema, attributes, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                           value->c_str(), cancellable_, onStored, pending);
   } else {
-    secret_password_clear(schema(), cancellable_, onCleared, pending, "key", key->c_str(), nullptr);
+    secret_password_clearv(itsSchema, attributes, cancellable_, onCleared, pending);
   }
+  g_hash_table_unref(attributes);
 }
 
 }  // namespace platform

@@ -44,7 +44,10 @@ FailureMapper keychainOrStorage(const char* message) {
     try {
       std::rethrow_exception(error);
     } catch (const Failure& f) {
-      if (f.kind() == FailureKind::keychain) return f;
+      if (f.kind() == FailureKind::keychain ||
+          f.code() == std::optional<std::string>(AccountRepository::kVaultUnreadableCode)) {
+        return f;
+      }
     } catch (...) {
     }
     return StorageFailure(message, std::nullopt, FailureCause(error));
@@ -127,19 +130,23 @@ platform::Task<void> writePasswordStorageMode(bool plain) {
 
 std::shared_ptr<AccountRepository> AccountRepository::create(
     std::shared_ptr<SecretStore> keyringStore, std::shared_ptr<SecretStore> plainStore,
-    ModeReader readMode, ModeWriter writeMode) {
+    ModeReader readMode, ModeWriter writeMode, std::optional<std::string> dataFolder) {
   if (!keyringStore) throw std::invalid_argument("AccountRepository: no keyring store");
-  return std::shared_ptr<AccountRepository>(new AccountRepository(
-      std::move(keyringStore), std::move(plainStore), std::move(readMode), std::move(writeMode)));
+  return std::shared_ptr<AccountRepository>(
+      new AccountRepository(std::move(keyringStore), std::move(plainStore), std::move(readMode),
+                            std::move(writeMode), std::move(dataFolder)));
 }
 
 AccountRepository::AccountRepository(std::shared_ptr<SecretStore> keyringStore,
                                      std::shared_ptr<SecretStore> plainStore, ModeReader readMode,
-                                     ModeWriter writeMode)
+                                     ModeWriter writeMode, std::optional<std::string> dataFolder)
     : keyringStore_(std::move(keyringStore)),
       plainStore_(plainStore ? std::move(plainStore) : std::make_shared<MemorySecretStore>()),
       readMode_(readMode ? std::move(readMode) : ModeReader(readPasswordStorageMode)),
-      writeMode_(writeMode ? std::move(writeMode) : ModeWriter(writePasswordStorageMode)) {}
+      writeMode_(writeMode ? std::move(writeMode) : ModeWriter(writePasswordStorageMode)) {
+  if (dataFolder) vaultKeyring_ = keyringStore_->scopedTo(*dataFolder);
+  if (!vaultKeyring_) vaultKeyring_ = keyringStore_;
+}
 
 // --- accounts ---------------------------------------------------------------
 
@@ -200,30 +207,111 @@ void AccountRepository::reportUnreadable(const std::string& file, const std::str
 platform::Task<Result<void>> AccountRepository::save(SipAccountModel model,
                                                      std::optional<std::string> password) {
   auto self = shared_from_this();
+  if (!password) {
+    // The row alone: the vault is not involved.
+    return runGuarded([model = std::move(model)]() mutable { return model.save(); },
+                      storageFailure(kSaveFailedMessage));
+  }
   return runGuarded(
-      [self, model = std::move(model), password = std::move(password)] {
-        return self->saveUnguarded(model, password);
+      [self, model = std::move(model), password = std::move(*password)] {
+        return self->enqueue(
+            [self, model, password] { return self->saveInTurn(model, password); });
       },
       keychainOrStorage(kSaveFailedMessage));
 }
 
-platform::Task<void> AccountRepository::saveUnguarded(SipAccountModel model,
-                                                      std::optional<std::string> password) {
+platform::Task<void> AccountRepository::saveInTurn(SipAccountModel model, std::string password) {
   auto keep = shared_from_this();
-  co_await model.save();
-  if (password) co_await writePassword(model.id(), std::move(password));
+  // Refused before anything changes: such a text could never be stored.
+  if (!isUtf8(model.id()) || !isUtf8(password)) {
+    throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
+  }
+  co_await requireVault(Refused::save);
+  const Vault before = *vault_;
+  Vault next = before;
+  if (password.empty()) {
+    next.erase(model.id());
+  } else {
+    next[model.id()] = password;
+  }
+  // Written even when unchanged: a store that cannot take it (a file whose
+  // vault cannot be decoded) refuses the save rather than seem to keep it.
+  auto committing = commit(std::move(next));
+  co_await committing;
+  std::exception_ptr rowError;
+  try {
+    co_await model.save();
+  } catch (...) {
+    rowError = std::current_exception();
+  }
+  if (rowError) {
+    // Neither is kept: the password goes back to what it was.
+    std::exception_ptr undoError;
+    try {
+      auto undoing = commit(before);
+      co_await undoing;
+    } catch (...) {
+      undoError = std::current_exception();
+    }
+    if (undoError) {
+      logStoreTrouble("No se pudo volver atrás la contraseña de la cuenta " + model.id() +
+                          " tras no poder guardar la cuenta",
+                      undoError);
+    }
+    std::rethrow_exception(rowError);
+  }
+  co_await removeLegacyEntry(model.id());
 }
 
 platform::Task<Result<void>> AccountRepository::remove(std::string id) {
   auto self = shared_from_this();
-  return runGuarded([self, id = std::move(id)] { return self->removeUnguarded(id); },
-                    storageFailure(kDeleteFailedMessage));
+  return runGuarded(
+      [self, id = std::move(id)] {
+        return self->enqueue([self, id] { return self->removeInTurn(id); });
+      },
+      [](std::exception_ptr error) -> Failure {
+        try {
+          std::rethrow_exception(error);
+        } catch (const Failure& f) {
+          if (f.code() == std::optional<std::string>(kVaultUnreadableCode)) {
+            return StorageFailure(f.message(), f.code(), f.cause());
+          }
+        } catch (...) {
+        }
+        return StorageFailure(kDeleteFailedMessage, std::nullopt, FailureCause(error));
+      });
 }
 
-platform::Task<void> AccountRepository::removeUnguarded(std::string id) {
+platform::Task<void> AccountRepository::removeInTurn(std::string id) {
   auto keep = shared_from_this();
-  co_await VelkiraData::remove(id, SipAccountModel::tablePolicy());
-  co_await writePassword(id, std::nullopt);
+  co_await requireVault(Refused::remove);
+  const Vault before = *vault_;
+  Vault next = before;
+  next.erase(id);
+  auto committing = commit(std::move(next));
+  co_await committing;
+  std::exception_ptr rowError;
+  try {
+    co_await VelkiraData::remove(id, SipAccountModel::tablePolicy());
+  } catch (...) {
+    rowError = std::current_exception();
+  }
+  if (rowError) {
+    std::exception_ptr undoError;
+    try {
+      auto undoing = commit(before);
+      co_await undoing;
+    } catch (...) {
+      undoError = std::current_exception();
+    }
+    if (undoError) {
+      logStoreTrouble("No se pudo volver atrás la contraseña de la cuenta " + id +
+                          " tras no poder borrar la cuenta",
+                      undoError);
+    }
+    std::rethrow_exception(rowError);
+  }
+  co_await removeLegacyEntry(id);
 }
 
 // --- passwords --------------------------------------------------------------
@@ -233,21 +321,27 @@ platform::Task<std::optional<std::string>> AccountRepository::readPassword(std::
   std::optional<std::string> legacy;
   try {
     co_await loadVault();
-    if (auto it = vault_.find(id); it != vault_.end()) co_return it->second;
+    if (!vault_) co_return std::nullopt;
+    if (auto it = vault_->find(id); it != vault_->end()) co_return it->second;
     const bool plain = co_await plainStorage();
-    legacy = co_await storeFor(plain).read(kLegacyPasswordKeyPrefix + id);
+    legacy = co_await legacyStoreFor(plain)->read(kLegacyPasswordKeyPrefix + id);
   } catch (...) {
     co_return std::nullopt;
   }
   if (legacy && !legacy->empty()) {
     std::exception_ptr error;
     try {
-      co_await writePassword(id, legacy);
+      auto self = shared_from_this();
+      std::string found = *legacy;
+      // A named task: GCC 12 destroyed the temporaries of an awaited
+      // expression twice (here the operation's function), a double free.
+      auto moving = enqueue([self, id, found] { return self->migrateInTurn(id, found); });
+      co_await moving;
     } catch (...) {
       error = std::current_exception();
     }
-    // The password is still the operator's: it is returned (and stays in the
-    // vault in memory) even though it could not be moved.
+    // The password is still the operator's: it is returned even though it
+    // could not be moved (the old-style entry stays, and is read again).
     if (error) {
       logStoreTrouble("No se pudo pasar al almacén la contraseña antigua de la cuenta " + id,
                       error);
@@ -256,25 +350,34 @@ platform::Task<std::optional<std::string>> AccountRepository::readPassword(std::
   co_return legacy;
 }
 
-platform::Task<void> AccountRepository::writePassword(std::string id,
-                                                      std::optional<std::string> password) {
+platform::Task<void> AccountRepository::migrateInTurn(std::string id, std::string password) {
   auto keep = shared_from_this();
-  // Refused before anything changes: such a text could never be stored.
-  if (!isUtf8(id) || (password && !isUtf8(*password))) {
+  if (!isUtf8(id) || !isUtf8(password)) {
     throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
   }
-  co_await loadVault();
-  if (!vaultRead_) changedUnread_.insert(id);
-  if (password && !password->empty()) {
-    vault_[id] = std::move(*password);
-  } else {
-    vault_.erase(id);
+  co_await requireVault(Refused::save);
+  // Set meanwhile by the operator: theirs wins, the old entry only goes.
+  if (!vault_->count(id)) {
+    Vault next = *vault_;
+    next[id] = std::move(password);
+    auto committing = commit(std::move(next));
+    co_await committing;
   }
-  co_await persist();
+  co_await removeLegacyEntry(id);
+}
+
+platform::Task<bool> AccountRepository::vaultReadable() {
+  auto keep = shared_from_this();
+  co_await loadVault();
+  co_return vault_.has_value();
+}
+
+platform::Task<void> AccountRepository::removeLegacyEntry(std::string id) {
+  auto keep = shared_from_this();
   std::exception_ptr error;
   try {
     const bool plain = co_await plainStorage();
-    co_await storeFor(plain).remove(kLegacyPasswordKeyPrefix + id);
+    co_await legacyStoreFor(plain)->remove(kLegacyPasswordKeyPrefix + id);
   } catch (...) {
     error = std::current_exception();
   }
@@ -284,55 +387,109 @@ platform::Task<void> AccountRepository::writePassword(std::string id,
 }
 
 platform::Task<void> AccountRepository::loadVault() {
-  // A read that failed is tried again; one under way is joined.
-  if (vaultLoaded_ && vaultLoaded_->isDone() && !vaultRead_) vaultLoaded_.reset();
-  if (!vaultLoaded_) vaultLoaded_ = runVaultLoad();
-  return *vaultLoaded_;
+  // Known once read; a read under way is joined; one that failed is tried again.
+  if (vault_) return platform::Task<void>::ready();
+  if (!loading_ || loading_->isDone()) loading_ = runVaultLoad();
+  return *loading_;
 }
 
 platform::Task<void> AccountRepository::runVaultLoad() {
   auto keep = shared_from_this();
-  std::optional<std::string> text;
-  std::exception_ptr error;
   const bool plain = co_await plainStorage();
+  std::shared_ptr<SecretStore> store = vaultStoreFor(plain);
+  const bool ownKeyringItem = !plain && vaultKeyring_ != keyringStore_;
+  std::optional<std::string> text;
+  bool takenOver = false;
+  std::exception_ptr error;
   try {
-    text = co_await storeFor(plain).read(kVaultKey);
+    text = co_await store->read(kVaultKey);
+    if (!text && ownKeyringItem) {
+      // No vault of this folder yet: the one older versions kept for every
+      // folder becomes this folder's.
+      text = co_await keyringStore_->read(kVaultKey);
+      takenOver = text.has_value();
+    }
   } catch (...) {
     error = std::current_exception();
   }
   if (error) {
+    vaultLoadError_ = error;
     // Said once; the next use asks the store again.
     if (!vaultTroubleReported_) {
       vaultTroubleReported_ = true;
       reportVaultUnreadable(
-          plain, describeStoreTrouble("No se pudieron leer las contraseñas guardadas; se sigue sin "
-                                      "ellas",
-                                      error));
+          plain, describeStoreTrouble("No se pudieron leer las contraseñas guardadas", error));
     }
     co_return;
   }
-  vaultRead_ = true;
-  if (!text) {
-    changedUnread_.clear();
-    co_return;
-  }
-  SecretMap decoded;
-  if (!decodeSecretMap(*text, decoded)) {
-    changedUnread_.clear();
+  if (vault_) co_return;  // another load answered first
+  Vault decoded;
+  if (text && !decodeSecretMap(*text, decoded)) {
+    decoded.clear();
     reportVaultUnreadable(plain,
                           "Las contraseñas guardadas no son un JSON válido; se sigue sin ellas");
+  }
+  vault_ = std::move(decoded);
+  if (!takenOver) co_return;
+  sharedItemLeft_ = true;
+  // Copied into this folder's own item now, so that no other folder takes it
+  // too; when the keyring will not take it yet, the next write does it.
+  std::exception_ptr copyError;
+  try {
+    co_await vaultKeyring_->write(kVaultKey, secretMapJsonText(*vault_));
+  } catch (...) {
+    copyError = std::current_exception();
+  }
+  if (copyError) {
+    logStoreTrouble("No se pudieron pasar las contraseñas al llavero de esta carpeta de datos",
+                    copyError);
     co_return;
   }
-  // What was set or removed while the store could not be read wins.
-  for (auto& [id, secret] : decoded) {
-    if (!changedUnread_.count(id)) vault_[id] = std::move(secret);
+  co_await dropSharedItem();
+}
+
+platform::Task<void> AccountRepository::dropSharedItem() {
+  auto keep = shared_from_this();
+  if (!sharedItemLeft_) co_return;
+  std::exception_ptr error;
+  try {
+    co_await keyringStore_->remove(kVaultKey);
+  } catch (...) {
+    error = std::current_exception();
   }
-  changedUnread_.clear();
+  if (error) {
+    logStoreTrouble("No se pudo borrar el llavero compartido de versiones anteriores", error);
+    co_return;
+  }
+  sharedItemLeft_ = false;
+}
+
+platform::Task<void> AccountRepository::requireVault(Refused what) {
+  auto keep = shared_from_this();
+  co_await loadVault();
+  if (vault_) co_return;
+  const bool plain = co_await plainStorage();
+  const std::string code = kVaultUnreadableCode;
+  // The file's trouble was named when it was read (a startup warning); the
+  // keyring's is said here, as it may well answer in a moment.
+  switch (what) {
+    case Refused::save:
+      if (plain) throw StorageFailure(kSaveFailedMessage, code, FailureCause(vaultLoadError_));
+      throw KeychainFailure(kKeyringSilentSaveMessage, code, FailureCause(vaultLoadError_));
+    case Refused::remove:
+      if (plain) throw StorageFailure(kDeleteFailedMessage, code, FailureCause(vaultLoadError_));
+      throw KeychainFailure(kKeyringSilentDeleteMessage, code, FailureCause(vaultLoadError_));
+    case Refused::move:
+      if (plain) throw StorageFailure(kSwitchFailedMessage, code, FailureCause(vaultLoadError_));
+      throw KeychainFailure(kKeyringSilentSwitchMessage, code, FailureCause(vaultLoadError_));
+  }
 }
 
 void AccountRepository::reportVaultUnreadable(bool plain, const std::string& detail) {
-  const std::optional<std::string> file = storeFor(plain).filePath();
+  const std::optional<std::string> file = vaultStoreFor(plain)->filePath();
   if (!file) {
+    // The keyring may well answer in a moment: the lines that wait for it
+    // are the accounts' to tell of (AccountsNotifier::bootstrap).
     logDiagnostic(kLogTag, detail);
     return;
   }
@@ -343,51 +500,50 @@ void AccountRepository::reportVaultUnreadable(bool plain, const std::string& det
                    detail);
 }
 
-// --- the write chain ----------------------------------------------------------
+// --- the vault's writes -------------------------------------------------------
 
-void AccountRepository::appendToChain(const platform::Task<void>& link) {
-  writeChain_ = settle(link);
-}
-
-platform::Task<void> AccountRepository::persist() {
-  platform::Task<void> link = runPersist(writeChain_);
-  appendToChain(link);
+platform::Task<void> AccountRepository::enqueue(std::function<platform::Task<void>()> op) {
+  platform::Task<void> link = runAfter(chain_, std::move(op));
+  chain_ = settle(link);
   return link;
 }
 
-platform::Task<void> AccountRepository::runPersist(platform::Task<void> previous) {
-  auto keep = shared_from_this();
+platform::Task<void> AccountRepository::runAfter(platform::Task<void> previous,
+                                                 std::function<platform::Task<void>()> op) {
   co_await previous;
-  // The map and the mode as they are now, changes made while waiting included.
+  auto running = op();
+  co_await running;
+}
+
+platform::Task<void> AccountRepository::commit(Vault next) {
+  auto keep = shared_from_this();
   const bool plain = co_await plainStorage();
-  std::shared_ptr<SecretStore> store = storePtrFor(plain);
+  std::shared_ptr<SecretStore> store = vaultStoreFor(plain);
   std::exception_ptr error;
   try {
-    // The vault there is asked for first: written without it, the map in
-    // memory would replace the passwords it holds.
-    co_await loadVault();
-    if (!vaultRead_) throw SecretStoreError("No se pudieron leer las contraseñas guardadas");
-    co_await refuseToReplaceUnreadableVault(store);
-    if (vault_.empty()) {
+    co_await refuseToReplaceUndecodableVault(store);
+    if (next.empty()) {
       co_await store->remove(kVaultKey);
     } else {
-      co_await store->write(kVaultKey, vaultText());
+      co_await store->write(kVaultKey, secretMapJsonText(next));
     }
   } catch (...) {
     error = std::current_exception();
   }
-  if (!error) co_return;
-  if (store == keyringStore_) {
-    throw KeychainFailure(kKeyringWriteMessage, std::nullopt, FailureCause(error));
+  if (error) {
+    if (!plain) throw KeychainFailure(kKeyringWriteMessage, std::nullopt, FailureCause(error));
+    std::rethrow_exception(error);
   }
-  std::rethrow_exception(error);
+  vault_ = std::move(next);
+  if (!plain) co_await dropSharedItem();
 }
 
-platform::Task<void> AccountRepository::refuseToReplaceUnreadableVault(
+platform::Task<void> AccountRepository::refuseToReplaceUndecodableVault(
     std::shared_ptr<SecretStore> store) {
-  // A file's vault that could not be read is the operator's to mend: writing
-  // the vault back, or deleting it, would replace it with what this run holds.
-  // (The file store itself refuses every operation on a file that is not JSON.)
+  // A file's vault that could not be decoded is the operator's to mend:
+  // writing the vault back, or deleting it, would replace it with what this
+  // run holds. (The file store itself refuses every operation on a file that
+  // is not JSON.)
   if (!store->filePath()) co_return;
   const std::optional<std::string> current = co_await store->read(kVaultKey);
   SecretMap decoded;
@@ -402,7 +558,7 @@ platform::Task<void> AccountRepository::removeOldCopy(std::shared_ptr<SecretStor
   auto keep = shared_from_this();
   std::exception_ptr error;
   try {
-    co_await refuseToReplaceUnreadableVault(oldStore);
+    co_await refuseToReplaceUndecodableVault(oldStore);
     co_await oldStore->remove(kVaultKey);
   } catch (...) {
     error = std::current_exception();
@@ -419,46 +575,47 @@ platform::Task<bool> AccountRepository::plainStorage() {
 
 platform::Task<Result<void>> AccountRepository::setPlainStorage(bool plain) {
   auto self = shared_from_this();
-  return runGuarded([self, plain] { return self->switchUnguarded(plain); },
-                    keychainOrStorage(kSwitchFailedMessage));
+  return runGuarded(
+      [self, plain] { return self->enqueue([self, plain] { return self->switchInTurn(plain); }); },
+      keychainOrStorage(kSwitchFailedMessage));
 }
 
-platform::Task<void> AccountRepository::switchUnguarded(bool plain) {
+platform::Task<void> AccountRepository::switchInTurn(bool plain) {
   auto keep = shared_from_this();
-  auto current = plainStorage();
-  if ((co_await current) == plain) co_return;
-  // The switch waits for the persists queued so far and holds the chain while
-  // it moves the vault, so that no later persist writes the store being left.
-  platform::Task<void> link = runSwitch(writeChain_, plain);
-  appendToChain(link);
-  co_await link;
-}
-
-platform::Task<void> AccountRepository::runSwitch(platform::Task<void> previous, bool plain) {
-  auto keep = shared_from_this();
-  co_await previous;
   const bool current = co_await plainStorage();
-  // Another switch queued before this one may already have done the work;
-  // going on would delete the vault from the store it now lives in.
   if (current == plain) co_return;
+  // A vault that was not read is not moved: what would go is not known, and
+  // the store it lives in would later be written over. Only a data folder
+  // without lines (a desktop with no keyring, on the first line's save) may
+  // leave it unread: it has no password there to lose, and it is left as it is.
   co_await loadVault();
-  // A vault the old store would not give stays there: it is not ours to delete.
-  const bool oldVaultRead = vaultRead_;
-  std::shared_ptr<SecretStore> oldStore = storePtrFor(current);
-  std::shared_ptr<SecretStore> newStore = storePtrFor(plain);
+  const bool oldVaultRead = vault_.has_value();
+  if (!oldVaultRead) {
+    auto looking = hasStoredLines();
+    const bool anyLine = co_await looking;
+    if (anyLine) co_await requireVault(Refused::move);
+    vault_ = Vault{};
+  }
+  std::shared_ptr<SecretStore> oldStore = vaultStoreFor(current);
+  std::shared_ptr<SecretStore> newStore = vaultStoreFor(plain);
 
-  const bool copied = !vault_.empty();
-  if (copied) {
-    std::exception_ptr error;
-    try {
-      co_await newStore->write(kVaultKey, vaultText());
-    } catch (...) {
-      error = std::current_exception();
+  // The new store is made to hold exactly the vault: an empty one removes
+  // whatever an earlier run left there.
+  std::exception_ptr error;
+  try {
+    co_await refuseToReplaceUndecodableVault(newStore);
+    if (vault_->empty()) {
+      co_await newStore->remove(kVaultKey);
+    } else {
+      co_await newStore->write(kVaultKey, secretMapJsonText(*vault_));
     }
-    if (error) {
-      if (!plain) throw KeychainFailure(kKeyringSwitchMessage, std::nullopt, FailureCause(error));
-      std::rethrow_exception(error);
-    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    if (!oldVaultRead) vault_.reset();
+    if (!plain) throw KeychainFailure(kKeyringSwitchMessage, std::nullopt, FailureCause(error));
+    std::rethrow_exception(error);
   }
 
   std::exception_ptr modeError;
@@ -470,33 +627,42 @@ platform::Task<void> AccountRepository::runSwitch(platform::Task<void> previous,
   if (modeError) {
     // The mode stays; take back the copy rather than leave the passwords in
     // a store the operator did not end up choosing.
-    if (copied) {
+    if (!vault_->empty()) {
       co_await removeQuietly(
           newStore, kVaultKey,
           "No se pudo retirar la copia de las contraseñas tras un cambio fallido");
     }
+    if (!oldVaultRead) vault_.reset();
     std::rethrow_exception(modeError);
   }
 
   mode_ = platform::Task<bool>::ready(plain);
-  // The new store holds the map now: it is the vault from here on.
-  vaultRead_ = true;
-  changedUnread_.clear();
   if (oldVaultRead) platform::detach(removeOldCopy(oldStore));
+  // Whichever way it went, this folder's passwords are in a store of its own.
+  platform::detach(dropSharedItem());
 }
 
 // --- helpers ----------------------------------------------------------------
 
-std::shared_ptr<SecretStore> AccountRepository::storePtrFor(bool plain) const {
+platform::Task<bool> AccountRepository::hasStoredLines() {
+  auto keep = shared_from_this();
+  // A table that cannot be read counts as holding lines.
+  bool any = true;
+  try {
+    auto rows = co_await VelkiraData::getAllReadable<SipAccountModel>(
+        SipAccountModel::fromJson, SipAccountModel::tablePolicy());
+    any = !rows.items.empty() || !rows.unreadableIds.empty();
+  } catch (...) {
+  }
+  co_return any;
+}
+
+std::shared_ptr<SecretStore> AccountRepository::vaultStoreFor(bool plain) const {
+  return plain ? plainStore_ : vaultKeyring_;
+}
+
+std::shared_ptr<SecretStore> AccountRepository::legacyStoreFor(bool plain) const {
   return plain ? plainStore_ : keyringStore_;
-}
-
-SecretStore& AccountRepository::storeFor(bool plain) const {
-  return *storePtrFor(plain);
-}
-
-std::string AccountRepository::vaultText() const {
-  return secretMapJsonText(vault_);
 }
 
 }  // namespace tavrin

@@ -32,6 +32,14 @@ class SecretStore {
   // could not be read; none for stores that are not a file.
   virtual std::optional<std::string> filePath() const { return std::nullopt; }
 
+  // The same store for one data folder: the secrets it keeps there are that
+  // folder's own, apart from those kept without a folder and from other
+  // folders'. Null: the store cannot tell folders apart.
+  virtual std::shared_ptr<SecretStore> scopedTo(const std::string& folder) const {
+    (void)folder;
+    return nullptr;
+  }
+
   // The desktop keyring, over the secret-storage plug-in of the program's view.
   static std::shared_ptr<SecretStore> platform();
 };

@@ -42,19 +42,25 @@ platform::Task<void> done(platform::Task<platform::ChannelValue> answer) {
   co_await answer;
 }
 
-platform::ChannelMap keyArguments(std::string key) {
+}  // namespace
+
+SecureSecretStore::SecureSecretStore(MessengerSource messenger, std::optional<std::string> folder)
+    : messenger_(std::move(messenger)), folder_(std::move(folder)) {}
+
+SecureSecretStore::SecureSecretStore(std::shared_ptr<platform::BinaryMessenger> messenger,
+                                     std::optional<std::string> folder)
+    : messenger_([messenger] { return messenger; }), folder_(std::move(folder)) {}
+
+platform::ChannelMap SecureSecretStore::keyArguments(std::string key) const {
   platform::ChannelMap arguments;
   arguments["key"] = std::move(key);
+  if (folder_) arguments["folder"] = *folder_;
   return arguments;
 }
 
-}  // namespace
-
-SecureSecretStore::SecureSecretStore(MessengerSource messenger)
-    : messenger_(std::move(messenger)) {}
-
-SecureSecretStore::SecureSecretStore(std::shared_ptr<platform::BinaryMessenger> messenger)
-    : messenger_([messenger] { return messenger; }) {}
+std::shared_ptr<SecretStore> SecureSecretStore::scopedTo(const std::string& folder) const {
+  return std::make_shared<SecureSecretStore>(messenger_, folder);
+}
 
 platform::Task<std::optional<std::string>> SecureSecretStore::read(std::string key) {
   return textOf(call(messenger_ ? messenger_() : nullptr, "read", keyArguments(std::move(key))));

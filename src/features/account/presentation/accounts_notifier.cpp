@@ -5,11 +5,13 @@
 #include <set>
 #include <utility>
 
+#include "platform/async/clock.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/domain/central_assignment.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
+#include "src/features/diagnostics/data/startup_warnings_notifier.h"
 
 namespace tavrin {
 
@@ -97,10 +99,50 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   setState(models);
   co_await assignMissingCentrals();
   std::vector<SipAccount> toRegister;
+  std::vector<std::string> ids;
   for (const auto& m : models) {
-    if (m.autoRegister()) toRegister.push_back(m.account());
+    if (!m.autoRegister()) continue;
+    toRegister.push_back(m.account());
+    ids.push_back(m.id());
   }
   co_await registerAll(std::move(toRegister));
+  if (ids.empty() || !mounted()) co_return;
+  // A keyring that starts after the program (as it often does at login): the
+  // lines whose passwords it holds register as soon as it answers.
+  auto readable = repository()->vaultReadable();
+  if (co_await readable) co_return;
+  auto mode = repository()->plainStorage();
+  const bool plain = co_await mode;
+  if (!plain && mounted()) {
+    container_.notifier(startupWarningsProvider)
+        .reportUnreadableFile(kKeyringSilentPlace, kKeyringSilentAtStart,
+                              "Contraseñas: el llavero del sistema no respondió al arrancar");
+  }
+  platform::detach(registerWhenVaultAnswers(self(), std::move(ids)));
+}
+
+platform::Task<void> AccountsNotifier::registerWhenVaultAnswers(
+    std::weak_ptr<AccountsNotifier> weak, std::vector<std::string> ids) {
+  for (int waitMs = 1000;; waitMs = std::min(waitMs * 2, kVaultRetryMaxMs)) {
+    auto waiting = platform::delay(waitMs);
+    co_await waiting;
+    std::shared_ptr<AccountsNotifier> self = weak.lock();
+    if (!self || !self->mounted()) co_return;
+    auto readable = self->repository()->vaultReadable();
+    if (!co_await readable) continue;
+    if (!self->mounted()) co_return;
+    std::vector<SipAccount> accounts;
+    for (const auto& id : ids) {
+      // Only lines still meant to register that nobody registered meanwhile.
+      const std::optional<SipAccountModel> model = self->byId(id);
+      if (!model || !model->autoRegister()) continue;
+      if (self->controller().state().registrationOf(id).status != RegistrationStatus::unregistered)
+        continue;
+      accounts.push_back(model->account());
+    }
+    co_await self->registerAll(std::move(accounts));
+    co_return;
+  }
 }
 
 platform::Task<void> AccountsNotifier::registerAll(std::vector<SipAccount> accounts) {
@@ -121,7 +163,41 @@ platform::Task<void> AccountsNotifier::registerWithSavedPassword(
     std::shared_ptr<AccountsNotifier> self, SipAccount account) {
   std::optional<std::string> password = co_await self->repository()->readPassword(account.id);
   if (!password || password->empty()) co_return;
-  (void)co_await self->controller().connect(std::move(account), std::move(*password));
+  (void)co_await self->connectLine(std::move(account), std::move(*password));
+}
+
+platform::Task<Result<void>> AccountsNotifier::connectLine(SipAccount account,
+                                                           std::string password) {
+  connected_[account.id] = {account.toJson().dump(), password};
+  return controller().connect(std::move(account), std::move(password));
+}
+
+platform::Task<Result<void>> AccountsNotifier::disconnectLine(std::string id) {
+  connected_.erase(id);
+  return controller().disconnect(std::move(id));
+}
+
+bool AccountsNotifier::registeredAs(const SipAccount& account,
+                                    const std::optional<std::string>& password) {
+  const auto it = connected_.find(account.id);
+  if (it == connected_.end()) return false;
+  const RegistrationStatus status = controller().state().registrationOf(account.id).status;
+  if (status != RegistrationStatus::registering && status != RegistrationStatus::registered) {
+    return false;
+  }
+  if (it->second.first != account.toJson().dump()) return false;
+  return !password || *password == it->second.second;
+}
+
+platform::Task<Result<void>> AccountsNotifier::passwordMissing() {
+  auto keep = self();
+  // None from a vault that could not be read is no "missing password": the
+  // operator is told to wait, not to type it again.
+  const bool readable = co_await repository()->vaultReadable();
+  if (readable) co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
+  const bool plain = co_await repository()->plainStorage();
+  co_return Result<void>::err(
+      NetworkFailure(plain ? kPasswordFileUnreadable : kPasswordKeyringSilent, "401"));
 }
 
 platform::Task<void> AccountsNotifier::setAutoRegister(SipAccountModel model, bool value) {
@@ -136,17 +212,15 @@ platform::Task<Result<void>> AccountsNotifier::connect(std::string id) {
   std::optional<SipAccountModel> model = byId(id);
   if (!model) co_return noSuchAccount();
   std::optional<std::string> password = co_await repository()->readPassword(id);
-  if (!password || password->empty()) {
-    co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
-  }
+  if (!password || password->empty()) co_return co_await passwordMissing();
   co_await setAutoRegister(*model, true);
-  co_return co_await controller().connect(model->account(), std::move(*password));
+  co_return co_await connectLine(model->account(), std::move(*password));
 }
 
 platform::Task<Result<void>> AccountsNotifier::disconnect(std::string id) {
   auto keep = self();
   if (std::optional<SipAccountModel> model = byId(id)) co_await setAutoRegister(*model, false);
-  co_return co_await controller().disconnect(std::move(id));
+  co_return co_await disconnectLine(std::move(id));
 }
 
 platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
@@ -161,23 +235,12 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
   SipAccountModel model(
       applied, autoRegister, central->id,
       existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
-  // What the line had, to put back if its password cannot be kept.
-  std::optional<std::string> before;
-  if (existing && password) before = co_await repository()->readPassword(applied.id);
+  // The row and the password are kept together or not at all: a refusal
+  // leaves the line as it was.
   Result<void> stored = co_await repository()->save(model, password);
   if (const Failure* failure = stored.failure()) {
     logDiagnostic("Error", "No se guardó " + applied.username + "@" + applied.domain + ": " +
                                failure->message() + " (" + causeText(*failure) + ")");
-    if (failure->kind() == FailureKind::keychain) {
-      // The row was written before the keyring refused the password: take it
-      // back, so that a line is never kept (and registered at the next
-      // start) without the password it was saved with.
-      if (existing) {
-        (void)co_await repository()->save(*existing, before.value_or(std::string()));
-      } else {
-        (void)co_await repository()->remove(applied.id);
-      }
-    }
     co_return stored;
   }
   put(model);
@@ -185,16 +248,15 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
     // No password given keeps the saved one, and that is the one to register with.
     std::optional<std::string> secret = password;
     if (!secret || secret->empty()) secret = co_await repository()->readPassword(applied.id);
-    if (!secret || secret->empty())
-      co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
-    co_return co_await controller().connect(applied, std::move(*secret));
+    if (!secret || secret->empty()) co_return co_await passwordMissing();
+    co_return co_await connectLine(applied, std::move(*secret));
   }
-  co_return co_await controller().disconnect(applied.id);
+  co_return co_await disconnectLine(applied.id);
 }
 
 platform::Task<Result<void>> AccountsNotifier::remove(std::string id) {
   auto keep = self();
-  (void)co_await controller().disconnect(id);
+  (void)co_await disconnectLine(id);
   Result<void> removed = co_await repository()->remove(id);
   if (removed.isSuccess()) {
     std::vector<SipAccountModel> next = state();
@@ -235,7 +297,7 @@ platform::Task<int> AccountsNotifier::applyCentral(Central central) {
     if (status != RegistrationStatus::unregistered) {
       std::optional<std::string> password = co_await repository()->readPassword(next.id());
       if (password && !password->empty()) {
-        (void)co_await controller().connect(next.account(), std::move(*password));
+        (void)co_await connectLine(next.account(), std::move(*password));
       }
     }
     ++count;
@@ -267,6 +329,7 @@ platform::Task<Result<int>> AccountsNotifier::import(std::vector<SipAccountModel
                                                      std::map<std::string, std::string> passwords,
                                                      bool replace) {
   auto keep = self();
+  std::set<std::string> asItIs;
   if (replace) {
     const std::vector<SipAccountModel> current = state();
     for (const auto& m : current) {
@@ -276,14 +339,19 @@ platform::Task<Result<int>> AccountsNotifier::import(std::vector<SipAccountModel
   }
   for (const auto& imported : models) {
     std::optional<SipAccountModel> existing = byId(imported.id());
-    if (existing && controller().state().isRegistered(imported.id())) {
-      (void)co_await controller().disconnect(imported.id());
+    std::optional<std::string> password;
+    if (auto it = passwords.find(imported.id()); it != passwords.end()) password = it->second;
+    // A line already registered (or registering) just as the backup has it
+    // (a central of the same backup re-registered it a moment ago) is left
+    // as it is: once is enough.
+    if (imported.autoRegister() && registeredAs(imported.account(), password)) {
+      asItIs.insert(imported.id());
+    } else if (existing && controller().state().isRegistered(imported.id())) {
+      (void)co_await disconnectLine(imported.id());
     }
     SipAccountModel model(
         imported.account(), imported.autoRegister(), imported.centralId(),
         existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
-    std::optional<std::string> password;
-    if (auto it = passwords.find(imported.id()); it != passwords.end()) password = it->second;
     Result<void> stored = co_await repository()->save(model, password);
     if (const Failure* failure = stored.failure()) co_return Result<int>::err(*failure);
     put(model);
@@ -291,7 +359,7 @@ platform::Task<Result<int>> AccountsNotifier::import(std::vector<SipAccountModel
   co_await assignMissingCentrals();
   std::vector<SipAccount> toRegister;
   for (const auto& m : models) {
-    if (m.autoRegister()) toRegister.push_back(m.account());
+    if (m.autoRegister() && !asItIs.count(m.id())) toRegister.push_back(m.account());
   }
   co_await registerAll(std::move(toRegister));
   co_return Result<int>::ok(static_cast<int>(models.size()));

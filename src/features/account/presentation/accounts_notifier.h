@@ -31,6 +31,20 @@ inline constexpr const char* kNoSuchAccount = "No existe la cuenta";
 inline constexpr const char* kNoSuchCentral = "No existe la central";
 inline constexpr const char* kPasswordMissing =
     "Falta la contraseña: editá la cuenta para cargarla";
+inline constexpr const char* kPasswordKeyringSilent =
+    "El llavero del sistema no responde: la contraseña no se perdió. Esperá a que arranque y "
+    "volvé a registrar la línea";
+// Told once at start while the keyring does not answer and lines wait for it.
+inline constexpr const char* kKeyringSilentPlace = "el llavero del sistema";
+inline constexpr const char* kKeyringSilentAtStart =
+    "El llavero del sistema no responde: las líneas que guardan ahí su contraseña todavía no se "
+    "registraron. Las contraseñas no se perdieron: se registran solas cuando el llavero "
+    "arranque, sin volver a cargarlas.";
+inline constexpr const char* kPasswordFileUnreadable =
+    "No se pudo leer el archivo de contraseñas: revisalo o reemplazalo por una copia de respaldo";
+
+// The longest pause between two tries of a keyring that has not answered.
+inline constexpr int kVaultRetryMaxMs = 10000;
 
 class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccountModel>> {
  public:
@@ -39,7 +53,8 @@ class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccount
   // Loads the accounts (a failure gives the empty list), gives every account a
   // central, then registers every account marked for automatic registration
   // that has a saved password, all side by side; completes when every attempt
-  // has finished.
+  // has finished. While the vault cannot be read (a keyring that starts after
+  // the program) those lines register, later, once it answers.
   platform::Task<void> bootstrap();
 
   std::optional<SipAccountModel> byId(const std::string& id) const;
@@ -67,12 +82,30 @@ class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccount
   SipController& controller();
   std::shared_ptr<AccountsNotifier> self();
   void put(const SipAccountModel& model);
+  // Registration through the controller, remembering with what: the
+  // account's data and the password of the last registration this holder
+  // asked for, per line.
+  platform::Task<Result<void>> connectLine(SipAccount account, std::string password);
+  platform::Task<Result<void>> disconnectLine(std::string id);
+  // The line is registering or registered with exactly this account and (when
+  // given) this password.
+  bool registeredAs(const SipAccount& account, const std::optional<std::string>& password);
+  // The failure of a line that has no password to register with: missing,
+  // or not known while the vault cannot be read.
+  platform::Task<Result<void>> passwordMissing();
   platform::Task<void> setAutoRegister(SipAccountModel model, bool value);
   platform::Task<void> registerAll(std::vector<SipAccount> accounts);
+  // Waits (retrying with a growing pause) until the vault can be read, then
+  // registers those of the lines that still register automatically and are
+  // unregistered. Ends when the holder is disposed.
+  static platform::Task<void> registerWhenVaultAnswers(std::weak_ptr<AccountsNotifier> weak,
+                                                       std::vector<std::string> ids);
   static platform::Task<void> registerWithSavedPassword(std::shared_ptr<AccountsNotifier> self,
                                                         SipAccount account);
 
   platform::state::Container& container_;
+  // Per line: the account's JSON and the password last registered with.
+  std::map<std::string, std::pair<std::string, std::string>> connected_;
 };
 
 // A blank account for the "new account" screens: id "acc-" and the current

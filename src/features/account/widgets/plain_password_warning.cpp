@@ -17,6 +17,9 @@ namespace tavrin {
 namespace {
 
 constexpr VelkiraIcon kOpenLock{0xE898};
+// The warning's bold sentence, in the dialog: it wraps within the widest
+// dialog with the box's padding, border and icon.
+constexpr int kOfferWrapChars = 44;
 
 std::vector<VelkiraDialogAction<bool>> offerActions() {
   std::vector<VelkiraDialogAction<bool>> actions;
@@ -35,11 +38,16 @@ Gtk::Widget* offerBody(const std::optional<std::string>& reason) {
     text->set_max_width_chars(48);
     box->pack_start(*text, false, false);
   }
-  box->pack_start(*Gtk::make_managed<PlainPasswordWarning>(), false, false);
+  // The dialog's body scrolls, and is as tall as it asks to be at the width
+  // its lines would like: every line here wraps within the dialog's width,
+  // or the longer wrapping at the width it gets pushes the last line out of
+  // sight.
+  box->pack_start(*Gtk::make_managed<PlainPasswordWarning>(kOfferWrapChars), false, false);
   auto* back = Gtk::make_managed<Gtk::Label>();
   back->set_text("Se puede volver al llavero desde Ajustes → Contraseñas SIP.");
   back->set_xalign(0);
   back->set_line_wrap(true);
+  back->set_max_width_chars(48);
   box->pack_start(*back, false, false);
   box->show_all();
   return box;
@@ -47,7 +55,8 @@ Gtk::Widget* offerBody(const std::optional<std::string>& reason) {
 
 }  // namespace
 
-PlainPasswordWarning::PlainPasswordWarning() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12) {
+PlainPasswordWarning::PlainPasswordWarning(int maxWidthChars)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12) {
   static const Glib::RefPtr<Gtk::CssProvider> css = [] {
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(
@@ -67,7 +76,7 @@ PlainPasswordWarning::PlainPasswordWarning() : Gtk::Box(Gtk::ORIENTATION_HORIZON
   text_.set_text(kText);
   text_.set_xalign(0);
   text_.set_line_wrap(true);
-  text_.set_max_width_chars(52);
+  text_.set_max_width_chars(maxWidthChars);
   pack_start(text_, true, true);
   // Shown with the box: a holder that keeps the box out of its show_all
   // (no_show_all) would otherwise show an empty box.

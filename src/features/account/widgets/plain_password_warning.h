@@ -19,7 +19,8 @@ class PlainPasswordWarning : public Gtk::Box {
   static constexpr const char* kText =
       "Las contraseñas SIP se guardan SIN CIFRAR en un archivo de esta computadora: cualquiera "
       "con acceso a tu usuario puede leerlas.";
-  PlainPasswordWarning();
+  // maxWidthChars: where its sentence wraps at the latest.
+  explicit PlainPasswordWarning(int maxWidthChars = 52);
 
  private:
   Gtk::Label text_;

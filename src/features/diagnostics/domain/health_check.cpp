@@ -41,6 +41,16 @@ HealthCheck engineCheck(const SipEngineStatus& engine) {
           "Volvé a revisar con el botón de arriba; si sigue, exportá el log."};
 }
 
+// While the vault cannot be read the passwords are not lost: waiting, not
+// typing them again, is what mends it.
+constexpr const char* kSilentKeyringAdvice =
+    "Esperá a que el llavero del sistema arranque (suele tardar al iniciar sesión): las líneas se "
+    "registran solas cuando responde. Las contraseñas no se perdieron: no hace falta volver a "
+    "cargarlas.";
+constexpr const char* kUnreadableFileAdvice =
+    "Revisá el archivo de contraseñas o reemplazalo por una copia de respaldo: quedó como estaba. "
+    "No hace falta volver a cargar las contraseñas.";
+
 HealthCheck linesCheck(const HealthInputs& in) {
   if (in.accounts.empty()) {
     return {"Líneas", HealthLevel::warning, "Todavía no hay ninguna cuenta.",
@@ -51,6 +61,7 @@ HealthCheck linesCheck(const HealthInputs& in) {
   std::vector<std::string> failed;
   std::vector<std::string> unregistered;
   bool anyWithoutPassword = false;
+  bool anyWaiting = false;
   for (const SipAccountModel& model : in.accounts) {
     const SipAccount& account = model.account();
     const RegistrationState state = registrationOf(in.registrations, account.id);
@@ -65,8 +76,15 @@ HealthCheck linesCheck(const HealthInputs& in) {
         if (model.autoRegister()) {
           std::string entry = account.title();
           if (in.withoutPassword.count(account.id)) {
-            entry += ": no hay contraseña guardada";
-            anyWithoutPassword = true;
+            // A vault that cannot be read is no missing password: its lines wait.
+            if (!in.vaultUnreadable) {
+              entry += ": no hay contraseña guardada";
+              anyWithoutPassword = true;
+            } else {
+              entry += in.plainStorage ? ": no se pudo leer el archivo de contraseñas"
+                                       : ": el llavero del sistema no responde";
+              anyWaiting = true;
+            }
           }
           unregistered.push_back(std::move(entry));
         }
@@ -96,7 +114,8 @@ HealthCheck linesCheck(const HealthInputs& in) {
     return {"Líneas", HealthLevel::warning,
             std::to_string(registered) + " de " + std::to_string(n) + " registradas. " +
                 unregisteredPart,
-            anyWithoutPassword
+            anyWaiting ? std::string(in.plainStorage ? kUnreadableFileAdvice : kSilentKeyringAdvice)
+            : anyWithoutPassword
                 ? "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se "
                   "registra al abrir la app. Pasa si se borró o se cambió el llavero del sistema."
                 : "Registralas desde Cuentas. Si al registrar fallan, acá vas a ver el motivo.",
@@ -107,7 +126,19 @@ HealthCheck linesCheck(const HealthInputs& in) {
       std::to_string(registered) + " de " + std::to_string(n) + " registradas, ninguna con error"};
 }
 
-HealthCheck passwordsCheck(bool plainStorage) {
+HealthCheck passwordsCheck(bool plainStorage, bool vaultUnreadable) {
+  if (vaultUnreadable && !plainStorage) {
+    return {"Contraseñas SIP", HealthLevel::error,
+            "El llavero del sistema no responde: las contraseñas guardadas ahí no se pueden leer "
+            "y sus líneas no se registran.",
+            std::string(kSilentKeyringAdvice)};
+  }
+  if (vaultUnreadable) {
+    return {"Contraseñas SIP", HealthLevel::error,
+            "No se pudo leer el archivo de contraseñas (se guardan SIN CIFRAR en esta "
+            "computadora): sus líneas no se registran.",
+            std::string(kUnreadableFileAdvice)};
+  }
   if (plainStorage) {
     return {"Contraseñas SIP", HealthLevel::warning,
             "Se guardan SIN CIFRAR en un archivo de esta computadora.",
@@ -215,7 +246,7 @@ const char* buttonTextOf(HealthAction action) {
 
 std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs) {
   std::vector<HealthCheck> base{
-      engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage),
+      engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage, inputs.vaultUnreadable),
       notificationsCheck(inputs.notificationsEnabled, inputs.osStatus), audioCheck(inputs.devices)};
   std::vector<HealthCheck> out;
   for (HealthLevel level : {HealthLevel::error, HealthLevel::warning, HealthLevel::ok}) {

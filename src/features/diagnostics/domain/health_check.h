@@ -55,6 +55,9 @@ struct HealthInputs {
   // None when the system could not be asked.
   std::optional<VelkiraOsNotificationStatus> osStatus;
   bool plainStorage = false;
+  // The vault's store did not answer: the lines of withoutPassword are
+  // waiting for it, not without a password.
+  bool vaultUnreadable = false;
   OrderedMap<RegistrationState> registrations;
   SipEngineStatus engine;
 };

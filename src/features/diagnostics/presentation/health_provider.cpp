@@ -98,6 +98,8 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
     inputs.devices.reset();
   }
   inputs.engine = engine->status();
+  auto answering = repository->vaultReadable();
+  inputs.vaultUnreadable = !co_await answering;
   for (const SipAccountModel& model : inputs.accounts) {
     if (!model.autoRegister()) continue;
     const auto it = inputs.registrations.find(model.account().id);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,11 +230,16 @@ TEST_F(AccountRepositoryTest, EachWriteHearsOnlyOfItsOwnFailure) {
   ASSERT_TRUE(r1.isError());
   EXPECT_EQ(r1.failure()->kind(), FailureKind::keychain);
   EXPECT_TRUE(r2.isSuccess()) << r2.toString();
-  EXPECT_TRUE(vaultOf(keyring->entry("sip_passwords")) ==
-              Json({{"acc-1", "uno"}, {"acc-2", "dos"}}));
+  EXPECT_TRUE(vaultOf(keyring->entry("sip_passwords")) == Json({{"acc-2", "dos"}}))
+      << "the refused save kept nothing";
+  StorageTestEnv::settle();
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"acc-2"});
 }
 
-TEST_F(AccountRepositoryTest, AKeyringThatRefusesGivesAKeychainFailureAndKeepsTheRow) {
+// Both or neither: a refused password keeps no row, and a refused removal
+// keeps the row and the password.
+TEST_F(AccountRepositoryTest, AKeyringThatRefusesGivesAKeychainFailureAndKeepsNothing) {
+  ASSERT_TRUE(save(model("acc-0"), "cero").isSuccess());
   keyring->refuseWrites = true;
   const auto r = save(model("acc-1"), "secreta");
   ASSERT_TRUE(r.isError());
@@ -241,15 +247,22 @@ TEST_F(AccountRepositoryTest, AKeyringThatRefusesGivesAKeychainFailureAndKeepsTh
   EXPECT_EQ(r.failure()->message(), "El llavero del sistema no deja guardar la contraseña");
   EXPECT_FALSE(r.failure()->cause().empty());
   StorageTestEnv::settle();
-  EXPECT_EQ(storedIds(), std::vector<std::string>{"acc-1"});
-  EXPECT_TRUE(password("acc-1") == std::optional<std::string>("secreta"))
-      << "the vault in memory keeps the new password for this run";
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"acc-0"}) << "no row without its password";
+  EXPECT_FALSE(password("acc-1")) << "nor a password in memory the store did not take";
+
+  // An edited line whose new password is refused keeps its old one.
+  const auto edited = save(model("acc-0"), "otra");
+  ASSERT_TRUE(edited.isError());
+  EXPECT_EQ(password("acc-0"), "cero");
 
   keyring->refuseRemoves = true;
-  const auto d = awaitTask(repository().remove("acc-1"));
+  const auto d = awaitTask(repository().remove("acc-0"));
   ASSERT_TRUE(d.isError());
   EXPECT_EQ(d.failure()->kind(), FailureKind::storage);
   EXPECT_EQ(d.failure()->message(), "No se pudo borrar la cuenta");
+  StorageTestEnv::settle();
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"acc-0"});
+  EXPECT_EQ(password("acc-0"), "cero");
   EXPECT_EQ(testing_support::diagnosticText().find("secreta"), std::string::npos);
 }
 
@@ -296,25 +309,66 @@ TEST_F(AccountRepositoryTest, AVaultEntryThatIsNotAnObjectLoadsEmptyAndIsReplace
 }
 
 // A keyring that starts after the program: asked again at every use until it
-// answers; meanwhile nothing is written over the vault it holds, and what was
-// set in the meantime is laid over it once it is read.
+// answers; meanwhile every operation that would write the vault, remove a
+// line or move the vault is refused whole, saying why.
 TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenOver) {
-  keyring->put("sip_passwords", R"({"acc-1":"uno","acc-3":"tres"})");
+  ASSERT_TRUE(save(model("acc-1"), "uno").isSuccess());
+  ASSERT_TRUE(save(model("acc-3"), "tres").isSuccess());
+  const std::string stored = keyring->entries().at("sip_passwords");
   keyring->refuseReads = true;
+  makeRepository();  // the next start, before the keyring runs
   EXPECT_FALSE(password("acc-1"));
-  const Result<void> saved = save(model("acc-2"), "dos");
-  ASSERT_TRUE(saved.isError());
-  EXPECT_EQ(saved.failure()->kind(), FailureKind::keychain);
-  EXPECT_EQ(keyring->entries().at("sip_passwords"), R"({"acc-1":"uno","acc-3":"tres"})")
-      << "the vault it could not read is not replaced";
-  keyring->refuseReads = false;
-  EXPECT_EQ(password("acc-1"), "uno") << "read once the keyring answers";
-  EXPECT_EQ(password("acc-2"), "dos") << "what was set meanwhile stays";
-  ASSERT_TRUE(save(model("acc-3"), "otra").isSuccess());
-  const std::string vault = keyring->entries().at("sip_passwords");
-  for (const char* kept : {"\"acc-1\":\"uno\"", "\"acc-2\":\"dos\"", "\"acc-3\":\"otra\""}) {
-    EXPECT_NE(vault.find(kept), std::string::npos) << kept << " in " << vault;
+  EXPECT_FALSE(awaitTask(repository().vaultReadable()));
+
+  struct Refusal {
+    const char* name;
+    std::function<Result<void>()> run;
+    FailureKind kind;
+    const char* message;
+  } refusals[] = {
+      {"a new line", [&] { return save(model("acc-2"), "dos"); }, FailureKind::keychain,
+       AccountRepository::kKeyringSilentSaveMessage},
+      {"a password taken back", [&] { return save(model("acc-1"), ""); }, FailureKind::keychain,
+       AccountRepository::kKeyringSilentSaveMessage},
+      {"a removal", [&] { return awaitTask(repository().remove("acc-3")); },
+       FailureKind::storage, AccountRepository::kKeyringSilentDeleteMessage},
+      {"a move to the file", [&] { return awaitTask(repository().setPlainStorage(true)); },
+       FailureKind::keychain, AccountRepository::kKeyringSilentSwitchMessage},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    const Result<void> r = c.run();
+    ASSERT_TRUE(r.isError());
+    EXPECT_EQ(r.failure()->kind(), c.kind);
+    EXPECT_EQ(r.failure()->message(), c.message);
+    EXPECT_EQ(r.failure()->code(), std::optional<std::string>(AccountRepository::kVaultUnreadableCode));
+    EXPECT_EQ(keyring->entries().at("sip_passwords"), stored)
+        << "the vault it could not read is not replaced";
   }
+  StorageTestEnv::settle();
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"acc-1", "acc-3"}));
+  EXPECT_FALSE(awaitTask(repository().plainStorage()));
+  EXPECT_TRUE(plain->vaultWrites.empty());
+
+  keyring->refuseReads = false;
+  EXPECT_TRUE(awaitTask(repository().vaultReadable()));
+  EXPECT_EQ(password("acc-1"), "uno") << "read once the keyring answers";
+  EXPECT_FALSE(password("acc-2"));
+  ASSERT_TRUE(save(model("acc-3"), "otra").isSuccess());
+  EXPECT_TRUE(vaultOf(keyring->entry("sip_passwords")) ==
+              Json({{"acc-1", "uno"}, {"acc-3", "otra"}}));
+}
+
+// A desktop with no keyring at all, on the first line's save: with no line
+// there is nothing in the keyring to lose, and the file can be chosen.
+TEST_F(AccountRepositoryTest, AFolderWithoutLinesMayLeaveAKeyringThatDoesNotAnswer) {
+  keyring->refuseReads = true;
+  keyring->refuseWrites = true;
+  keyring->refuseRemoves = true;
+  ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
+  ASSERT_TRUE(save(model("acc-1"), "uno").isSuccess());
+  EXPECT_TRUE(vaultOf(plain->entry("sip_passwords")) == Json({{"acc-1", "uno"}}));
+  EXPECT_TRUE(keyring->vaultWrites.empty());
 }
 
 TEST_F(AccountRepositoryTest, TheModeIsPlainOnlyForABooleanTrue) {
@@ -386,7 +440,8 @@ TEST_F(AccountRepositoryTest, SwitchingMovesTheVaultAndRecordsTheMode) {
 
 TEST_F(AccountRepositoryTest, SwitchingWithAnEmptyVaultOnlyRecordsTheModeAndClearsTheOldStore) {
   ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
-  EXPECT_TRUE(plain->operations.empty());
+  // Nothing is written; whatever an earlier run left there is removed.
+  EXPECT_EQ(plain->operations, std::vector<std::string>{"remove sip_passwords"});
   EXPECT_TRUE(plain->vaultWrites.empty());
   EXPECT_EQ(keyring->operations.back(), "remove sip_passwords");
   EXPECT_TRUE(awaitTask(VelkiraStorage::getJson(tavrin::kPasswordStorageKey)) ==

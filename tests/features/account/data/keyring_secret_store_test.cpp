@@ -153,6 +153,42 @@ TEST_F(KeyringStoreTest, ALegacyKeyringEntryIsMigrated) {
   EXPECT_TRUE(nlohmann::json::parse(*vault) == nlohmann::json({{"acc-7", "de-antes"}}));
 }
 
+// Two data folders on one desktop keep a vault each, and neither a read, a
+// write nor a delete of one reaches the other's or the shared item older
+// versions kept; the first folder to find only that item takes it over.
+TEST_F(KeyringStoreTest, EachDataFolderKeepsItsOwnVaultAndTakesOverTheSharedOneOnce) {
+  StorageTestEnv env;
+  awaitTask(store->write("sip_passwords", R"({"acc-1":"de-antes"})"), kKeyringMs);
+  const std::string first = (env.dataDir / "una").string();
+  const std::string second = (env.dataDir / "otra").string();
+  auto inFolder = [&](const std::string& folder) {
+    return AccountRepository::create(store, tavrin::createFileSecretStore(),
+                                     tavrin::readPasswordStorageMode,
+                                     tavrin::writePasswordStorageMode, folder);
+  };
+
+  auto repo = inFolder(first);
+  EXPECT_EQ(awaitTask(repo->readPassword("acc-1"), kKeyringMs), "de-antes");
+  EXPECT_FALSE(awaitTask(store->read("sip_passwords"), kKeyringMs)) << "taken over";
+  const auto own = awaitTask(store->scopedTo(first)->read("sip_passwords"), kKeyringMs);
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(nlohmann::json::parse(*own) == nlohmann::json({{"acc-1", "de-antes"}}));
+
+  auto other = inFolder(second);
+  EXPECT_FALSE(awaitTask(other->readPassword("acc-1"), kKeyringMs))
+      << "the other folder sees none of it";
+  ASSERT_TRUE(awaitTask(other->save(keyringModel("acc-1"), "otra-clave"), kKeyringMs).isSuccess());
+  ASSERT_TRUE(awaitTask(other->remove("acc-1"), kKeyringMs).isSuccess());
+  EXPECT_FALSE(awaitTask(store->scopedTo(second)->read("sip_passwords"), kKeyringMs));
+
+  env.restart();
+  repo = inFolder(first);
+  EXPECT_EQ(awaitTask(repo->readPassword("acc-1"), kKeyringMs), "de-antes")
+      << "the other folder's save and delete took nothing from this one";
+  ASSERT_TRUE(awaitTask(repo->remove("acc-1"), kKeyringMs).isSuccess());
+  EXPECT_FALSE(awaitTask(store->scopedTo(first)->read("sip_passwords"), kKeyringMs));
+}
+
 TEST(KeyringStoreWithoutService, TheWriteGivesAKeychainFailure) {
   // The session bus connection is process-wide; ctest runs each test alone.
   if (startedKeyringInThisProcess) GTEST_SKIP() << "needs a process that never reached a bus";
@@ -166,7 +202,8 @@ TEST(KeyringStoreWithoutService, TheWriteGivesAKeychainFailure) {
   const auto r = awaitTask(repo->save(keyringModel("acc-1"), "sin-llavero"), kKeyringMs);
   ASSERT_TRUE(r.isError());
   EXPECT_EQ(r.failure()->kind(), FailureKind::keychain);
-  EXPECT_EQ(r.failure()->message(), "El llavero del sistema no deja guardar la contraseña");
+  // No service on the bus reads as a keyring that does not answer (yet).
+  EXPECT_EQ(r.failure()->message(), AccountRepository::kKeyringSilentSaveMessage);
   EXPECT_FALSE(fs::exists(env.dataDir / "passwords.json")) << "never falls back to the file";
   std::string log;
   for (const auto& e : tavrin::DiagnosticLog::instance().entries()) log += e.toString();

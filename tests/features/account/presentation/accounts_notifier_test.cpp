@@ -12,6 +12,8 @@
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/diagnostics/data/startup_warnings_notifier.h"
+#include "tests/features/account/data/test_secret_store.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -273,6 +275,81 @@ TEST_F(AccountsTest, ImportMergeKeepsCreationPositionAndPassword) {
   EXPECT_FALSE(storedModel("acc-1"));
   EXPECT_EQ(awaitTask(accounts().savedPassword("acc-1")), std::nullopt);
   EXPECT_EQ(awaitTask(accounts().savedPassword("acc-9")), std::nullopt);
+}
+
+// A backup's centrals and lines restored together, as the backup import
+// does: the centrals re-register their lines, and the lines' import finds
+// them registering (or registered) just as the backup has them: each line
+// registers once, whether the engine has answered yet or not.
+TEST_F(AccountsTest, ARestoreOfCentralsAndTheirLinesRegistersEachLineOnce) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(line("acc-1"), true, "pbx-1", "one");
+  store(line("acc-2"), true, "pbx-1", "two");
+  restart();
+  awaitTask(accounts().bootstrap());
+  settle();
+  for (const bool answersAtOnce : {false, true}) {
+    SCOPED_TRACE(answersAtOnce ? "registered at once" : "still registering");
+    engine->autoRegister = answersAtOnce;
+    engine->clearCommands();
+    const Central moved = central("pbx-1", answersAtOnce ? "pbx3" : "pbx2", 5070);
+    awaitTask(centrals().save(moved));
+    awaitTask(accounts().applyCentral(moved));
+    std::vector<SipAccountModel> backup;
+    for (const char* id : {"acc-1", "acc-2"}) {
+      backup.emplace_back(line(id, {.domain = moved.domain, .port = 5070}), true, "pbx-1");
+    }
+    ASSERT_TRUE(
+        awaitTask(accounts().import(backup, {{"acc-1", "one"}, {"acc-2", "two"}}, false))
+            .isSuccess());
+    settle();
+    for (const char* id : {"acc-1", "acc-2"}) {
+      int times = 0;
+      for (const auto& command : engine->commandsOf("registerAccount")) {
+        if (command.find(id) != std::string::npos) ++times;
+      }
+      EXPECT_EQ(times, 1) << id;
+    }
+    EXPECT_TRUE(engine->commandsOf("unregister").empty());
+    EXPECT_EQ(engine->accounts().at("acc-1").domain, moved.domain);
+  }
+
+  // A line the backup changes is still registered again, with its new data.
+  engine->clearCommands();
+  std::vector<SipAccountModel> changed{
+      SipAccountModel(line("acc-1", {.domain = "pbx3", .port = 5070, .label = "Nueva"}), true,
+                      "pbx-1")};
+  ASSERT_TRUE(awaitTask(accounts().import(changed, {}, false)).isSuccess());
+  settle();
+  ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
+  EXPECT_EQ(engine->accounts().at("acc-1").label, "Nueva");
+}
+
+// A keyring that starts after the program: its lines wait, the operator is
+// told so (not that a password is missing), and they register once it answers.
+TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(line("acc-1"), true, "pbx-1", "one");
+  auto silent = std::make_shared<testing_support::TestSecretStore>();
+  silent->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
+  silent->refuseReads = true;
+  keyring = silent;
+  restart();
+  awaitTask(accounts().bootstrap());
+  EXPECT_TRUE(engine->commandsOf("registerAccount").empty());
+  const auto warnings = container->read(startupWarningsProvider);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].message, kKeyringSilentAtStart);
+  const Result<void> connected = awaitTask(accounts().connect("acc-1"));
+  ASSERT_TRUE(connected.isError());
+  EXPECT_EQ(connected.failure()->message(), kPasswordKeyringSilent);
+
+  silent->refuseReads = false;
+  EXPECT_TRUE(testing_support::runUntil(
+      [&] { return engine->commandsOf("registerAccount").size() == 1; }, 8000));
+  EXPECT_NE(engine->commandsOf("registerAccount")[0].find("acc-1"), std::string::npos);
 }
 
 TEST_F(AccountsTest, CallAccountIsTheChosenRegisteredLineElseTheFirst) {

@@ -73,6 +73,10 @@ const char* kRegisterFix =
 const char* kPasswordFix =
     "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se registra al abrir la "
     "app. Pasa si se borró o se cambió el llavero del sistema.";
+const char* kKeyringWaitFix =
+    "Esperá a que el llavero del sistema arranque (suele tardar al iniciar sesión): las líneas se "
+    "registran solas cuando responde. Las contraseñas no se perdieron: no hace falta volver a "
+    "cargarlas.";
 
 void threeLines(HealthInputs& in) {
   in.accounts = {lineModel("a", {.label = "Recepción"}, {.autoRegister = true}),
@@ -158,6 +162,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
                   "Guardia: no hay contraseña guardada",
                   kPasswordFix, HealthAction::accounts},
+        // A keyring that does not answer yet: the lines wait for it; nothing
+        // tells the operator to type the passwords again.
+        CheckCase{"KeyringSilentLinesWait",
+                  [](HealthInputs& in) {
+                    threeLines(in);
+                    in.registrations["a"] = RegistrationState::registered();
+                    in.registrations["b"] = RegistrationState::registering();
+                    in.withoutPassword = {"c"};
+                    in.vaultUnreadable = true;
+                  },
+                  "Líneas", HealthLevel::warning,
+                  "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
+                  "Guardia: el llavero del sistema no responde",
+                  kKeyringWaitFix, HealthAction::accounts},
+        CheckCase{"KeyringSilent", [](HealthInputs& in) { in.vaultUnreadable = true; },
+                  "Contraseñas SIP", HealthLevel::error,
+                  "El llavero del sistema no responde: las contraseñas guardadas ahí no se pueden "
+                  "leer y sus líneas no se registran.",
+                  kKeyringWaitFix, std::nullopt},
+        CheckCase{"PasswordFileUnreadable",
+                  [](HealthInputs& in) {
+                    in.plainStorage = true;
+                    in.vaultUnreadable = true;
+                  },
+                  "Contraseñas SIP", HealthLevel::error,
+                  "No se pudo leer el archivo de contraseñas (se guardan SIN CIFRAR en esta "
+                  "computadora): sus líneas no se registran.",
+                  "Revisá el archivo de contraseñas o reemplazalo por una copia de respaldo: "
+                  "quedó como estaba. No hace falta volver a cargar las contraseñas.",
+                  std::nullopt},
         CheckCase{"PlainPasswordFile", [](HealthInputs& in) { in.plainStorage = true; },
                   "Contraseñas SIP", HealthLevel::warning,
                   "Se guardan SIN CIFRAR en un archivo de esta computadora.",

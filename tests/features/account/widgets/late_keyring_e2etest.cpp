@@ -1,0 +1,314 @@
+// The password vault against a real gnome-keyring-daemon that comes up after
+// the program, as it often does at login, worked through the window as an
+// operator would. Three lines at two kamailio centrals, each central with its
+// own password; their passwords in the keyring item an older version wrote
+// (one for every data folder). Whatever the operator answers while the
+// keyring is silent, the next start registers every line with its own
+// password. And a second data folder over the same keyring neither sees nor
+// changes the first one's passwords.
+#include <gtest/gtest.h>
+
+#include <atspi/atspi.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/features/account/domain/sip_account_model.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "tests/support/e2e/accessibility_session.h"
+#include "tests/support/e2e/late_keyring.h"
+#include "tests/support/e2e/seeded_program.h"
+#include "tests/support/peer_process.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/tavrin_linphone/kamailio_bindings.h"
+#include "tests/velkira/storage/storage_test_env.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kLateKeyringStepMs = 10000;
+constexpr int kLateKeyringRegisterMs = 30000;
+
+const std::vector<std::string> kLateKeyringLines = {"acc-recepcion", "acc-soporte", "acc-ventas"};
+const char* kFrontDeskPassword = "clave-uno";
+const char* kSalesPassword = "clave-dos";
+
+bool lateKeyringType(const AccessibleNode& app, const std::string& name, const std::string& text,
+                     const std::string& role) {
+  auto field = app.waitFor(name, role, kLateKeyringStepMs);
+  if (!field) return false;
+  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field->get());
+  if (!editable) return false;
+  GError* error = nullptr;
+  const gboolean done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error);
+  g_clear_error(&error);
+  g_object_unref(editable);
+  return done;
+}
+
+// Works the object of that name (and role, when given), brought into view.
+bool lateKeyringPress(const AccessibleNode& app, const std::string& name,
+                      const std::string& role = "push button") {
+  std::optional<AccessibleNode> target;
+  waitUntil(
+      [&] {
+        target = app.findFresh(name, role);
+        if (!target) target = app.find(name, role, false);
+        return target.has_value();
+      },
+      kLateKeyringStepMs, 50);
+  if (!target) return false;
+  if (!target->showing()) {
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(target->get())) {
+      atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, nullptr);
+      g_object_unref(component);
+    }
+  }
+  return target->activate();
+}
+
+class LateKeyringVault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+    AccessibilitySession::shared();
+    setenv("NO_AT_BRIDGE", "1", 1);
+    ASSERT_TRUE(ensureUi());
+    ASSERT_TRUE(frontDesk.waitReady());
+    ASSERT_TRUE(sales.waitReady());
+    keyring = std::make_unique<testing_support::LateKeyring>(
+        AccessibilitySession::shared().busAddress());
+  }
+  void TearDown() override { keyring.reset(); }
+
+  // What today's main leaves: two centrals, three lines that register at
+  // start, their passwords in the keyring's one shared item.
+  void seedOlderInstall(const StorageTestEnv& in, bool withPasswords = true) {
+    auto centrals = tavrin::CentralsNotifier::create();
+    awaitTask(centrals->firstLoad());
+    for (auto [id, kamailio] : {std::pair<const char*, Kamailio*>{"pbx-1", &frontDesk},
+                                std::pair<const char*, Kamailio*>{"pbx-2", &sales}}) {
+      tavrin::Central c;
+      c.id = id;
+      c.domain = "127.0.0.1";
+      c.port = kamailio->port();
+      awaitTask(centrals->save(c));
+    }
+    struct Seed {
+      const char* id;
+      const char* label;
+      const char* user;
+      const char* central;
+      Kamailio* at;
+    } seeds[] = {{"acc-recepcion", "Recepción", "201", "pbx-1", &frontDesk},
+                 {"acc-soporte", "Soporte", "202", "pbx-1", &frontDesk},
+                 {"acc-ventas", "Ventas", "203", "pbx-2", &sales}};
+    for (const Seed& s : seeds) {
+      tavrin::SipAccount a;
+      a.id = s.id;
+      a.label = s.label;
+      a.username = s.user;
+      a.domain = "127.0.0.1";
+      a.port = s.at->port();
+      awaitTask(tavrin::SipAccountModel(a, true, s.central).save());
+    }
+    StorageTestEnv::settle();
+    (void)in;
+    if (!withPasswords) return;
+    ASSERT_TRUE(keyring->start());
+    ASSERT_TRUE(keyring->store(
+        "Tavrin Diduzav: sip_passwords",
+        {"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"},
+        std::string(R"({"acc-recepcion":")") + kFrontDeskPassword + R"(","acc-soporte":")" +
+            kFrontDeskPassword + R"(","acc-ventas":")" + kSalesPassword + R"("})"));
+    keyring->stop();
+  }
+
+  int boundAll() {
+    int n = 0;
+    for (const auto& id : {"acc-recepcion", "acc-soporte"})
+      n += engine_test::bindingsOf(frontDesk, id);
+    n += engine_test::bindingsOf(sales, "acc-ventas");
+    return n;
+  }
+
+  // The next start, keyring up: every line registers with its own password
+  // at its own central, with nobody touching anything.
+  void expectEveryLineRegistersAfterARestart(const StorageTestEnv& in, const std::string& log) {
+    if (!keyring->running()) {
+      ASSERT_TRUE(keyring->start());
+    }
+    SeededProgram again(in, log);
+    ASSERT_TRUE(again.app) << again.process->output();
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+        << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << again.process->output();
+    EXPECT_FALSE(std::filesystem::exists(in.dataDir / "passwords.json"))
+        << "nothing went to the plain file";
+    again.process->stop(8000);
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  }
+
+  // The edit screen of a line, from the settings.
+  void openLine(const AccessibleNode& app, const std::string& rowName) {
+    if (!app.findFresh(rowName, "push button")) {
+      if (!app.findFresh("Cuentas SIP", "push button")) {
+        ASSERT_TRUE(lateKeyringPress(app, "Ajustes")) << accessibleTree(app);
+      }
+      ASSERT_TRUE(lateKeyringPress(app, "Cuentas SIP")) << accessibleTree(app);
+    }
+    ASSERT_TRUE(lateKeyringPress(app, rowName)) << accessibleTree(app);
+    ASSERT_TRUE(app.waitFor("Editar cuenta", "", kLateKeyringStepMs)) << accessibleTree(app);
+  }
+
+  Kamailio frontDesk{kFrontDeskPassword};
+  Kamailio sales{kSalesPassword};
+  StorageTestEnv env;
+  std::unique_ptr<testing_support::LateKeyring> keyring;
+};
+
+// Saving an edited line while the keyring is silent, declining the file,
+// then saving lines once it answers: no password is lost.
+TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
+  seedOlderInstall(env);
+  {
+    SeededProgram program(env);
+    ASSERT_TRUE(program.app) << program.process->output();
+    const AccessibleNode& app = program.app;
+    openLine(app, "Ventas · Sin registrar");
+    ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
+    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(app.waitFor("Guardar sin cifrar", "push button", kLateKeyringStepMs)) << accessibleTree(app);
+    ASSERT_TRUE(lateKeyringPress(app, "Cancelar"));
+    ASSERT_TRUE(app.waitFor("No se guardó: el llavero del sistema no acepta la contraseña.", "",
+                            kLateKeyringStepMs))
+        << accessibleTree(app);
+
+    // The keyring comes up: the lines register by themselves.
+    ASSERT_TRUE(keyring->start());
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+        << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
+
+    // The same line saved again, and another one.
+    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
+    openLine(app, "Soporte · Registrada");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          auto field = app.findFresh("Contraseña SIP", "password text");
+          if (!field) return false;
+          AtspiText* text = atspi_accessible_get_text_iface(field->get());
+          if (!text) return false;
+          const int n = atspi_text_get_character_count(text, nullptr);
+          g_object_unref(text);
+          return n > 0;
+        },
+        kLateKeyringStepMs, 100))
+        << "the saved password fills the form";
+    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(app.waitFor("Registrada: Soporte", "", kLateKeyringStepMs)) << accessibleTree(app);
+    program.process->stop(8000);
+  }
+  const auto own = keyring->lookup({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
+                                    "sip_passwords", "folder", env.dataDir.string()});
+  ASSERT_TRUE(own) << "the data folder has its own vault now";
+  for (const auto& id : kLateKeyringLines) EXPECT_NE(own->find(id), std::string::npos) << id;
+  EXPECT_FALSE(keyring->lookup({"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"}))
+      << "the shared item was taken over";
+  expectEveryLineRegistersAfterARestart(env, "program-again.log");
+}
+
+// "Guardar sin cifrar" while the keyring is silent, from the line's offer and
+// from the switch: refused, saying why; nothing moves.
+TEST_F(LateKeyringVault, TheFileIsRefusedWhileTheKeyringIsSilentAndNothingMoves) {
+  seedOlderInstall(env);
+  {
+    SeededProgram program(env);
+    ASSERT_TRUE(program.app) << program.process->output();
+    const AccessibleNode& app = program.app;
+    const std::string refused =
+        "El llavero del sistema no responde: las contraseñas siguen en el llavero y no se "
+        "movieron. Esperá a que arranque y volvé a probar.";
+
+    // From the line's offer.
+    openLine(app, "Ventas · Sin registrar");
+    ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
+    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
+    EXPECT_TRUE(app.waitFor(refused, "", kLateKeyringStepMs)) << accessibleTree(app);
+    EXPECT_FALSE(std::filesystem::exists(env.dataDir / "passwords.json"));
+
+    // From the switch in the settings, back on their first screen.
+    for (int i = 0; i < 3 && !app.findFresh("Contraseñas SIP en el llavero del sistema",
+                                            "toggle button");
+         ++i) {
+      ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+      runFor(300);
+    }
+    ASSERT_TRUE(
+        lateKeyringPress(app, "Contraseñas SIP en el llavero del sistema", "toggle button"))
+        << accessibleTree(app);
+    ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
+    EXPECT_TRUE(app.waitFor(refused, "", kLateKeyringStepMs)) << accessibleTree(app);
+    EXPECT_FALSE(std::filesystem::exists(env.dataDir / "passwords.json"));
+    auto toggle = app.findFresh("Contraseñas SIP en el llavero del sistema", "toggle button");
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->checked()) << "the switch shows the keyring still in force";
+
+    // Health tells the truth meanwhile.
+    ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return app.findFresh("El llavero del sistema no responde: las contraseñas guardadas "
+                               "ahí no se pueden leer y sus líneas no se registran.",
+                               "")
+              .has_value();
+        },
+        kLateKeyringStepMs, 200))
+        << accessibleTree(app);
+    program.process->stop(8000);
+  }
+  expectEveryLineRegistersAfterARestart(env, "program-again.log");
+}
+
+// A second data folder (a restore tried on the same desktop) with the same
+// lines and no passwords: it registers nothing with the first one's
+// passwords, and removing a line there takes nothing from the first.
+TEST_F(LateKeyringVault, ASecondDataFolderNeitherSeesNorChangesTheFirstOnesPasswords) {
+  seedOlderInstall(env);
+  ASSERT_TRUE(keyring->start());
+  {
+    SeededProgram first(env);
+    ASSERT_TRUE(first.app) << first.process->output();
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+        << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << first.process->output();
+    first.process->stop(8000);
+    ASSERT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  }
+  {
+    StorageTestEnv second;
+    seedOlderInstall(second, /*withPasswords=*/false);
+    ASSERT_TRUE(keyring->start());
+    SeededProgram program(second, "second-folder.log");
+    ASSERT_TRUE(program.app) << program.process->output();
+    const AccessibleNode& app = program.app;
+    ASSERT_TRUE(app.waitFor("Ajustes", "push button", kLateKeyringStepMs));
+    runFor(3000);
+    EXPECT_EQ(boundAll(), 0) << "no line of the second folder has a password";
+    openLine(app, "Ventas · Sin registrar");
+    ASSERT_TRUE(lateKeyringPress(app, "Borrar cuenta"));
+    ASSERT_TRUE(lateKeyringPress(app, "Sí, borrar"));
+    ASSERT_TRUE(app.waitFor("Recepción · Sin registrar", "", kLateKeyringStepMs)) << accessibleTree(app);
+    EXPECT_FALSE(app.findFresh("Ventas · Sin registrar", ""));
+    program.process->stop(8000);
+    EXPECT_EQ(boundAll(), 0);
+  }
+  expectEveryLineRegistersAfterARestart(env, "program-again.log");
+}
+
+}  // namespace
