@@ -23,6 +23,7 @@
 #include "src/features/backup/widgets/backup_warning_box.h"
 #include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "src/features/lines/presentation/lines_controller.h"
 #include "src/features/lines/presentation/lines_screen_model.h"
@@ -279,6 +280,42 @@ TEST_F(SmallPieces, AContactsFieldsAreAsWideAsALinesFields) {
     EXPECT_LE(contactField, VelkiraReadableWidth::kMaxWidth);
     // Centred: as much room on its left as on its right.
     EXPECT_NEAR(contactStart, width - contactStart - contactField, 2);
+  }
+}
+
+// A contact refused for a missing field puts the cursor in the first such
+// field, as the line form does, instead of leaving it on "Guardar".
+TEST_F(SmallPieces, ARefusedContactFocusesItsFirstFieldInError) {
+  UiWindow window(1280, 720);
+  ContactEditScreen contact(container, std::nullopt);
+  window.show(contact);
+  window.settle();
+  auto entryNamed = [&](const char* name) -> Gtk::Entry* {
+    for (Gtk::Widget* w : findAllByName(contact, name)) {
+      if (auto* e = dynamic_cast<Gtk::Entry*>(w)) return e;
+    }
+    return nullptr;
+  };
+  Gtk::Entry* name = entryNamed("Nombre");
+  Gtk::Entry* number = entryNamed("Número");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(number, nullptr);
+  auto* save = dynamic_cast<Gtk::Button*>(findByName(contact, "Guardar"));
+  ASSERT_NE(save, nullptr);
+  const struct {
+    const char* name;
+    const char* number;
+    Gtk::Entry* focused;
+  } cases[] = {{"Ana", "", number}, {"", "", name}, {"", "201", name}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "/" + c.number);
+    name->set_text(c.name);
+    number->set_text(c.number);
+    save->grab_focus();
+    save->clicked();
+    window.settle();
+    EXPECT_TRUE(container.read(contactsProvider).empty());
+    EXPECT_EQ(window.window().get_focus(), c.focused);
   }
 }
 

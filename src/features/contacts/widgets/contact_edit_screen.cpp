@@ -5,6 +5,7 @@
 #include "velkira/src/ui/navigation/velkira_nav.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_form_focus.h"
 #include "velkira/src/ui/widgets/velkira_form_wheel.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_icons.h"
@@ -158,6 +159,12 @@ platform::Task<void> ContactEditScreen::save() {
   };
   showError(nameError_, ContactEditModel::required(name_.get_text()));
   showError(numberError_, ContactEditModel::required(number_.get_text()));
+  // The first field in error in view and focused, as the other forms do.
+  if (nameError_.get_visible()) {
+    VelkiraFormFocus::reveal(name_, name_);
+  } else if (numberError_.get_visible()) {
+    VelkiraFormFocus::reveal(number_, number_);
+  }
   std::optional<Contact> contact =
       ContactEditModel::build(contact_, name_.get_text(), number_.get_text(), chosenLine(),
                               note_.get_buffer()->get_text(), chosenRingtone());
