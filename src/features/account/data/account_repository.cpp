@@ -236,30 +236,11 @@ platform::Task<void> AccountRepository::saveInTurn(SipAccountModel model, std::s
   }
   // Written even when unchanged: a store that cannot take it (a file whose
   // vault cannot be decoded) refuses the save rather than seem to keep it.
-  auto committing = commit(std::move(next));
-  co_await committing;
-  std::exception_ptr rowError;
-  try {
-    co_await model.save();
-  } catch (...) {
-    rowError = std::current_exception();
-  }
-  if (rowError) {
-    // Neither is kept: the password goes back to what it was.
-    std::exception_ptr undoError;
-    try {
-      auto undoing = commit(before);
-      co_await undoing;
-    } catch (...) {
-      undoError = std::current_exception();
-    }
-    if (undoError) {
-      logStoreTrouble("No se pudo volver atrás la contraseña de la cuenta " + model.id() +
-                          " tras no poder guardar la cuenta",
-                      undoError);
-    }
-    std::rethrow_exception(rowError);
-  }
+  auto saving = commitWithRow(
+      before, std::move(next), [model]() -> platform::Task<void> { co_await model.save(); },
+      "No se pudo volver atrás la contraseña de la cuenta " + model.id() +
+          " tras no poder guardar la cuenta");
+  co_await saving;
   co_await removeLegacyEntry(model.id());
 }
 
@@ -288,30 +269,41 @@ platform::Task<void> AccountRepository::removeInTurn(std::string id) {
   const Vault before = *vault_;
   Vault next = before;
   next.erase(id);
+  auto removing = commitWithRow(
+      before, std::move(next),
+      [id]() -> platform::Task<void> {
+        co_await VelkiraData::remove(id, SipAccountModel::tablePolicy());
+      },
+      "No se pudo volver atrás la contraseña de la cuenta " + id +
+          " tras no poder borrar la cuenta");
+  co_await removing;
+  co_await removeLegacyEntry(id);
+}
+
+platform::Task<void> AccountRepository::commitWithRow(Vault before, Vault next,
+                                                      std::function<platform::Task<void>()> row,
+                                                      std::string undoTrouble) {
+  auto keep = shared_from_this();
   auto committing = commit(std::move(next));
   co_await committing;
   std::exception_ptr rowError;
   try {
-    co_await VelkiraData::remove(id, SipAccountModel::tablePolicy());
+    auto writing = row();
+    co_await writing;
   } catch (...) {
     rowError = std::current_exception();
   }
-  if (rowError) {
-    std::exception_ptr undoError;
-    try {
-      auto undoing = commit(before);
-      co_await undoing;
-    } catch (...) {
-      undoError = std::current_exception();
-    }
-    if (undoError) {
-      logStoreTrouble("No se pudo volver atrás la contraseña de la cuenta " + id +
-                          " tras no poder borrar la cuenta",
-                      undoError);
-    }
-    std::rethrow_exception(rowError);
+  if (!rowError) co_return;
+  // Neither is kept: the password goes back to what it was.
+  std::exception_ptr undoError;
+  try {
+    auto undoing = commit(std::move(before));
+    co_await undoing;
+  } catch (...) {
+    undoError = std::current_exception();
   }
-  co_await removeLegacyEntry(id);
+  if (undoError) logStoreTrouble(undoTrouble, undoError);
+  std::rethrow_exception(rowError);
 }
 
 // --- passwords --------------------------------------------------------------

@@ -192,6 +192,12 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   // Writes next as the vault into the store of the mode and, once it is
   // there, makes it the vault in memory.
   platform::Task<void> commit(Vault next);
+  // The vault becomes `next`, then `row` writes the account's row; a row that
+  // cannot be written puts the vault back to `before` (a failed put-back is
+  // logged as `undoTrouble`) and the row's error goes on.
+  platform::Task<void> commitWithRow(Vault before, Vault next,
+                                     std::function<platform::Task<void>()> row,
+                                     std::string undoTrouble);
   // The keyring item older versions shared between folders, once this folder
   // holds its passwords in its own: deleted.
   platform::Task<void> dropSharedItem();
