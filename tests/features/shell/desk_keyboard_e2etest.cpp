@@ -114,6 +114,16 @@ struct DeskKeyboard : ::testing::Test {
 
 TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
   // The program opens on the dialer, its field focused: the operator types.
+  // Not before the splash has handed over: the window is up and focused
+  // while it still shows the splash, and keys typed then reach no field.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto number = program->app.findFresh("Número", "text");
+        return number && number->focused();
+      },
+      10000))
+      << "the dialer's field never took the keyboard focus\n"
+      << accessibleTree(program->app);
   for (const char* digit : {"2", "0", "0", "1"}) ASSERT_TRUE(input->press(digit));
   ASSERT_TRUE(program->app.waitFor("Agregar 2001 a la agenda", "push button", 5000))
       << "the digits went into the field\n"

@@ -90,6 +90,10 @@ bool AccessibleNode::sensitive() const {
   forget(object_);
   return hasState(object_, ATSPI_STATE_SENSITIVE);
 }
+bool AccessibleNode::focused() const {
+  forget(object_);
+  return hasState(object_, ATSPI_STATE_FOCUSED);
+}
 
 std::vector<AccessibleNode> AccessibleNode::children() const {
   std::vector<AccessibleNode> out;

@@ -44,6 +44,9 @@ class AccessibleNode {
   bool visible() const;  // shown by the program, maybe scrolled out of view
   bool checked() const;  // a toggle button that is on
   bool sensitive() const;
+  // Holds the keyboard focus: the focused widget of the window that has the
+  // desktop's input focus, where typed keys go.
+  bool focused() const;
   std::vector<AccessibleNode> children() const;
 
   // The first descendant (depth first) with this name and, when given, this
