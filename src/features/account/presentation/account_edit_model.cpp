@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/features/account/data/account_repository.h"
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
@@ -35,6 +36,11 @@ platform::Task<AccountSaveResult> runSave(platform::state::Container& container,
   if (const Failure* failure = result.failure()) {
     switch (failure->kind()) {
       case FailureKind::keychain:
+        // A keyring that does not answer yet is told as such (nothing of its
+        // passwords is lost; the operator waits instead of retyping).
+        if (failure->code() == std::optional<std::string>(AccountRepository::kVaultUnreadableCode)) {
+          co_return AccountSaveResult{AccountSaveOutcome::keyringRefused, failure->message()};
+        }
         co_return AccountSaveResult{AccountSaveOutcome::keyringRefused, {}};
       case FailureKind::storage:
         co_return AccountSaveResult{AccountSaveOutcome::storageFailed,

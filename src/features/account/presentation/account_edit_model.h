@@ -61,7 +61,9 @@ enum class AccountSaveOutcome { saved, keyringRefused, storageFailed, registrati
 
 struct AccountSaveResult {
   AccountSaveOutcome outcome = AccountSaveOutcome::saved;
-  std::string toast;  // the toast text; empty for keyringRefused
+  // The toast text. For keyringRefused, empty when the keyring refused the
+  // password, or the reason when it did not answer at all.
+  std::string toast;
 };
 
 class AccountEditModel {

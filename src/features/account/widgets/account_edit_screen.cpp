@@ -316,7 +316,11 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
     case AccountSaveOutcome::keyringRefused: {
       // Named tasks, no temporaries in the awaited expressions: GCC 12
       // destroyed such a temporary twice here.
-      std::optional<std::string> reason(kKeyringRefusedReason);
+      // A keyring that does not answer is named as such in the offer and in
+      // the toast after "Cancelar", not as one that refused the password.
+      const std::string told = result.toast.empty() ? kKeyringDeclinedToast : result.toast;
+      std::optional<std::string> reason(result.toast.empty() ? kKeyringRefusedReason
+                                                             : result.toast);
       bool declined = false;
       auto offer = offerPlainPasswordStorage(*this, scope_.container(), alive, std::move(reason),
                                              &declined);
@@ -328,7 +332,7 @@ platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAlive
       } else if (declined) {
         // Nothing was kept (the line is as it was before this save); what was
         // typed stays in the form for another try.
-        VelkiraToast::show(*this, kKeyringDeclinedToast, ToastType::error);
+        VelkiraToast::show(*this, told, ToastType::error);
       }
       break;
     }

@@ -138,6 +138,19 @@ TEST_F(AccountScreensModel, ARefusedRegistrationAndARefusedKeyringAreTold) {
   const AccountSaveResult keyringRefused = awaitTask(filledForm().save(false));
   EXPECT_EQ(keyringRefused.outcome, AccountSaveOutcome::keyringRefused);
   EXPECT_TRUE(keyringRefused.toast.empty());
+
+}
+
+// A keyring that has not answered yet (it starts after the program): the save
+// is refused as by a keyring, and told as a silent one, so the operator waits
+// for it instead of retyping the password.
+TEST_F(AccountScreensModel, AKeyringThatDoesNotAnswerIsToldAsSilent) {
+  keyring->refuseReads = true;
+  addCentral(central("pbx-1", "pbx.example"));
+  const AccountSaveResult silent = awaitTask(filledForm().save(false));
+  EXPECT_EQ(silent.outcome, AccountSaveOutcome::keyringRefused);
+  EXPECT_NE(silent.toast.find("no responde"), std::string::npos) << silent.toast;
+  EXPECT_TRUE(container.read(accountsProvider).empty()) << "nothing was kept";
 }
 
 TEST_F(AccountScreensModel, TheCentralFormChecksPortAndGateway) {

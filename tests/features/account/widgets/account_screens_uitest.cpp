@@ -487,8 +487,8 @@ TEST_F(KeyringRefusing, DecliningThePlainFileKeepsTheFormAndAcceptingStoresThePa
   press(window, "Guardar y registrar");
   EXPECT_FALSE(keyringCalls.empty()) << "the password went to the keyring first";
   ASSERT_NE(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr) << "the offer";
-  EXPECT_NE(findLabel(*host, "No se pudo guardar la contraseña en el llavero del sistema."),
-            nullptr);
+  // No keyring service at all reads as a keyring that does not answer.
+  EXPECT_NE(findLabel(*host, AccountRepository::kKeyringSilentSaveMessage), nullptr);
   writePng(window.window(), "account_edit_keyring_offer_1280x720");
   press(window, "Cancelar");
   EXPECT_EQ(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr);
@@ -668,7 +668,9 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   ASSERT_TRUE(offerShown());
   press(window, "Cancelar");
   EXPECT_FALSE(offerShown());
-  EXPECT_EQ(shownTimes(kKeyringDeclinedToast), 1) << "declining is told, once";
+  // Told as a keyring that does not answer, not as one that refused it.
+  EXPECT_EQ(shownTimes(AccountRepository::kKeyringSilentSaveMessage), 1) << "declining is told, once";
+  EXPECT_EQ(shownTimes(kKeyringDeclinedToast), 0);
   EXPECT_EQ(top(), "Nueva cuenta");
   EXPECT_EQ(entry("Interno").get_text(), "301");
   EXPECT_EQ(entry("Contraseña SIP").get_text(), "clave-301");
@@ -685,7 +687,7 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   vaultKeyring->refuseReads = false;
   vaultKeyring->refuseWrites = false;
   vaultKeyring->refuseRemoves = false;
-  runUntil([&] { return shownTimes(kKeyringDeclinedToast) == 0; }, 6000);
+  runUntil([&] { return shownTimes(AccountRepository::kKeyringSilentSaveMessage) == 0; }, 6000);
   press(window, "Guardar sin registrar");
   runUntil([&] { return top() == "Cuentas SIP"; }, 5000);
   EXPECT_EQ(top(), "Cuentas SIP");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "src/features/account/data/account_repository.h"
 #include "src/features/account/domain/sip_account_model.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "tests/support/e2e/accessibility_session.h"
@@ -185,8 +186,11 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
     ASSERT_TRUE(app.waitFor("Guardar sin cifrar", "push button", kLateKeyringStepMs)) << accessibleTree(app);
     ASSERT_TRUE(lateKeyringPress(app, "Cancelar"));
-    ASSERT_TRUE(app.waitFor("No se guardó: el llavero del sistema no acepta la contraseña.", "",
-                            kLateKeyringStepMs))
+    // Told as a keyring that does not answer (the offer said so too, and is gone).
+    ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
+                          kLateKeyringStepMs))
+        << accessibleTree(app);
+    ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "", kLateKeyringStepMs))
         << accessibleTree(app);
 
     // The keyring comes up: the lines register by themselves.
