@@ -513,12 +513,8 @@ platform::Task<void> AccountRepository::commit(Vault next) {
   std::shared_ptr<SecretStore> store = vaultStoreFor(plain);
   std::exception_ptr error;
   try {
-    co_await refuseToReplaceUndecodableVault(store);
-    if (next.empty()) {
-      co_await store->remove(kVaultKey);
-    } else {
-      co_await store->write(kVaultKey, secretMapJsonText(next));
-    }
+    auto storing = storeVault(store, next);
+    co_await storing;
   } catch (...) {
     error = std::current_exception();
   }
@@ -528,6 +524,18 @@ platform::Task<void> AccountRepository::commit(Vault next) {
   }
   vault_ = std::move(next);
   if (!plain) co_await dropSharedItem();
+}
+
+platform::Task<void> AccountRepository::storeVault(std::shared_ptr<SecretStore> store,
+                                                   Vault vault) {
+  auto keep = shared_from_this();
+  co_await refuseToReplaceUndecodableVault(store);
+  // An empty vault is no entry at all, never "{}".
+  if (vault.empty()) {
+    co_await store->remove(kVaultKey);
+  } else {
+    co_await store->write(kVaultKey, secretMapJsonText(vault));
+  }
 }
 
 platform::Task<void> AccountRepository::refuseToReplaceUndecodableVault(
@@ -595,12 +603,8 @@ platform::Task<void> AccountRepository::switchInTurn(bool plain) {
   // whatever an earlier run left there.
   std::exception_ptr error;
   try {
-    co_await refuseToReplaceUndecodableVault(newStore);
-    if (vault_->empty()) {
-      co_await newStore->remove(kVaultKey);
-    } else {
-      co_await newStore->write(kVaultKey, secretMapJsonText(*vault_));
-    }
+    auto storing = storeVault(newStore, *vault_);
+    co_await storing;
   } catch (...) {
     error = std::current_exception();
   }

@@ -192,6 +192,9 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   // Writes next as the vault into the store of the mode and, once it is
   // there, makes it the vault in memory.
   platform::Task<void> commit(Vault next);
+  // Makes `store` hold exactly `vault` (no entry when it is empty), unless
+  // the vault there cannot be decoded.
+  platform::Task<void> storeVault(std::shared_ptr<SecretStore> store, Vault vault);
   // The vault becomes `next`, then `row` writes the account's row; a row that
   // cannot be written puts the vault back to `before` (a failed put-back is
   // logged as `undoTrouble`) and the row's error goes on.
