@@ -114,9 +114,11 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   auto mode = repository()->plainStorage();
   const bool plain = co_await mode;
   if (!plain && mounted()) {
+    const bool absent = repository()->keyringAbsent();
     container_.notifier(startupWarningsProvider)
-        .reportUnreadableFile(kKeyringSilentPlace, kKeyringSilentAtStart,
-                              "Contraseñas: el llavero del sistema no respondió al arrancar");
+        .reportUnreadableFile(kKeyringSilentPlace, absent ? kNoKeyringAtStart : kKeyringSilentAtStart,
+                              absent ? "Contraseñas: no hay llavero del sistema en la sesión"
+                                     : "Contraseñas: el llavero del sistema no respondió al arrancar");
   }
   platform::detach(registerWhenVaultAnswers(self(), std::move(ids)));
 }
@@ -196,8 +198,10 @@ platform::Task<Result<void>> AccountsNotifier::passwordMissing() {
   const bool readable = co_await repository()->vaultReadable();
   if (readable) co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
   const bool plain = co_await repository()->plainStorage();
-  co_return Result<void>::err(
-      NetworkFailure(plain ? kPasswordFileUnreadable : kPasswordKeyringSilent, "401"));
+  const char* why = plain                              ? kPasswordFileUnreadable
+                    : repository()->keyringAbsent() ? kPasswordNoKeyring
+                                                    : kPasswordKeyringSilent;
+  co_return Result<void>::err(NetworkFailure(why, "401"));
 }
 
 platform::Task<void> AccountsNotifier::setAutoRegister(SipAccountModel model, bool value) {

@@ -100,6 +100,8 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
   inputs.engine = engine->status();
   auto answering = repository->vaultReadable();
   inputs.vaultUnreadable = !co_await answering;
+  inputs.keyringAbsent = inputs.vaultUnreadable && repository->keyringAbsent();
+  inputs.keyringCopyLeft = repository->vault()->keyringCopyLeft();
   for (const SipAccountModel& model : inputs.accounts) {
     if (!model.autoRegister()) continue;
     const auto it = inputs.registrations.find(model.account().id);
