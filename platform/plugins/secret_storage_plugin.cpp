@@ -210,22 +210,36 @@ void SecretStoragePlugin::start(Operation* op) {
   g_hash_table_unref(attributes);
 }
 
+bool SecretStoragePlugin::refusal(const GError* error) {
+  if (!error) return false;
+  if (error->domain == SECRET_ERROR) return error->code == SECRET_ERROR_IS_LOCKED;
+  if (error->domain == G_DBUS_ERROR) {
+    return error->code == G_DBUS_ERROR_ACCESS_DENIED || error->code == G_DBUS_ERROR_AUTH_FAILED ||
+           error->code == G_DBUS_ERROR_INVALID_ARGS;
+  }
+  if (error->domain == G_IO_ERROR) {
+    return error->code == G_IO_ERROR_CANCELLED || error->code == G_IO_ERROR_PERMISSION_DENIED;
+  }
+  return false;
+}
+
 void SecretStoragePlugin::failed(Operation* op, GError* error) {
   std::unique_ptr<Operation> owned(op);
   const bool silent = notAnswering(error);
+  const bool refused = refusal(error);
   op->failure = error && error->message ? error->message : "Error del llavero";
   g_clear_error(&error);
-  if (!silent) {
-    op->result.error("keyring-error", op->failure);
-    return;
-  }
-  if (!op->retried && !g_cancellable_is_cancelled(op->cancellable)) {
+  if (!refused && !op->retried && !g_cancellable_is_cancelled(op->cancellable)) {
     // The keyring may have been restarted: what libsecret keeps of the old
-    // one (its connection, its session) is dropped and the operation is
-    // tried once more over a new one.
+    // one (its connection, its session, which the new one does not know) is
+    // dropped and the operation is tried once more over a new one.
     op->retried = true;
     secret_service_disconnect();
     start(owned.release());
+    return;
+  }
+  if (!silent) {
+    op->result.error("keyring-error", op->failure);
     return;
   }
   // Not answering: a keyring that is not running (yet), or none at all.

@@ -14,7 +14,7 @@
 // org.freedesktop.secrets (a desktop without a keyring), or there is no
 // session bus. Arguments of the wrong shape: "invalid-arguments".
 //
-// After a failure that is not a refusal, what libsecret keeps of the Secret
+// After any failure but a refusal, what libsecret keeps of the Secret
 // Service (its connection and session) is dropped and the operation is tried
 // once more over a new one: a keyring restarted while the program runs is
 // used again.
@@ -59,6 +59,9 @@ class SecretStoragePlugin final : public Plugin {
   // Whether a libsecret or GDBus error means the keyring did not answer (as
   // opposed to answering with a refusal).
   static bool notAnswering(const GError* error);
+  // Whether it means the keyring answered and said no (locked, denied,
+  // dismissed): nothing to try again.
+  static bool refusal(const GError* error);
   // The path with "." and ".." resolved, repeated and trailing "/" dropped
   // and symlinks followed as far as the path exists.
   static std::string canonicalFolder(const std::string& folder);

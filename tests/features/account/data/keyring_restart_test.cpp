@@ -57,7 +57,8 @@ class ActivatableBus {
            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
         << d << "</listen>\n  <servicedir>" << d
         << "</servicedir>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
-           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
            "  </policy>\n</busconfig>\n";
     daemon_ = std::make_unique<testing_support::PeerProcess>(
         std::vector<std::string>{"dbus-daemon", "--nofork", "--print-address=1",
@@ -87,6 +88,16 @@ tavrin::SipAccountModel restartModel(const std::string& id) {
   return tavrin::SipAccountModel(a, true, std::nullopt);
 }
 
+std::string causeOf(const Result<void>& r) {
+  if (!r.failure()) return {};
+  try {
+    if (auto e = r.failure()->cause().error()) std::rethrow_exception(e);
+  } catch (const std::exception& e) {
+    return std::string(" (") + e.what() + ")";
+  }
+  return {};
+}
+
 }  // namespace
 
 TEST(KeyringRestart, AKeyringKilledAndStartedAgainIsUsedAgainWithoutANewProgram) {
@@ -95,8 +106,9 @@ TEST(KeyringRestart, AKeyringKilledAndStartedAgainIsUsedAgainWithoutANewProgram)
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
   unsetenv("DISPLAY");
   // Held here so that the bus going away at the end does not end the process.
-  GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  ASSERT_NE(connection, nullptr);
+  GError* error = nullptr;
+  GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  ASSERT_NE(connection, nullptr) << bus.address() << ": " << (error ? error->message : "");
   g_dbus_connection_set_exit_on_close(connection, FALSE);
 
   testing_support::LateKeyring keyring(bus.address());
@@ -125,7 +137,7 @@ TEST(KeyringRestart, AKeyringKilledAndStartedAgainIsUsedAgainWithoutANewProgram)
   // Started again: the next save lands in it.
   ASSERT_TRUE(keyring.start());
   const auto again = awaitTask(repo->save(restartModel("acc-1"), "tres"), kRestartMs);
-  ASSERT_TRUE(again.isSuccess()) << again.toString();
+  ASSERT_TRUE(again.isSuccess()) << again.toString() << causeOf(again);
   ASSERT_TRUE(stored());
   EXPECT_NE(stored()->find("tres"), std::string::npos);
 
@@ -133,7 +145,7 @@ TEST(KeyringRestart, AKeyringKilledAndStartedAgainIsUsedAgainWithoutANewProgram)
   keyring.stop();
   ASSERT_TRUE(keyring.start());
   const auto after = awaitTask(repo->save(restartModel("acc-1"), "cuatro"), kRestartMs);
-  ASSERT_TRUE(after.isSuccess()) << after.toString();
+  ASSERT_TRUE(after.isSuccess()) << after.toString() << causeOf(after);
   EXPECT_NE(stored().value_or("").find("cuatro"), std::string::npos);
   EXPECT_EQ(awaitTask(repo->readPassword("acc-1"), kRestartMs), "cuatro");
 
