@@ -266,14 +266,17 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     EXPECT_TRUE(std::filesystem::exists(env.dataDir / "passwords.json"));
 
     // The copy left in the keyring is told, for as long as it is there.
-    for (int i = 0; i < 3 && !app.findFresh("Estado de la app", "push button"); ++i) {
+    for (int i = 0; i < 3 && !app.findFresh("Contraseñas SIP en el llavero del sistema",
+                                            "toggle button");
+         ++i) {
       ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
       runFor(300);
     }
     ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
-    EXPECT_TRUE(app.waitFor(std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
-                                tavrin::kHealthKeyringCopyLeft,
-                            "", kLateKeyringStepMs))
+    const std::string told = std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
+                             tavrin::kHealthKeyringCopyLeft;
+    EXPECT_TRUE(waitUntil([&] { return app.find(told, "", false).has_value(); },
+                          kLateKeyringStepMs, 200))
         << accessibleTree(app);
 
     // The keyring comes up: its passwords come into the file, its copy goes.
@@ -346,7 +349,8 @@ TEST_F(LateKeyringVault, ANewEmptyFolderStartedFirstTakesNothingFromAnOlderInsta
     ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Todavía no hay ninguna cuenta.", "", kLateKeyringStepMs))
         << accessibleTree(app);
-    EXPECT_TRUE(app.waitFor("En el llavero del sistema", "", kLateKeyringStepMs))
+    EXPECT_TRUE(waitUntil([&] { return app.find("En el llavero del sistema", "", false).has_value(); },
+                          kLateKeyringStepMs, 200))
         << "the keyring answered it" << accessibleTree(app);
     program.process->stop(8000);
     EXPECT_FALSE(ownItem(trial)) << "nothing taken";
@@ -389,7 +393,7 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   program.process->stop(8000);
   std::ifstream file(env.dataDir / "passwords.json");
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text.find("acc-ventas"), std::string::npos) << "its password went with it";
+  EXPECT_EQ(text.find(kSalesPassword), std::string::npos) << "its password went with it";
 }
 
 // A keyring killed while the program runs is told as one that does not
