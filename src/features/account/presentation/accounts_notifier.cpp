@@ -110,7 +110,10 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   // A keyring that starts after the program (as it often does at login): the
   // lines whose passwords it holds register as soon as it answers.
   auto readable = repository()->vaultReadable();
-  if (co_await readable) co_return;
+  const bool answered = co_await readable;
+  // In the file, the keyring may still keep passwords to take in: their
+  // lines register once it answers, too.
+  if (answered && !repository()->vault()->keyringCopyLeft()) co_return;
   auto mode = repository()->plainStorage();
   const bool plain = co_await mode;
   if (!plain && mounted()) {
@@ -132,6 +135,7 @@ platform::Task<void> AccountsNotifier::registerWhenVaultAnswers(
     if (!self || !self->mounted()) co_return;
     auto readable = self->repository()->vaultReadable();
     if (!co_await readable) continue;
+    if (self->repository()->vault()->keyringCopyLeft()) continue;
     if (!self->mounted()) co_return;
     std::vector<SipAccount> accounts;
     for (const auto& id : ids) {

@@ -66,6 +66,7 @@ HealthCheck linesCheck(const HealthInputs& in) {
   std::vector<std::string> unregistered;
   bool anyWithoutPassword = false;
   bool anyWaiting = false;
+  const bool fileUnreadable = in.plainStorage && in.vaultUnreadable;
   for (const SipAccountModel& model : in.accounts) {
     const SipAccount& account = model.account();
     const RegistrationState state = registrationOf(in.registrations, account.id);
@@ -80,12 +81,13 @@ HealthCheck linesCheck(const HealthInputs& in) {
         if (model.autoRegister()) {
           std::string entry = account.title();
           if (in.withoutPassword.count(account.id)) {
-            // A vault that cannot be read is no missing password: its lines wait.
-            if (!in.vaultUnreadable) {
+            // A vault that cannot be read is no missing password: its lines
+            // wait. So do those whose passwords may be in the keyring's copy.
+            if (!in.vaultUnreadable && !in.keyringCopyLeft) {
               entry += ": no hay contraseña guardada";
               anyWithoutPassword = true;
             } else {
-              entry += in.plainStorage    ? ": no se pudo leer el archivo de contraseñas"
+              entry += fileUnreadable     ? ": no se pudo leer el archivo de contraseñas"
                        : in.keyringAbsent ? ": no hay llavero del sistema en este escritorio"
                                           : ": el llavero del sistema no responde";
               anyWaiting = true;
@@ -119,7 +121,7 @@ HealthCheck linesCheck(const HealthInputs& in) {
     return {"Líneas", HealthLevel::warning,
             std::to_string(registered) + " de " + std::to_string(n) + " registradas. " +
                 unregisteredPart,
-            anyWaiting ? std::string(in.plainStorage    ? kUnreadableFileAdvice
+            anyWaiting ? std::string(fileUnreadable     ? kUnreadableFileAdvice
                                      : in.keyringAbsent ? kNoKeyringAdvice
                                                         : kSilentKeyringAdvice)
             : anyWithoutPassword

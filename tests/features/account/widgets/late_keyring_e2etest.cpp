@@ -283,6 +283,9 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     ASSERT_TRUE(keyring->start());
     EXPECT_TRUE(waitUntil([&] { return !sharedItem().has_value(); }, kLateKeyringRegisterMs, 500))
         << program.process->output();
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+        << "the lines whose passwords came in register, with no restart"
+        << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
     program.process->stop(8000);
     ASSERT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
   }

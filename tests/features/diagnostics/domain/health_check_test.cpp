@@ -199,6 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
                   "Guardia: no hay llavero del sistema en este escritorio",
                   kNoKeyringFix, HealthAction::accounts},
+        // In the file, with a copy still in a keyring that does not answer:
+        // a line without a password there may well have one in the copy.
+        CheckCase{"FileWithACopyLeftLinesWait",
+                  [](HealthInputs& in) {
+                    threeLines(in);
+                    in.registrations["a"] = RegistrationState::registered();
+                    in.registrations["b"] = RegistrationState::registering();
+                    in.withoutPassword = {"c"};
+                    in.plainStorage = true;
+                    in.keyringCopyLeft = true;
+                  },
+                  "Líneas", HealthLevel::warning,
+                  "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
+                  "Guardia: el llavero del sistema no responde",
+                  kKeyringWaitFix, HealthAction::accounts},
         CheckCase{"NoKeyring",
                   [](HealthInputs& in) {
                     in.vaultUnreadable = true;
