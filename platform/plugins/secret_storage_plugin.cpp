@@ -2,8 +2,15 @@
 
 #include <libsecret/secret.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace platform {
 namespace {
+
+constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
 
 const SecretSchema* schema() {
   static const SecretSchema s = {
@@ -39,66 +46,129 @@ const SecretSchema* folderSchema() {
   return &s;
 }
 
-// What travels through libsecret's callback: the answer still owed.
-struct Pending {
-  explicit Pending(MethodResult r) : result(std::move(r)) {}
-  MethodResult result;
-};
-
-void answerError(Pending& pending, GError* error) {
-  pending.result.error("keyring-error",
-                       error && error->message ? error->message : "Error del llavero");
-  g_clear_error(&error);
-}
-
-void onStored(GObject*, GAsyncResult* res, gpointer data) {
-  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-  GError* error = nullptr;
-  if (!secret_password_store_finish(res, &error)) return answerError(*pending, error);
-  pending->result.success();
-}
-
-void onLookedUp(GObject*, GAsyncResult* res, gpointer data) {
-  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-  GError* error = nullptr;
-  gchar* secret = secret_password_lookup_finish(res, &error);
-  if (error) {
-    secret_password_free(secret);
-    return answerError(*pending, error);
+// A remote error's D-Bus name ends with one of these.
+bool remoteNameEndsWith(const GError* error, std::initializer_list<const char*> tails) {
+  if (!g_dbus_error_is_remote_error(error)) return false;
+  gchar* remote = g_dbus_error_get_remote_error(error);
+  bool found = false;
+  if (remote) {
+    const std::string name(remote);
+    for (const char* tail : tails) {
+      const std::string t(tail);
+      if (name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0) {
+        found = true;
+      }
+    }
   }
-  if (!secret) return pending->result.success();
-  std::string value(secret);
-  secret_password_free(secret);
-  pending->result.success(std::move(value));
-}
-
-void onCleared(GObject*, GAsyncResult* res, gpointer data) {
-  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-  GError* error = nullptr;
-  secret_password_clear_finish(res, &error);  // FALSE without error: nothing to delete
-  if (error) return answerError(*pending, error);
-  pending->result.success();
+  g_free(remote);
+  return found;
 }
 
 }  // namespace
 
-void SecretStoragePlugin::registerWithRegistrar(PluginRegistrar& registrar) {
-  registrar.addPlugin(std::make_unique<SecretStoragePlugin>(registrar));
+bool SecretStoragePlugin::notAnswering(const GError* error) {
+  if (!error) return false;
+  if (error->domain == G_DBUS_ERROR) {
+    switch (error->code) {
+      case G_DBUS_ERROR_SERVICE_UNKNOWN:
+      case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+      case G_DBUS_ERROR_NO_REPLY:
+      case G_DBUS_ERROR_TIMEOUT:
+      case G_DBUS_ERROR_TIMED_OUT:
+      case G_DBUS_ERROR_DISCONNECTED:
+      case G_DBUS_ERROR_NO_SERVER:
+      case G_DBUS_ERROR_NO_NETWORK:
+      case G_DBUS_ERROR_UNKNOWN_OBJECT:
+      case G_DBUS_ERROR_UNKNOWN_METHOD:
+      case G_DBUS_ERROR_UNKNOWN_INTERFACE:
+      case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+      case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+      case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+      case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+      case G_DBUS_ERROR_SPAWN_FAILED:
+      case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+      case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+      case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+      case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+      case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+      case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+      case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+        return true;
+      default:
+        break;
+    }
+  }
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CLOSED:
+      case G_IO_ERROR_CONNECTION_CLOSED:
+      case G_IO_ERROR_NOT_CONNECTED:
+      case G_IO_ERROR_TIMED_OUT:
+      case G_IO_ERROR_CONNECTION_REFUSED:
+      case G_IO_ERROR_NOT_FOUND:  // no bus socket
+        return true;
+      default:
+        break;
+    }
+  }
+  // A session of a keyring that was restarted is unknown to the new one.
+  return remoteNameEndsWith(error, {".NoSession", ".UnknownObject", ".ServiceUnknown",
+                                    ".NameHasNoOwner", ".NoReply", ".Disconnected",
+                                    ".ChildExited"});
 }
 
-SecretStoragePlugin::SecretStoragePlugin(PluginRegistrar& registrar)
-    : channel_(std::make_unique<MethodChannel>(registrar.messenger(), kChannelName)),
-      cancellable_(g_cancellable_new()) {
-  channel_->setMethodCallHandler(
-      [this](const MethodCall& call, MethodResult result) { handle(call, std::move(result)); });
+std::string SecretStoragePlugin::canonicalFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path path = fs::path(folder).lexically_normal();
+  fs::path resolved = fs::weakly_canonical(path, ec);
+  if (!ec) path = resolved;
+  std::string out = path.string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
 
-SecretStoragePlugin::~SecretStoragePlugin() {
-  channel_.reset();
-  // Operations still running finish with "cancelled"; their answers go nowhere.
-  g_cancellable_cancel(cancellable_);
-  g_object_unref(cancellable_);
+// One operation of the channel, from the call to its answer, with its
+// follow-ups (a new connection after a failure, other spellings of the folder).
+struct SecretStoragePlugin::Operation {
+  Operation(MethodResult r, GCancellable* c) : result(std::move(r)), cancellable(c) {
+    g_object_ref(cancellable);
+  }
+  ~Operation() {
+    g_object_unref(cancellable);
+    for (GObject* item : others) g_object_unref(item);
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+  MethodResult result;
+  GCancellable* cancellable;
+  std::string method;
+  std::string key;
+  std::string value;
+  std::optional<std::string> folder;
+  bool retried = false;
+  std::string failure;  // the keyring's message, for an answer still owed
+  GDBusConnection* bus = nullptr;
+  // Items of this folder under another spelling of its path, still to delete.
+  std::vector<GObject*> others;
+};
+
+namespace {
+using Op = SecretStoragePlugin::Operation;
+
+GHashTable* attributesOf(const Op& op, bool withFolder) {
+  // Attributes go by name and value; libsecret adds the schema's name itself.
+  // It keeps the table (not copies of its texts) until the operation ends,
+  // so the table owns copies.
+  GHashTable* attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+  g_hash_table_insert(attributes, g_strdup("key"), g_strdup(op.key.c_str()));
+  if (withFolder && op.folder) {
+    g_hash_table_insert(attributes, g_strdup("folder"), g_strdup(op.folder->c_str()));
+  }
+  return attributes;
 }
+}  // namespace
 
 void SecretStoragePlugin::handle(const MethodCall& call, MethodResult result) {
   const bool known = call.method == "read" || call.method == "write" || call.method == "delete";
@@ -116,26 +186,269 @@ void SecretStoragePlugin::handle(const MethodCall& call, MethodResult result) {
     return result.error("invalid-arguments", "La carpeta del secreto no puede estar vacía");
   }
 
-  // Attributes go by name and value; libsecret adds the schema's name itself.
-  // It keeps the table (not copies of its texts) until the operation ends,
-  // so the table owns copies.
-  GHashTable* attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-  g_hash_table_insert(attributes, g_strdup("key"), g_strdup(key->c_str()));
-  if (folder) g_hash_table_insert(attributes, g_strdup("folder"), g_strdup(folder->c_str()));
-  const SecretSchema* itsSchema = folder ? folderSchema() : schema();
+  auto* op = new Operation(std::move(result), cancellable_);
+  op->method = call.method;
+  op->key = *key;
+  if (value) op->value = *value;
+  if (folder) op->folder = *folder;
+  start(op);
+}
 
-  auto* pending = new Pending(std::move(result));
-  if (call.method == "read") {
-    secret_password_lookupv(itsSchema, attributes, cancellable_, onLookedUp, pending);
-  } else if (call.method == "write") {
-    std::string label = "Tavrin Diduzav: " + *key;
-    if (folder) label += " (" + *folder + ")";
+void SecretStoragePlugin::start(Operation* op) {
+  GHashTable* attributes = attributesOf(*op, true);
+  const SecretSchema* itsSchema = op->folder ? folderSchema() : schema();
+  if (op->method == "read") {
+    secret_password_lookupv(itsSchema, attributes, op->cancellable, onLookedUp, op);
+  } else if (op->method == "write") {
+    std::string label = "Tavrin Diduzav: " + op->key;
+    if (op->folder) label += " (" + *op->folder + ")";
     secret_password_storev(itsSchema, attributes, SECRET_COLLECTION_DEFAULT, label.c_str(),
-                           value->c_str(), cancellable_, onStored, pending);
+                           op->value.c_str(), op->cancellable, onStored, op);
   } else {
-    secret_password_clearv(itsSchema, attributes, cancellable_, onCleared, pending);
+    secret_password_clearv(itsSchema, attributes, op->cancellable, onCleared, op);
   }
   g_hash_table_unref(attributes);
+}
+
+bool SecretStoragePlugin::refusal(const GError* error) {
+  if (!error) return false;
+  if (error->domain == SECRET_ERROR) return error->code == SECRET_ERROR_IS_LOCKED;
+  if (error->domain == G_DBUS_ERROR) {
+    return error->code == G_DBUS_ERROR_ACCESS_DENIED || error->code == G_DBUS_ERROR_AUTH_FAILED ||
+           error->code == G_DBUS_ERROR_INVALID_ARGS;
+  }
+  if (error->domain == G_IO_ERROR) {
+    return error->code == G_IO_ERROR_CANCELLED || error->code == G_IO_ERROR_PERMISSION_DENIED;
+  }
+  return false;
+}
+
+void SecretStoragePlugin::failed(Operation* op, GError* error) {
+  std::unique_ptr<Operation> owned(op);
+  const bool silent = notAnswering(error);
+  const bool refused = refusal(error);
+  op->failure = error && error->message ? error->message : "Error del llavero";
+  g_clear_error(&error);
+  if (!refused && !op->retried && !g_cancellable_is_cancelled(op->cancellable)) {
+    // The keyring may have been restarted: what libsecret keeps of the old
+    // one (its connection, its session, which the new one does not know) is
+    // dropped and the operation is tried once more over a new one.
+    op->retried = true;
+    secret_service_disconnect();
+    start(owned.release());
+    return;
+  }
+  if (!silent) {
+    op->result.error("keyring-error", op->failure);
+    return;
+  }
+  // Not answering: a keyring that is not running (yet), or none at all.
+  g_bus_get(G_BUS_TYPE_SESSION, op->cancellable, onBus, owned.release());
+}
+
+void SecretStoragePlugin::onBus(GObject*, GAsyncResult* res, gpointer data) {
+  std::unique_ptr<Operation> op(static_cast<Operation*>(data));
+  GError* error = nullptr;
+  op->bus = g_bus_get_finish(res, &error);
+  if (!op->bus) {
+    g_clear_error(&error);
+    op->result.error("keyring-absent", "no hay sesión de D-Bus");
+    return;
+  }
+  Operation* raw = op.release();
+  g_dbus_connection_call(raw->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "NameHasOwner",
+                         g_variant_new("(s)", kSecretServiceName), G_VARIANT_TYPE("(b)"),
+                         G_DBUS_CALL_FLAGS_NONE, 5000, raw->cancellable, onOwnerAsked, raw);
+}
+
+void SecretStoragePlugin::onOwnerAsked(GObject*, GAsyncResult* res, gpointer data) {
+  std::unique_ptr<Operation> op(static_cast<Operation*>(data));
+  GVariant* reply = g_dbus_connection_call_finish(op->bus, res, nullptr);
+  gboolean owned = FALSE;
+  if (reply) {
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+  }
+  if (owned) {
+    g_clear_object(&op->bus);
+    op->result.error("keyring-silent", op->failure);
+    return;
+  }
+  Operation* raw = op.release();
+  g_dbus_connection_call(raw->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "ListActivatableNames", nullptr,
+                         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000, raw->cancellable,
+                         onActivatableAsked, raw);
+}
+
+void SecretStoragePlugin::onActivatableAsked(GObject*, GAsyncResult* res, gpointer data) {
+  std::unique_ptr<Operation> op(static_cast<Operation*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(op->bus, res, &error);
+  g_clear_object(&op->bus);
+  if (!reply) {
+    // The bus itself does not answer: say what the keyring's call said.
+    g_clear_error(&error);
+    op->result.error("keyring-silent", op->failure);
+    return;
+  }
+  bool activatable = false;
+  GVariantIter* names = nullptr;
+  g_variant_get(reply, "(as)", &names);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(names, "&s", &name)) {
+    if (g_strcmp0(name, kSecretServiceName) == 0) activatable = true;
+  }
+  g_variant_iter_free(names);
+  g_variant_unref(reply);
+  if (activatable) {
+    op->result.error("keyring-silent", op->failure);
+  } else {
+    op->result.error("keyring-absent", "nada en la sesión ofrece org.freedesktop.secrets");
+  }
+}
+
+void SecretStoragePlugin::onStored(GObject*, GAsyncResult* res, gpointer data) {
+  auto* op = static_cast<Operation*>(data);
+  GError* error = nullptr;
+  if (!secret_password_store_finish(res, &error)) return failed(op, error);
+  if (!op->folder) {
+    op->result.success();
+    delete op;
+    return;
+  }
+  searchOtherSpellings(op);
+}
+
+void SecretStoragePlugin::onLookedUp(GObject*, GAsyncResult* res, gpointer data) {
+  auto* op = static_cast<Operation*>(data);
+  GError* error = nullptr;
+  gchar* secret = secret_password_lookup_finish(res, &error);
+  if (error) {
+    secret_password_free(secret);
+    return failed(op, error);
+  }
+  if (secret) {
+    std::string value(secret);
+    secret_password_free(secret);
+    op->result.success(std::move(value));
+    delete op;
+    return;
+  }
+  if (!op->folder) {
+    op->result.success();
+    delete op;
+    return;
+  }
+  // Perhaps written under another spelling of the folder's path.
+  searchOtherSpellings(op);
+}
+
+void SecretStoragePlugin::onCleared(GObject*, GAsyncResult* res, gpointer data) {
+  auto* op = static_cast<Operation*>(data);
+  GError* error = nullptr;
+  secret_password_clear_finish(res, &error);  // FALSE without error: nothing to delete
+  if (error) return failed(op, error);
+  if (!op->folder) {
+    op->result.success();
+    delete op;
+    return;
+  }
+  searchOtherSpellings(op);
+}
+
+void SecretStoragePlugin::searchOtherSpellings(Operation* op) {
+  GHashTable* attributes = attributesOf(*op, false);
+  secret_password_searchv(
+      folderSchema(), attributes,
+      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
+                                     SECRET_SEARCH_LOAD_SECRETS),
+      op->cancellable, onSearched, op);
+  g_hash_table_unref(attributes);
+}
+
+void SecretStoragePlugin::onSearched(GObject*, GAsyncResult* res, gpointer data) {
+  auto* op = static_cast<Operation*>(data);
+  GError* error = nullptr;
+  GList* found = secret_password_search_finish(res, &error);
+  if (error) {
+    if (op->method == "read") return failed(op, error);
+    // The item of this spelling is written or gone; the others are tried
+    // again at the next write or delete.
+    g_clear_error(&error);
+    op->result.success();
+    delete op;
+    return;
+  }
+  const std::string own = canonicalFolder(*op->folder);
+  std::optional<std::string> secret;
+  for (GList* l = found; l; l = l->next) {
+    GObject* item = G_OBJECT(l->data);
+    GHashTable* attributes = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(item));
+    const char* folder =
+        attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "folder")) : nullptr;
+    const bool other = folder && *op->folder != folder && canonicalFolder(folder) == own;
+    if (attributes) g_hash_table_unref(attributes);
+    if (!other || !SECRET_IS_ITEM(item)) continue;
+    if (op->method == "read") {
+      if (SecretValue* v = secret_item_get_secret(SECRET_ITEM(item))) {
+        if (!secret) secret = std::string(secret_value_get_text(v) ? secret_value_get_text(v) : "");
+        secret_value_unref(v);
+      }
+    } else {
+      op->others.push_back(G_OBJECT(g_object_ref(item)));
+    }
+  }
+  g_list_free_full(found, g_object_unref);
+  if (op->method == "read") {
+    if (secret) {
+      op->result.success(std::move(*secret));
+    } else {
+      op->result.success();
+    }
+    delete op;
+    return;
+  }
+  deleteNextOther(op);
+}
+
+void SecretStoragePlugin::deleteNextOther(Operation* op) {
+  if (op->others.empty()) {
+    op->result.success();
+    delete op;
+    return;
+  }
+  GObject* item = op->others.back();
+  op->others.pop_back();
+  secret_item_delete(SECRET_ITEM(item), op->cancellable, onOtherDeleted, op);
+  g_object_unref(item);
+}
+
+void SecretStoragePlugin::onOtherDeleted(GObject* source, GAsyncResult* res, gpointer data) {
+  auto* op = static_cast<Operation*>(data);
+  GError* error = nullptr;
+  secret_item_delete_finish(SECRET_ITEM(source), res, &error);
+  g_clear_error(&error);  // left for the next write or delete
+  deleteNextOther(op);
+}
+
+void SecretStoragePlugin::registerWithRegistrar(PluginRegistrar& registrar) {
+  registrar.addPlugin(std::make_unique<SecretStoragePlugin>(registrar));
+}
+
+SecretStoragePlugin::SecretStoragePlugin(PluginRegistrar& registrar)
+    : channel_(std::make_unique<MethodChannel>(registrar.messenger(), kChannelName)),
+      cancellable_(g_cancellable_new()) {
+  channel_->setMethodCallHandler(
+      [this](const MethodCall& call, MethodResult result) { handle(call, std::move(result)); });
+}
+
+SecretStoragePlugin::~SecretStoragePlugin() {
+  channel_.reset();
+  // Operations still running finish with "cancelled"; their answers go nowhere.
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
 }
 
 }  // namespace platform

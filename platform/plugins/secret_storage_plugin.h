@@ -6,9 +6,23 @@
 //   "write"   {"key": s, "value": s, "folder"?: s}  -> null
 //   "delete"  {"key": s, "folder"?: s}              -> null (also when there was none)
 //
-// Every trouble of the keyring (no service on the bus, locked, refused) is
-// answered with the error "keyring-error" and the keyring's message; arguments
-// of the wrong shape with "invalid-arguments". Secrets go to the default
+// The keyring's trouble is answered with an error code that tells its kind,
+// and the keyring's message: "keyring-error" when it refused (locked, denied);
+// "keyring-silent" when it did not answer (not running yet, gone, no reply)
+// while the session has a Secret Service, running or able to start;
+// "keyring-absent" when nothing on the session bus owns or can start
+// org.freedesktop.secrets (a desktop without a keyring), or there is no
+// session bus. Arguments of the wrong shape: "invalid-arguments".
+//
+// After any failure but a refusal, what libsecret keeps of the Secret
+// Service (its connection and session) is dropped and the operation is tried
+// once more over a new one: a keyring restarted while the program runs is
+// used again.
+//
+// A folder is matched by its canonical path: a read that finds no item under
+// the folder as given takes the item written under another spelling of the
+// same path (a trailing "/", "//", ".", a symlink); a write or a delete also
+// deletes such items, so one item per folder remains. Secrets go to the default
 // collection. Without "folder" they are items of kSchemaName keyed by the
 // attribute "key" (as every secret was kept before data folders had their
 // own); with it, items of kFolderSchemaName keyed by "key" and "folder", so a
@@ -16,12 +30,17 @@
 // lookups or deletes.
 // Nothing here ever logs a secret.
 #include <memory>
+#include <string>
 
 #include "platform/channel/method_channel.h"
 #include "platform/channel/plugin.h"
 #include "platform/channel/plugin_registrar.h"
 
 typedef struct _GCancellable GCancellable;
+typedef struct _GError GError;
+typedef struct _GObject GObject;
+typedef struct _GAsyncResult GAsyncResult;
+typedef void* gpointer;
 
 namespace platform {
 
@@ -37,8 +56,32 @@ class SecretStoragePlugin final : public Plugin {
   explicit SecretStoragePlugin(PluginRegistrar& registrar);
   ~SecretStoragePlugin() override;
 
+  // Whether a libsecret or GDBus error means the keyring did not answer (as
+  // opposed to answering with a refusal).
+  static bool notAnswering(const GError* error);
+  // Whether it means the keyring answered and said no (locked, denied,
+  // dismissed): nothing to try again.
+  static bool refusal(const GError* error);
+  // The path with "." and ".." resolved, repeated and trailing "/" dropped
+  // and symlinks followed as far as the path exists.
+  static std::string canonicalFolder(const std::string& folder);
+
+  struct Operation;
+
  private:
   void handle(const MethodCall& call, MethodResult result);
+  static void start(Operation* op);
+  static void failed(Operation* op, GError* error);
+  static void searchOtherSpellings(Operation* op);
+  static void deleteNextOther(Operation* op);
+  static void onStored(GObject*, GAsyncResult* res, gpointer data);
+  static void onLookedUp(GObject*, GAsyncResult* res, gpointer data);
+  static void onCleared(GObject*, GAsyncResult* res, gpointer data);
+  static void onSearched(GObject*, GAsyncResult* res, gpointer data);
+  static void onOtherDeleted(GObject* source, GAsyncResult* res, gpointer data);
+  static void onBus(GObject*, GAsyncResult* res, gpointer data);
+  static void onOwnerAsked(GObject*, GAsyncResult* res, gpointer data);
+  static void onActivatableAsked(GObject*, GAsyncResult* res, gpointer data);
 
   std::unique_ptr<MethodChannel> channel_;
   GCancellable* cancellable_;

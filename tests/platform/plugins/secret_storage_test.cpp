@@ -3,7 +3,11 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/channel/binary_messenger.h"
@@ -119,7 +123,9 @@ TEST_F(SecretStorageTest, ArgumentsOfTheWrongShapeAreRefused) {
   EXPECT_TRUE(call("list", ChannelMap{{"key", "k"}}).isNotImplemented());
 }
 
-TEST_F(SecretStorageTest, WithoutAKeyringServiceEveryOperationIsAKeyringError) {
+// No session bus at all: no keyring can be on this desktop, and the answer
+// says so (not "not answering", which would have the operator wait).
+TEST_F(SecretStorageTest, WithoutAKeyringServiceEveryOperationSaysThereIsNone) {
   // The session bus connection is process-wide; ctest runs each test alone.
   if (KeyringTest::startedInThisProcess) GTEST_SKIP() << "needs a process that never reached a bus";
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavrin-no-bus", 1);
@@ -127,9 +133,53 @@ TEST_F(SecretStorageTest, WithoutAKeyringServiceEveryOperationIsAKeyringError) {
   for (const char* method : {"read", "write", "delete"}) {
     const auto r = call(method, ChannelMap{{"key", "sip_passwords"}, {"value", "secreto"}});
     ASSERT_TRUE(r.isError()) << method;
-    EXPECT_EQ(r.errorCode(), "keyring-error");
+    EXPECT_EQ(r.errorCode(), "keyring-absent");
     EXPECT_FALSE(r.errorMessage().empty());
     EXPECT_EQ(r.errorMessage().find("secreto"), std::string::npos)
         << "the secret never shows in an error";
   }
+}
+
+// What the keyring's errors mean: a keyring that does not answer (not
+// running, gone, no reply) against one that answered no.
+TEST(SecretStorageErrors, AKeyringThatDoesNotAnswerIsToldApartFromOneThatRefuses) {
+  struct Case {
+    GQuark domain;
+    int code;
+    bool notAnswering;
+    bool refusal;
+  } cases[] = {
+      {G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN, true, false},
+      {G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER, true, false},
+      {G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY, true, false},
+      {G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT, true, false},
+      {G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_CHILD_EXITED, true, false},
+      {G_IO_ERROR, G_IO_ERROR_CLOSED, true, false},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, true, false},
+      {G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED, false, true},
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, false, true},
+      {G_IO_ERROR, G_IO_ERROR_FAILED, false, false},
+  };
+  for (const auto& c : cases) {
+    GError* error = g_error_new_literal(c.domain, c.code, "x");
+    SCOPED_TRACE(std::string(g_quark_to_string(c.domain)) + " " + std::to_string(c.code));
+    EXPECT_EQ(platform::SecretStoragePlugin::notAnswering(error), c.notAnswering);
+    EXPECT_EQ(platform::SecretStoragePlugin::refusal(error), c.refusal);
+    g_error_free(error);
+  }
+}
+
+TEST(SecretStorageFolders, EverySpellingOfAFolderHasOneCanonicalForm) {
+  const std::string base = (std::filesystem::temp_directory_path() /
+                            ("tavrin-folder-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(base + "/datos");
+  std::filesystem::create_symlink(base + "/datos", base + "/enlace");
+  const std::string canonical = std::filesystem::canonical(base + "/datos").string();
+  for (const std::string spelling : {base + "/datos", base + "/datos/", base + "//datos",
+                                     base + "/./datos", base + "/x/../datos", base + "/enlace",
+                                     base + "/enlace/"}) {
+    EXPECT_EQ(platform::SecretStoragePlugin::canonicalFolder(spelling), canonical) << spelling;
+  }
+  EXPECT_EQ(platform::SecretStoragePlugin::canonicalFolder("/no/existe//aun/"), "/no/existe/aun");
+  std::filesystem::remove_all(base);
 }

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -149,14 +150,30 @@ AccessibilitySession& AccessibilitySession::shared() {
   return session;
 }
 
+void AccessibilitySession::reloadServices() const {
+  GDBusConnection* session = g_dbus_connection_new_for_address_sync(
+      address_.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+  if (!session) return;
+  GVariant* reply = g_dbus_connection_call_sync(
+      session, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "ReloadConfig", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (reply) g_variant_unref(reply);
+  g_object_unref(session);
+}
+
 AccessibilitySession::AccessibilitySession() {
+  std::filesystem::create_directories(servicesDir());
   const std::string config = dir_.file("session.conf");
   std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
                            "Configuration 1.0//EN\"\n"
                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
                         << dir_.path()
-                        << "</listen>\n  <auth>EXTERNAL</auth>\n"
+                        << "</listen>\n  <servicedir>" << servicesDir()
+                        << "</servicedir>\n  <auth>EXTERNAL</auth>\n"
                            "  <policy context=\"default\">\n    <allow send_destination=\"*\" "
                            "eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n    <allow "
                            "own=\"*\"/>\n  </policy>\n</busconfig>\n";

@@ -75,6 +75,11 @@ class AccessibilitySession {
   ~AccessibilitySession();
 
   const std::string& busAddress() const { return address_; }
+  // The bus's folder of service files: a service named there can be asked
+  // for (ListActivatableNames) and the bus starts it on demand. Empty at
+  // start; reloadServices() after a change.
+  std::string servicesDir() const { return dir_.file("services"); }
+  void reloadServices() const;
   // This process's environment for a program to start on the session: the
   // private bus, the accessibility bridge on, the display kept.
   std::vector<std::string> environment() const;

@@ -16,6 +16,8 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,8 +32,24 @@ class LateKeyring {
  public:
   static constexpr const char* kTestPassword = "clave-del-llavero";
 
-  explicit LateKeyring(std::string busAddress) : bus_(std::move(busAddress)) {}
-  ~LateKeyring() { stop(); }
+  // servicesDir: the bus's folder of service files. Given, the keyring is
+  // installed on that desktop: org.freedesktop.secrets can be asked for even
+  // while the daemon is not running (the bus cannot start it: it answers as
+  // a keyring that does not answer yet). Not given: while stopped, the
+  // session has no keyring service at all.
+  explicit LateKeyring(std::string busAddress, std::string servicesDir = {})
+      : bus_(std::move(busAddress)), servicesDir_(std::move(servicesDir)) {
+    if (servicesDir_.empty()) return;
+    std::ofstream(serviceFile())
+        << "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/false\n";
+    reloadBus();
+  }
+  ~LateKeyring() {
+    stop();
+    if (servicesDir_.empty()) return;
+    std::remove(serviceFile().c_str());
+    reloadBus();
+  }
   LateKeyring(const LateKeyring&) = delete;
   LateKeyring& operator=(const LateKeyring&) = delete;
 
@@ -73,6 +91,14 @@ class LateKeyring {
     std::string out = tool.output();
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
+  }
+
+  // Deletes the items with these attributes, as another program would.
+  bool clear(const std::vector<std::string>& attributes) const {
+    std::vector<std::string> argv = {"secret-tool", "clear"};
+    argv.insert(argv.end(), attributes.begin(), attributes.end());
+    PeerProcess tool(std::move(argv), dir_.path(), "secret-tool-clear.log", environment());
+    return tool.waitExit(10000) == 0;
   }
 
   // Stores secret under the attributes, as another program (or an older
@@ -119,6 +145,23 @@ class LateKeyring {
     return env;
   }
 
+  std::string serviceFile() const { return servicesDir_ + "/org.freedesktop.secrets.service"; }
+
+  void reloadBus() const {
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        bus_.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (!connection) return;
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "ReloadConfig", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+    g_dbus_connection_close_sync(connection, nullptr, nullptr);
+    g_object_unref(connection);
+  }
+
   bool owned() const {
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
         bus_.c_str(),
@@ -141,6 +184,7 @@ class LateKeyring {
   }
 
   std::string bus_;
+  std::string servicesDir_;
   TempDir dir_;
   std::unique_ptr<PeerProcess> daemon_;
   int starts_ = 0;

@@ -13,10 +13,19 @@ namespace {
 void check(const platform::MethodResponse& response) {
   if (response.isSuccess()) return;
   if (response.isNotImplemented()) {
-    throw SecretStoreError("No hay acceso al llavero del sistema");
+    throw SecretStoreError("No hay acceso al llavero del sistema", SecretStoreReach::absent);
   }
   std::string reason =
       response.errorMessage().empty() ? response.errorCode() : response.errorMessage();
+  const std::string& code = response.errorCode();
+  if (code == "keyring-absent") {
+    throw SecretStoreError("No hay llavero del sistema en este escritorio: " + reason,
+                           SecretStoreReach::absent);
+  }
+  if (code == "keyring-silent") {
+    throw SecretStoreError("El llavero del sistema no responde: " + reason,
+                           SecretStoreReach::notAnswering);
+  }
   throw SecretStoreError("El llavero del sistema falló: " + reason);
 }
 

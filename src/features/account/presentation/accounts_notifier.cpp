@@ -110,13 +110,18 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   // A keyring that starts after the program (as it often does at login): the
   // lines whose passwords it holds register as soon as it answers.
   auto readable = repository()->vaultReadable();
-  if (co_await readable) co_return;
+  const bool answered = co_await readable;
+  // In the file, the keyring may still keep passwords to take in: their
+  // lines register once it answers, too.
+  if (answered && !repository()->vault()->keyringCopyLeft()) co_return;
   auto mode = repository()->plainStorage();
   const bool plain = co_await mode;
   if (!plain && mounted()) {
+    const bool absent = repository()->keyringAbsent();
     container_.notifier(startupWarningsProvider)
-        .reportUnreadableFile(kKeyringSilentPlace, kKeyringSilentAtStart,
-                              "Contraseñas: el llavero del sistema no respondió al arrancar");
+        .reportUnreadableFile(kKeyringSilentPlace, absent ? kNoKeyringAtStart : kKeyringSilentAtStart,
+                              absent ? "Contraseñas: no hay llavero del sistema en la sesión"
+                                     : "Contraseñas: el llavero del sistema no respondió al arrancar");
   }
   platform::detach(registerWhenVaultAnswers(self(), std::move(ids)));
 }
@@ -130,6 +135,7 @@ platform::Task<void> AccountsNotifier::registerWhenVaultAnswers(
     if (!self || !self->mounted()) co_return;
     auto readable = self->repository()->vaultReadable();
     if (!co_await readable) continue;
+    if (self->repository()->vault()->keyringCopyLeft()) continue;
     if (!self->mounted()) co_return;
     std::vector<SipAccount> accounts;
     for (const auto& id : ids) {
@@ -196,8 +202,10 @@ platform::Task<Result<void>> AccountsNotifier::passwordMissing() {
   const bool readable = co_await repository()->vaultReadable();
   if (readable) co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
   const bool plain = co_await repository()->plainStorage();
-  co_return Result<void>::err(
-      NetworkFailure(plain ? kPasswordFileUnreadable : kPasswordKeyringSilent, "401"));
+  const char* why = plain                              ? kPasswordFileUnreadable
+                    : repository()->keyringAbsent() ? kPasswordNoKeyring
+                                                    : kPasswordKeyringSilent;
+  co_return Result<void>::err(NetworkFailure(why, "401"));
 }
 
 platform::Task<void> AccountsNotifier::setAutoRegister(SipAccountModel model, bool value) {

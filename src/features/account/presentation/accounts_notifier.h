@@ -40,6 +40,14 @@ inline constexpr const char* kKeyringSilentAtStart =
     "El llavero del sistema no responde: las líneas que guardan ahí su contraseña todavía no se "
     "registraron. Las contraseñas no se perdieron: se registran solas cuando el llavero "
     "arranque, sin volver a cargarlas.";
+// No keyring on this desktop at all: nothing to wait for.
+inline constexpr const char* kPasswordNoKeyring =
+    "No hay llavero del sistema en este escritorio: editá la línea y guardá la contraseña sin "
+    "cifrar en un archivo";
+inline constexpr const char* kNoKeyringAtStart =
+    "No hay llavero del sistema en este escritorio: las líneas que guardaban ahí su contraseña "
+    "no se registraron. Editá cada una, cargá la contraseña y elegí \"Guardar sin cifrar\"; si "
+    "el llavero vuelve, lo que tenía pasa al archivo solo.";
 inline constexpr const char* kPasswordFileUnreadable =
     "No se pudo leer el archivo de contraseñas: revisalo o reemplazalo por una copia de respaldo";
 

@@ -47,6 +47,10 @@ constexpr const char* kSilentKeyringAdvice =
     "Esperá a que el llavero del sistema arranque (suele tardar al iniciar sesión): las líneas se "
     "registran solas cuando responde. Las contraseñas no se perdieron: no hace falta volver a "
     "cargarlas.";
+constexpr const char* kNoKeyringAdvice =
+    "Editá cada línea, cargá su contraseña y elegí \"Guardar sin cifrar\" para guardarlas en un "
+    "archivo; o instalá y activá un llavero (gnome-keyring o KWallet) e iniciá sesión de nuevo: "
+    "lo que tenía guardado vuelve solo.";
 constexpr const char* kUnreadableFileAdvice =
     "Revisá el archivo de contraseñas o reemplazalo por una copia de respaldo: quedó como estaba. "
     "No hace falta volver a cargar las contraseñas.";
@@ -62,6 +66,7 @@ HealthCheck linesCheck(const HealthInputs& in) {
   std::vector<std::string> unregistered;
   bool anyWithoutPassword = false;
   bool anyWaiting = false;
+  const bool fileUnreadable = in.plainStorage && in.vaultUnreadable;
   for (const SipAccountModel& model : in.accounts) {
     const SipAccount& account = model.account();
     const RegistrationState state = registrationOf(in.registrations, account.id);
@@ -76,13 +81,15 @@ HealthCheck linesCheck(const HealthInputs& in) {
         if (model.autoRegister()) {
           std::string entry = account.title();
           if (in.withoutPassword.count(account.id)) {
-            // A vault that cannot be read is no missing password: its lines wait.
-            if (!in.vaultUnreadable) {
+            // A vault that cannot be read is no missing password: its lines
+            // wait. So do those whose passwords may be in the keyring's copy.
+            if (!in.vaultUnreadable && !in.keyringCopyLeft) {
               entry += ": no hay contraseña guardada";
               anyWithoutPassword = true;
             } else {
-              entry += in.plainStorage ? ": no se pudo leer el archivo de contraseñas"
-                                       : ": el llavero del sistema no responde";
+              entry += fileUnreadable     ? ": no se pudo leer el archivo de contraseñas"
+                       : in.keyringAbsent ? ": no hay llavero del sistema en este escritorio"
+                                          : ": el llavero del sistema no responde";
               anyWaiting = true;
             }
           }
@@ -114,7 +121,9 @@ HealthCheck linesCheck(const HealthInputs& in) {
     return {"Líneas", HealthLevel::warning,
             std::to_string(registered) + " de " + std::to_string(n) + " registradas. " +
                 unregisteredPart,
-            anyWaiting ? std::string(in.plainStorage ? kUnreadableFileAdvice : kSilentKeyringAdvice)
+            anyWaiting ? std::string(fileUnreadable     ? kUnreadableFileAdvice
+                                     : in.keyringAbsent ? kNoKeyringAdvice
+                                                        : kSilentKeyringAdvice)
             : anyWithoutPassword
                 ? "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se "
                   "registra al abrir la app. Pasa si se borró o se cambió el llavero del sistema."
@@ -126,7 +135,14 @@ HealthCheck linesCheck(const HealthInputs& in) {
       std::to_string(registered) + " de " + std::to_string(n) + " registradas, ninguna con error"};
 }
 
-HealthCheck passwordsCheck(bool plainStorage, bool vaultUnreadable) {
+HealthCheck passwordsCheck(bool plainStorage, bool vaultUnreadable, bool keyringAbsent,
+                           bool keyringCopyLeft) {
+  if (vaultUnreadable && !plainStorage && keyringAbsent) {
+    return {"Contraseñas SIP", HealthLevel::error,
+            "No hay llavero del sistema en este escritorio: las contraseñas que guardaba ahí no se "
+            "pueden leer y sus líneas no se registran.",
+            std::string(kNoKeyringAdvice)};
+  }
   if (vaultUnreadable && !plainStorage) {
     return {"Contraseñas SIP", HealthLevel::error,
             "El llavero del sistema no responde: las contraseñas guardadas ahí no se pueden leer "
@@ -141,7 +157,8 @@ HealthCheck passwordsCheck(bool plainStorage, bool vaultUnreadable) {
   }
   if (plainStorage) {
     return {"Contraseñas SIP", HealthLevel::warning,
-            "Se guardan SIN CIFRAR en un archivo de esta computadora.",
+            std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.") +
+                (keyringCopyLeft ? std::string("\n") + kHealthKeyringCopyLeft : std::string()),
             "Instalá y activá un llavero (gnome-keyring o KWallet; en Ubuntu, el paquete "
             "gnome-keyring), iniciá sesión de nuevo y volvé al llavero.",
             HealthAction::useKeychain};
@@ -246,7 +263,8 @@ const char* buttonTextOf(HealthAction action) {
 
 std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs) {
   std::vector<HealthCheck> base{
-      engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage, inputs.vaultUnreadable),
+      engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage, inputs.vaultUnreadable, inputs.keyringAbsent,
+                     inputs.keyringCopyLeft),
       notificationsCheck(inputs.notificationsEnabled, inputs.osStatus), audioCheck(inputs.devices)};
   std::vector<HealthCheck> out;
   for (HealthLevel level : {HealthLevel::error, HealthLevel::warning, HealthLevel::ok}) {

@@ -44,6 +44,12 @@ struct HealthCheck {
   bool operator==(const HealthCheck&) const = default;
 };
 
+// "Contraseñas SIP" in the file while the keyring keeps a copy: the detail's
+// second line.
+inline constexpr const char* kHealthKeyringCopyLeft =
+    "Quedó una copia en el llavero del sistema, que no respondía: lo que tenga de líneas sin "
+    "contraseña en el archivo pasa al archivo cuando responda, y se borra del llavero.";
+
 // What the checks are built from.
 struct HealthInputs {
   std::vector<SipAccountModel> accounts;
@@ -58,6 +64,10 @@ struct HealthInputs {
   // The vault's store did not answer: the lines of withoutPassword are
   // waiting for it, not without a password.
   bool vaultUnreadable = false;
+  // ... because the desktop has no keyring service at all: nothing to wait for.
+  bool keyringAbsent = false;
+  // In the file, while the keyring still keeps a copy to take in.
+  bool keyringCopyLeft = false;
   OrderedMap<RegistrationState> registrations;
   SipEngineStatus engine;
 };

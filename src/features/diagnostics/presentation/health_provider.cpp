@@ -100,6 +100,9 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
   inputs.engine = engine->status();
   auto answering = repository->vaultReadable();
   inputs.vaultUnreadable = !co_await answering;
+  inputs.keyringCopyLeft = repository->vault()->keyringCopyLeft();
+  inputs.keyringAbsent =
+      (inputs.vaultUnreadable || inputs.keyringCopyLeft) && repository->keyringAbsent();
   for (const SipAccountModel& model : inputs.accounts) {
     if (!model.autoRegister()) continue;
     const auto it = inputs.registrations.find(model.account().id);

@@ -309,8 +309,8 @@ TEST_F(AccountRepositoryTest, AVaultEntryThatIsNotAnObjectLoadsEmptyAndIsReplace
 }
 
 // A keyring that starts after the program: asked again at every use until it
-// answers; meanwhile every operation that would write the vault, remove a
-// line or move the vault is refused whole, saying why.
+// answers; meanwhile every operation that would write the vault or remove a
+// line is refused whole, saying why.
 TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenOver) {
   ASSERT_TRUE(save(model("acc-1"), "uno").isSuccess());
   ASSERT_TRUE(save(model("acc-3"), "tres").isSuccess());
@@ -332,8 +332,6 @@ TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenO
        AccountRepository::kKeyringSilentSaveMessage},
       {"a removal", [&] { return awaitTask(repository().remove("acc-3")); },
        FailureKind::storage, AccountRepository::kKeyringSilentDeleteMessage},
-      {"a move to the file", [&] { return awaitTask(repository().setPlainStorage(true)); },
-       FailureKind::keychain, AccountRepository::kKeyringSilentSwitchMessage},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);
@@ -509,4 +507,102 @@ TEST_F(AccountRepositoryTest, TwoSwitchesToTheSameModeLeaveTheVaultInPlace) {
   testing_support::runFor(20);
   EXPECT_TRUE(vaultOf(plain->entry("sip_passwords")) == Json({{"acc-1", "uno"}}));
   EXPECT_EQ(plain->vaultWrites.size(), 1u);
+}
+
+// The keyring's failures told for what they are: one that refuses, one that
+// went away in the middle of the session, a desktop without any.
+TEST_F(AccountRepositoryTest, AKeyringWriteFailureIsToldByHowFarItGot) {
+  struct Case {
+    tavrin::SecretStoreReach reach;
+    const char* message;
+    bool withCode;
+  } cases[] = {
+      {tavrin::SecretStoreReach::refused, AccountRepository::kKeyringWriteMessage, false},
+      {tavrin::SecretStoreReach::notAnswering, AccountRepository::kKeyringSilentSaveMessage, true},
+      {tavrin::SecretStoreReach::absent, tavrin::PasswordVault::kNoKeyringSaveMessage, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    keyring = std::make_shared<TestSecretStore>();
+    makeRepository();
+    ASSERT_TRUE(save(model("acc-1"), "uno").isSuccess());
+    keyring->reach = c.reach;
+    keyring->refuseWrites = true;
+    const auto r = save(model("acc-1"), "otra");
+    ASSERT_TRUE(r.isError());
+    EXPECT_EQ(r.failure()->kind(), FailureKind::keychain);
+    EXPECT_EQ(r.failure()->message(), c.message);
+    EXPECT_EQ(r.failure()->code().has_value(), c.withCode);
+    EXPECT_EQ(password("acc-1"), "uno");
+  }
+}
+
+// The file chosen while the keyring does not answer (or is not there): the
+// keyring's item stays untouched; the first time the keyring answers, its
+// passwords of lines that have none in the file come in, what the operator
+// typed or cleared meanwhile stays as typed, and the keyring's copy goes.
+TEST_F(AccountRepositoryTest, TheFileChosenWhileTheKeyringIsDownTakesInItsCopyWhenItAnswers) {
+  for (auto reach : {tavrin::SecretStoreReach::notAnswering, tavrin::SecretStoreReach::absent}) {
+    SCOPED_TRACE(static_cast<int>(reach));
+    awaitTask(VelkiraStorage::remove(tavrin::kPasswordStorageKey));
+    keyring = std::make_shared<TestSecretStore>();
+    plain = std::make_shared<TestSecretStore>();
+    makeRepository();
+    for (const char* id : {"acc-1", "acc-2", "acc-3", "acc-4"}) {
+      ASSERT_TRUE(save(model(id)).isSuccess());
+    }
+    const std::string held = R"({"acc-1":"uno","acc-2":"dos","acc-4":"cuatro"})";
+    keyring->put("sip_passwords", held);
+    keyring->reach = reach;
+    keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = true;
+    makeRepository();  // the next start, the keyring down
+
+    ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
+    ASSERT_TRUE(save(model("acc-1"), "nueva").isSuccess()) << "typed meanwhile";
+    ASSERT_TRUE(save(model("acc-2"), "").isSuccess()) << "cleared meanwhile";
+    ASSERT_TRUE(save(model("acc-3"), "tres").isSuccess());
+    EXPECT_EQ(keyring->entries().at("sip_passwords"), held) << "never written over";
+    EXPECT_FALSE(password("acc-4")) << "not known until the keyring answers";
+
+    makeRepository();  // a restart in between remembers the copy
+    EXPECT_TRUE(awaitTask(repository().plainStorage()));
+    keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = false;
+    EXPECT_TRUE(awaitTask(repository().vaultReadable()));
+    EXPECT_TRUE(vaultOf(plain->entry("sip_passwords")) ==
+                Json({{"acc-1", "nueva"}, {"acc-3", "tres"}, {"acc-4", "cuatro"}}));
+    EXPECT_EQ(password("acc-2"), std::nullopt) << "a cleared password does not come back";
+    EXPECT_EQ(password("acc-4"), "cuatro");
+    EXPECT_FALSE(keyring->entry("sip_passwords")) << "the copy left in the keyring is removed";
+    EXPECT_FALSE(plain->entry(tavrin::kKeyringCopyKey));
+  }
+}
+
+// A desktop with no keyring service at all: the lines restored there are
+// told so (not to wait), and once in the file everything works.
+TEST_F(AccountRepositoryTest, WithoutAnyKeyringEveryOperationWorksInTheFile) {
+  ASSERT_TRUE(save(model("acc-1")).isSuccess());
+  keyring->reach = tavrin::SecretStoreReach::absent;
+  keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = true;
+  makeRepository();
+  const auto refused = save(model("acc-1"), "uno");
+  ASSERT_TRUE(refused.isError());
+  EXPECT_EQ(refused.failure()->message(), tavrin::PasswordVault::kNoKeyringSaveMessage);
+  EXPECT_TRUE(repository().keyringAbsent());
+  const auto notRemoved = awaitTask(repository().remove("acc-1"));
+  ASSERT_TRUE(notRemoved.isError());
+  EXPECT_EQ(notRemoved.failure()->message(), tavrin::PasswordVault::kNoKeyringDeleteMessage);
+
+  ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
+  ASSERT_TRUE(save(model("acc-1"), "uno").isSuccess());
+  ASSERT_TRUE(save(model("acc-2"), "dos").isSuccess());
+  EXPECT_EQ(password("acc-1"), "uno");
+  ASSERT_TRUE(awaitTask(repository().remove("acc-1")).isSuccess());
+  StorageTestEnv::settle();
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"acc-2"});
+  EXPECT_TRUE(vaultOf(plain->entry("sip_passwords")) == Json({{"acc-2", "dos"}}));
+  const auto back = awaitTask(repository().setPlainStorage(false));
+  ASSERT_TRUE(back.isError());
+  EXPECT_EQ(back.failure()->message(), tavrin::PasswordVault::kNoKeyringSwitchMessage);
+  EXPECT_TRUE(awaitTask(repository().plainStorage()));
+  EXPECT_TRUE(keyring->vaultWrites.empty());
 }

@@ -14,6 +14,7 @@
 #include "platform/plugins/secret_storage_plugin.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/file_secret_store.h"
+#include "src/features/account/data/password_vault.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "tests/platform/plugins/keyring_session.h"
 #include "tests/support/run_loop.h"
@@ -158,7 +159,10 @@ TEST_F(KeyringStoreTest, ALegacyKeyringEntryIsMigrated) {
 // versions kept; the first folder to find only that item takes it over.
 TEST_F(KeyringStoreTest, EachDataFolderKeepsItsOwnVaultAndTakesOverTheSharedOneOnce) {
   StorageTestEnv env;
-  awaitTask(store->write("sip_passwords", R"({"acc-1":"de-antes"})"), kKeyringMs);
+  // The shared item also holds a line of another install, which stays there.
+  awaitTask(store->write("sip_passwords", R"({"acc-1":"de-antes","acc-9":"ajena"})"), kKeyringMs);
+  awaitTask(keyringModel("acc-1").save());
+  StorageTestEnv::settle();
   const std::string first = (env.dataDir / "una").string();
   const std::string second = (env.dataDir / "otra").string();
   auto inFolder = [&](const std::string& folder) {
@@ -169,7 +173,10 @@ TEST_F(KeyringStoreTest, EachDataFolderKeepsItsOwnVaultAndTakesOverTheSharedOneO
 
   auto repo = inFolder(first);
   EXPECT_EQ(awaitTask(repo->readPassword("acc-1"), kKeyringMs), "de-antes");
-  EXPECT_FALSE(awaitTask(store->read("sip_passwords"), kKeyringMs)) << "taken over";
+  const auto shared = awaitTask(store->read("sip_passwords"), kKeyringMs);
+  ASSERT_TRUE(shared);
+  EXPECT_TRUE(nlohmann::json::parse(*shared) == nlohmann::json({{"acc-9", "ajena"}}))
+      << "only this folder's line was taken";
   const auto own = awaitTask(store->scopedTo(first)->read("sip_passwords"), kKeyringMs);
   ASSERT_TRUE(own);
   EXPECT_TRUE(nlohmann::json::parse(*own) == nlohmann::json({{"acc-1", "de-antes"}}));
@@ -177,6 +184,8 @@ TEST_F(KeyringStoreTest, EachDataFolderKeepsItsOwnVaultAndTakesOverTheSharedOneO
   auto other = inFolder(second);
   EXPECT_FALSE(awaitTask(other->readPassword("acc-1"), kKeyringMs))
       << "the other folder sees none of it";
+  EXPECT_FALSE(awaitTask(other->readPassword("acc-9"), kKeyringMs))
+      << "nor a line it does not have";
   ASSERT_TRUE(awaitTask(other->save(keyringModel("acc-1"), "otra-clave"), kKeyringMs).isSuccess());
   ASSERT_TRUE(awaitTask(other->remove("acc-1"), kKeyringMs).isSuccess());
   EXPECT_FALSE(awaitTask(store->scopedTo(second)->read("sip_passwords"), kKeyringMs));
@@ -202,8 +211,9 @@ TEST(KeyringStoreWithoutService, TheWriteGivesAKeychainFailure) {
   const auto r = awaitTask(repo->save(keyringModel("acc-1"), "sin-llavero"), kKeyringMs);
   ASSERT_TRUE(r.isError());
   EXPECT_EQ(r.failure()->kind(), FailureKind::keychain);
-  // No service on the bus reads as a keyring that does not answer (yet).
-  EXPECT_EQ(r.failure()->message(), AccountRepository::kKeyringSilentSaveMessage);
+  // No session bus at all: there is no keyring to wait for.
+  EXPECT_EQ(r.failure()->message(), tavrin::PasswordVault::kNoKeyringSaveMessage);
+  EXPECT_TRUE(repo->keyringAbsent());
   EXPECT_FALSE(fs::exists(env.dataDir / "passwords.json")) << "never falls back to the file";
   std::string log;
   for (const auto& e : tavrin::DiagnosticLog::instance().entries()) log += e.toString();
@@ -221,4 +231,35 @@ TEST(KeyringStoreWithoutPlugin, EveryOperationFailsAndTheRepositorySaysSo) {
   const auto r = awaitTask(repo->save(keyringModel("acc-1"), "x"));
   ASSERT_TRUE(r.isError());
   EXPECT_EQ(r.failure()->kind(), FailureKind::keychain);
+}
+
+// The folder named by another spelling of its path (a trailing "/", "//",
+// ".", a symlink) finds its own item, and a write leaves one item for it.
+TEST_F(KeyringStoreTest, AFolderFindsItsItemUnderAnotherSpellingOfItsPath) {
+  StorageTestEnv env;
+  const fs::path dir = env.dataDir / "datos";
+  fs::create_directories(dir);
+  const fs::path link = env.dataDir / "enlace";
+  fs::create_symlink(dir, link);
+  awaitTask(keyringModel("acc-1").save());
+  for (const std::string written : {dir.string() + "/", env.dataDir.string() + "//datos",
+                                    dir.string() + "/.", link.string()}) {
+    SCOPED_TRACE(written);
+    awaitTask(store->scopedTo(written)->write("sip_passwords", R"({"acc-1":"escrita"})"),
+              kKeyringMs);
+    auto repo = AccountRepository::create(store, tavrin::createFileSecretStore(),
+                                          tavrin::readPasswordStorageMode,
+                                          tavrin::writePasswordStorageMode, dir.string());
+    EXPECT_EQ(awaitTask(repo->readPassword("acc-1"), kKeyringMs), "escrita");
+    ASSERT_TRUE(awaitTask(repo->save(keyringModel("acc-1"), "nueva"), kKeyringMs).isSuccess());
+    EXPECT_FALSE(awaitTask(store->scopedTo(written)->read("sip_passwords"), kKeyringMs) ==
+                 std::optional<std::string>(R"({"acc-1":"escrita"})"))
+        << "the other spelling's item is gone";
+    const auto own = awaitTask(store->scopedTo(dir.string())->read("sip_passwords"), kKeyringMs);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(nlohmann::json::parse(*own) == nlohmann::json({{"acc-1", "nueva"}}));
+    ASSERT_TRUE(awaitTask(repo->remove("acc-1"), kKeyringMs).isSuccess());
+    EXPECT_FALSE(awaitTask(store->scopedTo(written)->read("sip_passwords"), kKeyringMs));
+    awaitTask(keyringModel("acc-1").save());
+  }
 }

@@ -21,7 +21,7 @@ class TestSecretStore : public tavrin::MemorySecretStore {
     operations.push_back("read " + key);
     if (refuseReads) {
       return platform::Task<std::optional<std::string>>::failed(
-          std::make_exception_ptr(tavrin::SecretStoreError("lectura rechazada")));
+          std::make_exception_ptr(tavrin::SecretStoreError("lectura rechazada", reach)));
     }
     return MemorySecretStore::read(std::move(key));
   }
@@ -45,7 +45,7 @@ class TestSecretStore : public tavrin::MemorySecretStore {
     for (auto& h : pending) {
       --active;
       if (h.refuse) {
-        h.done.completeError(tavrin::SecretStoreError("escritura rechazada"));
+        h.done.completeError(tavrin::SecretStoreError("escritura rechazada", reach));
       } else {
         h.apply();
         h.done.complete();
@@ -65,6 +65,8 @@ class TestSecretStore : public tavrin::MemorySecretStore {
   bool refuseReads = false;
   bool refuseWrites = false;
   bool refuseRemoves = false;
+  // How far a refusal says it got: refused, not answering, no keyring at all.
+  tavrin::SecretStoreReach reach = tavrin::SecretStoreReach::refused;
   bool hold = false;  // writes and removes of "sip_passwords" wait for releaseAll()
   std::vector<std::string> operations;
   std::vector<std::string> vaultWrites;  // texts written under "sip_passwords"
@@ -88,7 +90,7 @@ class TestSecretStore : public tavrin::MemorySecretStore {
     }
     if (refuse) {
       return platform::Task<void>::failed(
-          std::make_exception_ptr(tavrin::SecretStoreError("escritura rechazada")));
+          std::make_exception_ptr(tavrin::SecretStoreError("escritura rechazada", reach)));
     }
     apply();
     return platform::Task<void>::ready();

@@ -1,60 +1,58 @@
 // The password vault against its model, over many random sequences of what
 // an operator and a desktop do: saves with and without a password, removals,
-// moves between the keyring and the file, answers to the plain-file offer, a
-// keyring that stops answering, answers again or refuses writes, restarts, and
-// a second data folder over the same keyring.
+// moves between the keyring and the file, answers to the plain-file offer,
+// exports, a keyring that stops answering, answers again, refuses writes or
+// dies in the middle of a save, a desktop with no keyring service at all,
+// account rows that cannot be written, restarts, and a second data folder
+// over the same keyring (started before or after the older install, under
+// several spellings of its path).
 //
-// The model is the one the repository's header states: per data folder, the
+// The vault is driven alone, over fakes: the keyring of the desktop, each
+// folder's file and stored mode, and each folder's account rows.
+//
+// The model is the one password_vault.h states: per data folder, the
 // passwords the operator has set (`set`) and the store that holds them
 // (`where`). An operation that reports success changes them as asked; one
-// that fails changes nothing. After every step the test checks that the
-// stores hold exactly `set` where the next start looks for it, in every
-// folder, and that the running program reads the same.
+// that fails changes nothing. After every step the test checks, in every
+// folder, that the stores hold exactly `set` where the next start looks for
+// it, and that the running program reads the same; and that what each
+// result said was true: a failure told as a keyring that refused, that does
+// not answer or that is not there, only when it did, was not or is not.
 //
 // The seeds are a fixed list, so a failure repeats: its message names the
 // seed and every step that led to it. TAVRIN_VAULT_MODEL_SEEDS=n runs n
-// sequences instead of the usual number (more for a longer search);
-// TAVRIN_VAULT_MODEL_ONLY_KEYRING=1 leaves out the moves to the file and the
-// second folder, to corner a fault of the keyring alone.
+// sequences instead of the usual number (more for a longer search).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/data/password_vault.h"
 #include "src/features/account/data/secret_store_error.h"
 #include "src/features/account/data/secret_store_file_io.h"
-#include "src/features/account/presentation/accounts_notifier.h"
-#include "src/features/account/presentation/password_storage.h"
-#include "src/features/centrals/data/centrals_notifier.h"
-#include "tests/support/app_container.h"
-#include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
-#include "tests/support/test_lines.h"
-#include "tests/velkira/storage/storage_test_env.h"
-#include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 
 namespace {
 
 using namespace tavrin;
 using testing_support::awaitTask;
-using testing_support::StorageTestEnv;
 
 // The desktop's keyring, one for every data folder: items by (folder, key),
-// the folder empty for the items kept without one. It can stop answering
-// (every operation fails) or refuse writes (reads still answer).
+// the folder empty for the items kept without one.
 struct VaultModelKeyring {
+  enum class State { up, silent, absent, refusesWrites };
   std::map<std::pair<std::string, std::string>, std::string> items;
-  bool silent = false;
-  bool refusesWrites = false;
+  State state = State::up;
+  // It goes away right after its next write of a vault.
+  bool diesAfterNextWrite = false;
 };
 
 class VaultModelKeyringView : public SecretStore {
@@ -63,19 +61,21 @@ class VaultModelKeyringView : public SecretStore {
       : keyring_(std::move(keyring)), folder_(std::move(folder)) {}
 
   platform::Task<std::optional<std::string>> read(std::string key) override {
-    if (keyring_->silent) return refused<std::optional<std::string>>();
+    if (down()) return failed<std::optional<std::string>>();
     auto it = keyring_->items.find({folder_, key});
     return platform::Task<std::optional<std::string>>::ready(
         it == keyring_->items.end() ? std::nullopt : std::optional<std::string>(it->second));
   }
   platform::Task<void> write(std::string key, std::string value) override {
-    if (keyring_->silent || keyring_->refusesWrites) return refused<void>();
+    if (down() || keyring_->state == VaultModelKeyring::State::refusesWrites) return failed<void>();
     keyring_->items[{folder_, key}] = std::move(value);
+    wrote();
     return platform::Task<void>::ready();
   }
   platform::Task<void> remove(std::string key) override {
-    if (keyring_->silent || keyring_->refusesWrites) return refused<void>();
+    if (down() || keyring_->state == VaultModelKeyring::State::refusesWrites) return failed<void>();
     keyring_->items.erase({folder_, key});
+    wrote();
     return platform::Task<void>::ready();
   }
   std::shared_ptr<SecretStore> scopedTo(const std::string& folder) const override {
@@ -83,10 +83,28 @@ class VaultModelKeyringView : public SecretStore {
   }
 
  private:
+  bool down() const {
+    return keyring_->state == VaultModelKeyring::State::silent ||
+           keyring_->state == VaultModelKeyring::State::absent;
+  }
+  void wrote() {
+    if (!keyring_->diesAfterNextWrite) return;
+    keyring_->diesAfterNextWrite = false;
+    keyring_->state = VaultModelKeyring::State::silent;
+  }
   template <typename T>
-  static platform::Task<T> refused() {
-    return platform::Task<T>::failed(
-        std::make_exception_ptr(SecretStoreError("el llavero no responde")));
+  platform::Task<T> failed() const {
+    switch (keyring_->state) {
+      case VaultModelKeyring::State::silent:
+        return platform::Task<T>::failed(std::make_exception_ptr(
+            SecretStoreError("el llavero no responde", SecretStoreReach::notAnswering)));
+      case VaultModelKeyring::State::absent:
+        return platform::Task<T>::failed(std::make_exception_ptr(
+            SecretStoreError("no hay llavero", SecretStoreReach::absent)));
+      default:
+        return platform::Task<T>::failed(
+            std::make_exception_ptr(SecretStoreError("el llavero no deja guardar")));
+    }
   }
   std::shared_ptr<VaultModelKeyring> keyring_;
   std::string folder_;
@@ -94,17 +112,20 @@ class VaultModelKeyringView : public SecretStore {
 
 using Passwords = std::map<std::string, std::string>;
 
-// One data folder as the model sees it, and its files that outlive a run.
+// One data folder: what outlives a run (its file, its stored mode, its
+// account rows) and the model's `set` and `where`.
 struct VaultModelFolder {
   std::string name;
-  std::filesystem::path dir;
+  std::string dir;  // canonical
+  std::vector<std::string> spellings;
+  std::vector<std::string> lines;  // the ids its operator works with
   std::shared_ptr<MemorySecretStore> file = std::make_shared<MemorySecretStore>();
+  bool storedPlain = false;
+  std::set<std::string> rows;
   Passwords set;
   bool inFile = false;
-  bool centralMade = false;
+  std::set<std::string> orphans;
 };
-
-const std::vector<std::string> kVaultModelLines = {"l1", "l2", "l3"};
 
 Passwords vaultModelDecode(const std::optional<std::string>& text) {
   Passwords out;
@@ -122,59 +143,70 @@ class VaultModelRun {
  public:
   explicit VaultModelRun(unsigned seed) : random_(seed) {
     folders_[0].name = "A";
-    folders_[0].dir = env_.dataDir;
+    folders_[0].dir = "/vault-model/install";
+    folders_[0].spellings = {"/vault-model/install", "/vault-model/install/",
+                             "/vault-model//install", "/vault-model/./install"};
+    folders_[0].lines = {"l1", "l2", "l3"};
     folders_[1].name = "B";
-    folders_[1].dir = env_.home.root() / "otra-carpeta";
-    std::filesystem::create_directories(folders_[1].dir);
+    folders_[1].dir = "/vault-model/trial";
+    folders_[1].spellings = {"/vault-model/trial", "/vault-model/trial/"};
+    // Lines made on another install have ids of their own.
+    folders_[1].lines = {"m1", "m2"};
   }
   ~VaultModelRun() { stop(); }
 
-  // An install of today's main: two lines in folder A, their passwords in the
-  // one keyring item every folder used to share.
-  void seedOlderInstall() {
+  // An install of an older version: two lines in folder A, their passwords
+  // in the one keyring item every folder used to share. Either A starts
+  // first after the update, or a new, empty folder B does.
+  bool seedOlderInstall() {
     keyring_->items[{"", kVaultKey}] = R"({"l1":"antes-1","l2":"antes-2"})";
-    start(0);
-    for (const std::string id : {"l1", "l2"}) {
-      awaitTask(SipAccountModel(testing_support::line(id), false, "pbx-1").save());
-    }
+    folders_[0].rows = {"l1", "l2"};
     folders_[0].set = {{"l1", "antes-1"}, {"l2", "antes-2"}};
-    restart();
-    // Its first start after the update reads the vault (as registering does).
-    (void)awaitTask(container_->read(accountRepositoryProvider)->readPassword("l1"));
-    log_ += "older install in A: l1, l2 in the shared item\n";
+    const int first = std::uniform_int_distribution<int>(0, 1)(random_);
+    log_ += std::string("older install in A (l1, l2 in the shared item); ") +
+            (first == 0 ? "A" : "the new folder B") + " starts first\n";
+    start(first);
+    // Its first start reads the vault (as registering and health do).
+    (void)awaitTask(vault_->readable());
+    return check();
   }
 
   // One random step; false once a check failed (the message is in failure()).
   bool step() {
-    int choice = std::uniform_int_distribution<int>(0, 99)(random_);
-    if (onlyKeyring_) {
-      // No moves, no "Guardar sin cifrar", no second folder.
-      if (choice >= 40 && choice < 52) choice -= 40;
-      if (choice >= 52 && choice < 62) choice = 53;
-      if (choice >= 95) choice = 90;
-    }
-    const std::string id = kVaultModelLines[std::uniform_int_distribution<std::size_t>(
-        0, kVaultModelLines.size() - 1)(random_)];
+    const int choice = std::uniform_int_distribution<int>(0, 99)(random_);
+    const auto& lines = here().lines;
+    const std::string id =
+        lines[std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(random_)];
+    bool ok = true;
     if (choice < 22) {
-      save(id, "pw-" + std::to_string(++counter_));
+      ok = save(id, "pw-" + std::to_string(++counter_));
     } else if (choice < 27) {
-      save(id, std::string());
-    } else if (choice < 32) {
-      save(id, std::nullopt);
+      ok = save(id, std::string());
+    } else if (choice < 34) {
+      ok = remove(id);
     } else if (choice < 40) {
-      remove(id);
-    } else if (choice < 46) {
-      moveVault(true);
-    } else if (choice < 52) {
-      moveVault(false);
-    } else if (choice < 62) {
-      answerOffer(choice % 2 == 0);
-    } else if (choice < 70) {
-      desktop("the keyring stops answering", true, false);
-    } else if (choice < 80) {
-      desktop("the keyring answers", false, false);
+      ok = moveVault(true);
+    } else if (choice < 45) {
+      ok = moveVault(false);
+    } else if (choice < 53) {
+      ok = answerOffer(choice % 2 == 0);
+    } else if (choice < 58) {
+      ok = exportPasswords();
+    } else if (choice < 64) {
+      desktop("the keyring stops answering", VaultModelKeyring::State::silent);
+    } else if (choice < 73) {
+      desktop("the keyring answers", VaultModelKeyring::State::up);
+    } else if (choice < 77) {
+      desktop("the keyring refuses writes", VaultModelKeyring::State::up);
+      keyring_->state = VaultModelKeyring::State::refusesWrites;
+    } else if (choice < 82) {
+      desktop("the session has no keyring service at all", VaultModelKeyring::State::absent);
     } else if (choice < 85) {
-      desktop("the keyring refuses writes", false, true);
+      ok = saveWhileTheKeyringDies(id, "pw-" + std::to_string(++counter_));
+    } else if (choice < 88) {
+      refuseRows_ = !refuseRows_;
+      log_ += refuseRows_ ? "the account rows cannot be written\n"
+                          : "the account rows can be written\n";
     } else if (choice < 95) {
       log_ += "restart\n";
       restart();
@@ -182,7 +214,7 @@ class VaultModelRun {
       log_ += "the other data folder\n";
       start(1 - current_);
     }
-    return check();
+    return ok && check();
   }
 
   const std::string& failure() const { return failure_; }
@@ -195,115 +227,266 @@ class VaultModelRun {
   void start(int folder) {
     stop();
     current_ = folder;
-    getVelkiraDatabaseFactory().setDatabasesPath(here().dir.string());
-    env_.restart();
-    container_ = std::make_unique<platform::state::Container>();
-    testing_support::useEngine(*container_, std::make_shared<testing_support::FakeSipEngine>());
-    auto keyring = std::make_shared<VaultModelKeyringView>(keyring_, "");
-    auto file = here().file;
-    const std::string dir = here().dir.string();
-    container_->overrideWith(accountRepositoryProvider, [keyring, file, dir](
-                                                              platform::state::Ref&) {
-      return AccountRepository::create(keyring, file, readPasswordStorageMode,
-                                       writePasswordStorageMode, dir);
-    });
-    CentralsNotifier& centrals = container_->notifier(centralsProvider);
-    awaitTask(centrals.firstLoad());
-    if (!here().centralMade) {
-      Central c;
-      c.id = "pbx-1";
-      c.domain = "pbx";
-      awaitTask(centrals.save(c));
-      here().centralMade = true;
-    }
-    awaitTask(accounts().bootstrap());
+    VaultModelFolder* f = &folders_[folder];
+    const std::string spelling = f->spellings[std::uniform_int_distribution<std::size_t>(
+        0, f->spellings.size() - 1)(random_)];
+    log_ += "  (" + f->name + " started as " + spelling + ")\n";
+    PasswordVault::Options options;
+    options.dataFolder = spelling;
+    options.lineIds = [f]() {
+      return platform::Task<std::optional<std::set<std::string>>>::ready(f->rows);
+    };
+    options.retryKeyringCopy = false;
+    vault_ = PasswordVault::create(
+        std::make_shared<VaultModelKeyringView>(keyring_, ""), f->file,
+        [f] { return platform::Task<bool>::ready(f->storedPlain); },
+        [f](bool plain) {
+          f->storedPlain = plain;
+          return platform::Task<void>::ready();
+        },
+        std::move(options));
     offer_.reset();
   }
   void restart() { start(current_); }
   void stop() {
-    if (!container_) return;
-    settle();
-    container_->dispose();
-    container_.reset();
+    if (!vault_) return;
     platform::drainMicrotasks();
-  }
-  void settle() {
-    StorageTestEnv::settle();
-    platform::drainMicrotasks();
+    testing_support::runFor(0);
+    vault_.reset();
   }
 
-  AccountsNotifier& accounts() { return container_->notifier(accountsProvider); }
+  PasswordVault::RowWrite rowWrite(const std::string& id, bool keep) {
+    VaultModelFolder* f = &here();
+    const bool* refuse = &refuseRows_;
+    return [f, id, keep, refuse]() -> platform::Task<void> {
+      if (*refuse) {
+        return platform::Task<void>::failed(
+            std::make_exception_ptr(std::runtime_error("la base no deja escribir")));
+      }
+      if (keep) {
+        f->rows.insert(id);
+      } else {
+        f->rows.erase(id);
+      }
+      return platform::Task<void>::ready();
+    };
+  }
 
-  void save(const std::string& id, std::optional<std::string> password) {
-    log_ += "save " + id + (password ? " with \"" + *password + "\"" : " without a password");
-    SipAccount account = testing_support::line(id);
-    const Result<void> r =
-        awaitTask(accounts().save(account, std::string("pbx-1"), password, false));
-    settle();
+  // What a failure said: the keyring refused, did not answer, is not there.
+  enum class Told { refused, silent, absent, other };
+  static Told toldBy(const Failure& f) {
+    const std::string& m = f.message();
+    for (const char* s :
+         {PasswordVault::kKeyringSilentSaveMessage, PasswordVault::kKeyringSilentDeleteMessage,
+          PasswordVault::kKeyringSilentSwitchMessage}) {
+      if (m == s) return Told::silent;
+    }
+    for (const char* s : {PasswordVault::kNoKeyringSaveMessage,
+                          PasswordVault::kNoKeyringDeleteMessage,
+                          PasswordVault::kNoKeyringSwitchMessage}) {
+      if (m == s) return Told::absent;
+    }
+    if (m == PasswordVault::kKeyringWriteMessage || m == PasswordVault::kKeyringSwitchMessage) {
+      return Told::refused;
+    }
+    return Told::other;
+  }
+
+  // A failure tells the truth about the keyring as it is now.
+  bool toldTruly(const Failure& f) {
+    const Told told = toldBy(f);
+    const auto state = keyring_->state;
+    if (told == Told::silent && state != VaultModelKeyring::State::silent) {
+      return fail("told \"" + f.message() + "\" with the keyring " + stateName());
+    }
+    if (told == Told::absent && state != VaultModelKeyring::State::absent) {
+      return fail("told \"" + f.message() + "\" with the keyring " + stateName());
+    }
+    if (told == Told::refused && state != VaultModelKeyring::State::refusesWrites) {
+      return fail("told \"" + f.message() + "\" with the keyring " + stateName());
+    }
+    return true;
+  }
+
+  std::string stateName() const {
+    switch (keyring_->state) {
+      case VaultModelKeyring::State::up:
+        return "up";
+      case VaultModelKeyring::State::silent:
+        return "not answering";
+      case VaultModelKeyring::State::absent:
+        return "absent";
+      case VaultModelKeyring::State::refusesWrites:
+        return "refusing writes";
+    }
+    return "?";
+  }
+
+  bool save(const std::string& id, std::string password) {
+    log_ += "save " + id + (password.empty() ? " clearing its password" : " with \"" + password + "\"");
+    const Result<void> r = awaitTask(vault_->put(id, password, rowWrite(id, true)));
     if (r.isSuccess()) {
       ++successes_;
       log_ += ": saved\n";
-      if (password && password->empty()) here().set.erase(id);
-      if (password && !password->empty()) here().set[id] = *password;
+      if (password.empty()) {
+        here().set.erase(id);
+      } else {
+        here().set[id] = password;
+      }
       offer_.reset();
-      return;
+      return true;
     }
     log_ += ": " + r.failure()->message() + "\n";
-    // The edit screen offers the file after the keyring's refusal.
-    if (r.failure()->kind() == FailureKind::keychain && password) {
-      offer_ = std::make_pair(id, *password);
-    }
+    // The edit screen offers the file after the keyring's failure.
+    if (r.failure()->kind() == FailureKind::keychain) offer_ = std::make_pair(id, password);
+    return toldTruly(*r.failure());
   }
 
-  void remove(const std::string& id) {
+  // The row cannot be written and the keyring goes away right after taking
+  // the new password, so that it cannot be put back either.
+  bool saveWhileTheKeyringDies(const std::string& id, std::string password) {
+    if (here().inFile || keyring_->state != VaultModelKeyring::State::up) return true;
+    log_ += "save " + id + " with \"" + password + "\"; the row cannot be written and the keyring "
+            "dies after the password's write";
+    keyring_->diesAfterNextWrite = true;
+    const bool refused = refuseRows_;
+    refuseRows_ = true;
+    const Result<void> r = awaitTask(vault_->put(id, password, rowWrite(id, true)));
+    refuseRows_ = refused;
+    keyring_->diesAfterNextWrite = false;
+    if (r.isSuccess()) return fail("a save whose row was not written reported success");
+    log_ += ": " + r.failure()->message() + "\n";
+    // Nobody can know which password the keyring holds now: the program must
+    // read what it holds once it answers, not what memory had. (A new line's
+    // password stays there without its line, unseen.)
+    here().set.clear();
+    for (const auto& [stored, pw] : storedFor(here())) {
+      if (here().rows.count(stored)) {
+        here().set[stored] = pw;
+      } else {
+        here().orphans.insert(stored);
+      }
+    }
+    return true;
+  }
+
+  bool remove(const std::string& id) {
     log_ += "remove " + id;
-    const Result<void> r = awaitTask(accounts().remove(id));
-    settle();
+    const Result<void> r = awaitTask(vault_->forget(id, rowWrite(id, false)));
     log_ += r.isSuccess() ? ": removed\n" : ": " + r.failure()->message() + "\n";
     if (r.isSuccess()) {
       ++successes_;
       here().set.erase(id);
+      return true;
     }
+    return toldTruly(*r.failure());
   }
 
-  bool moveVault(bool toFile) {
+  bool moveVault(bool toFile, bool* moved = nullptr) {
     log_ += toFile ? "move to the file" : "move to the keyring";
-    const Result<void> r =
-        awaitTask(container_->notifier(plainPasswordStorageProvider).set(toFile));
-    settle();
+    const Result<void> r = awaitTask(vault_->move(toFile));
     log_ += r.isSuccess() ? ": moved\n" : ": " + r.failure()->message() + "\n";
+    if (moved) *moved = r.isSuccess();
     if (r.isSuccess()) {
       ++successes_;
       here().inFile = toFile;
+      return true;
     }
-    return r.isSuccess();
+    // The file is always there to be chosen: it cannot be refused.
+    if (toFile) return fail("the move to the file was refused: " + r.failure()->message());
+    return toldTruly(*r.failure());
   }
 
   // "Guardar sin cifrar" moves to the file and saves again; "Cancelar" keeps
-  // what was there. Without an open offer this is a plain move to the file
-  // (the switch's own offer) or nothing.
-  void answerOffer(bool yes) {
+  // what was there. Without an open offer this is the switch's own offer.
+  bool answerOffer(bool yes) {
     log_ += yes ? "offer answered \"Guardar sin cifrar\"\n" : "offer answered \"Cancelar\"\n";
     std::optional<std::pair<std::string, std::string>> open = std::move(offer_);
     offer_.reset();
-    if (!yes) return;
-    if (moveVault(true) && open) save(open->first, open->second);
+    if (!yes) return true;
+    bool moved = false;
+    if (!moveVault(true, &moved)) return false;
+    if (!moved || !open) return true;
+    if (!save(open->first, open->second)) return false;
+    // In the file, with rows that can be written, the save goes through.
+    if (!refuseRows_ && here().set.count(open->first) == 0 && !open->second.empty()) {
+      return fail("after \"Guardar sin cifrar\" the save of " + open->first + " still failed");
+    }
+    return true;
   }
 
-  void desktop(const char* what, bool silent, bool refusesWrites) {
+  // A backup reads every line's password: each one it gets is the one set;
+  // one it does not get is missing only while the vault says it cannot read.
+  bool exportPasswords() {
+    log_ += "export with passwords";
+    const bool readable = awaitTask(vault_->readable());
+    int with = 0;
+    for (const std::string& id : here().lines) {
+      if (unseenOrphan(id)) continue;
+      const std::optional<std::string> read = awaitTask(vault_->read(id));
+      auto it = here().set.find(id);
+      if (read) {
+        ++with;
+        if (it == here().set.end() || it->second != *read) {
+          return fail("the export got " + *read + " for " + id + " where the operator set " +
+                      (it == here().set.end() ? std::string("none") : it->second));
+        }
+      } else if (it != here().set.end() && readable && !copyPending()) {
+        return fail("the export got no password for " + id +
+                    " while the vault said it could read them");
+      }
+    }
+    log_ += ": " + std::to_string(with) + (readable ? " passwords\n" : " passwords, vault unreadable\n");
+    return true;
+  }
+
+  bool unseenOrphan(const std::string& id) {
+    return here().orphans.count(id) && !here().rows.count(id) && !here().set.count(id);
+  }
+
+  bool copyPending() { return here().file->entries().count(kKeyringCopyKey) > 0; }
+
+  void desktop(const char* what, VaultModelKeyring::State state) {
     log_ += std::string(what) + "\n";
-    keyring_->silent = silent;
-    keyring_->refusesWrites = refusesWrites;
+    keyring_->state = state;
   }
 
-  // What the next start of a folder reads: its mode's store; in the keyring
-  // its own item, else the shared one it would take over.
+  // What the next start of a folder reads, once its stores answer: in the
+  // file, the file's vault and the passwords of a copy still in the keyring
+  // for lines that have none in the file (and were not cleared since); in the
+  // keyring, its own item and, for its lines that item lacks, the shared one.
   Passwords storedFor(const VaultModelFolder& folder) const {
-    if (folder.inFile) return vaultModelDecode(awaitTask(folder.file->read(kVaultKey)));
-    auto own = keyring_->items.find({folder.dir.string(), kVaultKey});
-    if (own != keyring_->items.end()) return vaultModelDecode(own->second);
-    auto shared = keyring_->items.find({"", kVaultKey});
-    return shared == keyring_->items.end() ? Passwords{} : vaultModelDecode(shared->second);
+    Passwords keyringHas;
+    if (auto own = keyring_->items.find({folder.dir, kVaultKey}); own != keyring_->items.end()) {
+      keyringHas = vaultModelDecode(own->second);
+    }
+    if (auto shared = keyring_->items.find({"", kVaultKey}); shared != keyring_->items.end()) {
+      for (const auto& [id, pw] : vaultModelDecode(shared->second)) {
+        if (folder.rows.count(id) && !keyringHas.count(id)) keyringHas[id] = pw;
+      }
+    }
+    if (!folder.inFile) return keyringHas;
+    Passwords inFile = vaultModelDecode(awaitTask(folder.file->read(kVaultKey)));
+    const std::optional<std::string> marker = awaitTask(folder.file->read(kKeyringCopyKey));
+    if (!marker) return inFile;
+    const std::set<std::string> cleared = idList(*marker);
+    for (const auto& [id, pw] : keyringHas) {
+      if (folder.rows.count(id) && !inFile.count(id) && !cleared.count(id)) inFile[id] = pw;
+    }
+    return inFile;
+  }
+
+  static std::set<std::string> idList(const std::string& text) {
+    // A JSON list of texts, read without a JSON library: ["a","b"].
+    std::set<std::string> ids;
+    std::size_t at = 0;
+    while ((at = text.find('"', at)) != std::string::npos) {
+      const std::size_t end = text.find('"', at + 1);
+      if (end == std::string::npos) break;
+      ids.insert(text.substr(at + 1, end - at - 1));
+      at = end + 1;
+    }
+    return ids;
   }
 
   bool fail(const std::string& what) {
@@ -312,27 +495,33 @@ class VaultModelRun {
   }
 
   bool check() {
-    settle();
     for (const VaultModelFolder& folder : folders_) {
-      if (onlyKeyring_ && &folder != &here()) continue;  // the second folder is left out
-      const Passwords stored = storedFor(folder);
+      Passwords stored = storedFor(folder);
+      // A password left without its line by a save that failed twice.
+      std::erase_if(stored, [&](const auto& entry) {
+        return folder.orphans.count(entry.first) && !folder.rows.count(entry.first) &&
+               !folder.set.count(entry.first);
+      });
       if (stored != folder.set) {
         return fail("folder " + folder.name + ": a start would read " + vaultModelText(stored) +
                     " where the operator set " + vaultModelText(folder.set) + " (in the " +
                     (folder.inFile ? "file" : "keyring") + ")");
       }
-    }
-    if (awaitTask(readPasswordStorageMode()) != here().inFile) {
-      return fail("folder " + here().name + ": the stored mode is not where the vault is");
+      if (folder.storedPlain != folder.inFile) {
+        return fail("folder " + folder.name + ": the stored mode is not where the vault is");
+      }
     }
     // The running program reads the same, wherever its store answers.
-    auto repository = container_->read(accountRepositoryProvider);
-    if (!here().inFile && keyring_->silent) return true;
-    if (!awaitTask(repository->vaultReadable())) {
+    const bool keyringDown = keyring_->state == VaultModelKeyring::State::silent ||
+                             keyring_->state == VaultModelKeyring::State::absent;
+    if (!here().inFile && keyringDown) return true;
+    if (!awaitTask(vault_->readable())) {
       return fail("folder " + here().name + ": the vault reads as unreadable with its store up");
     }
-    for (const std::string& id : kVaultModelLines) {
-      const std::optional<std::string> read = awaitTask(repository->readPassword(id));
+    if (here().inFile && keyringDown && copyPending()) return true;
+    for (const std::string& id : here().lines) {
+      if (unseenOrphan(id)) continue;
+      const std::optional<std::string> read = awaitTask(vault_->read(id));
       auto it = here().set.find(id);
       const std::optional<std::string> expected =
           it == here().set.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -345,13 +534,12 @@ class VaultModelRun {
     return true;
   }
 
-  StorageTestEnv env_;
   std::mt19937 random_;
-  const bool onlyKeyring_ = std::getenv("TAVRIN_VAULT_MODEL_ONLY_KEYRING") != nullptr;
   std::shared_ptr<VaultModelKeyring> keyring_ = std::make_shared<VaultModelKeyring>();
   VaultModelFolder folders_[2];
   int current_ = 0;
-  std::unique_ptr<platform::state::Container> container_;
+  bool refuseRows_ = false;
+  std::shared_ptr<PasswordVault> vault_;
   std::optional<std::pair<std::string, std::string>> offer_;
   int counter_ = 0;
   int successes_ = 0;
@@ -361,36 +549,16 @@ class VaultModelRun {
 
 int vaultModelSequences() {
   if (const char* n = std::getenv("TAVRIN_VAULT_MODEL_SEEDS")) return std::max(1, std::atoi(n));
-  return 300;
+  return 2000;
 }
 
-// The sequences' data folders in memory where the system has a memory file
-// system: what is measured is the vault, not the disk's flushes.
-struct VaultModelTempInMemory {
-  VaultModelTempInMemory() {
-    if (const char* old = std::getenv("TMPDIR")) previous = old;
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
-  }
-  ~VaultModelTempInMemory() {
-    if (previous) {
-      setenv("TMPDIR", previous->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-  std::optional<std::string> previous;
-};
-
 TEST(PasswordVaultModel, NoSequenceLosesOrChangesAPasswordTheOperatorDidNotChange) {
-  VaultModelTempInMemory inMemory;
-  constexpr int kSteps = 24;
+  constexpr int kSteps = 30;
   const int sequences = vaultModelSequences();
   int successes = 0;
   for (int seed = 1; seed <= sequences; ++seed) {
     VaultModelRun run(static_cast<unsigned>(seed));
-    run.seedOlderInstall();
-    bool ok = true;
+    bool ok = run.seedOlderInstall();
     for (int i = 0; i < kSteps && ok; ++i) ok = run.step();
     ASSERT_TRUE(ok) << "seed " << seed << ": " << run.failure() << "\nsteps:\n" << run.log();
     successes += run.successes();

@@ -4,22 +4,28 @@
 // own password; their passwords in the keyring item an older version wrote
 // (one for every data folder). Whatever the operator answers while the
 // keyring is silent, the next start registers every line with its own
-// password. And a second data folder over the same keyring neither sees nor
-// changes the first one's passwords.
+// password. A second data folder over the same keyring, started before or
+// after the install, neither sees nor changes the install's passwords. A
+// desktop without any keyring service works with the plain file, and a
+// keyring killed and started again while the program runs is used again.
 #include <gtest/gtest.h>
 
 #include <atspi/atspi.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "src/features/account/data/account_repository.h"
+#include "src/features/account/data/password_vault.h"
 #include "src/features/account/domain/sip_account_model.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/diagnostics/domain/health_check.h"
 #include "tests/support/e2e/accessibility_session.h"
 #include "tests/support/e2e/late_keyring.h"
 #include "tests/support/e2e/seeded_program.h"
@@ -83,8 +89,9 @@ class LateKeyringVault : public ::testing::Test {
     ASSERT_TRUE(ensureUi());
     ASSERT_TRUE(frontDesk.waitReady());
     ASSERT_TRUE(sales.waitReady());
+    // Installed on this desktop (it can be asked for while it is not running).
     keyring = std::make_unique<testing_support::LateKeyring>(
-        AccessibilitySession::shared().busAddress());
+        AccessibilitySession::shared().busAddress(), AccessibilitySession::shared().servicesDir());
   }
   void TearDown() override { keyring.reset(); }
 
@@ -167,6 +174,14 @@ class LateKeyringVault : public ::testing::Test {
     ASSERT_TRUE(app.waitFor("Editar cuenta", "", kLateKeyringStepMs)) << accessibleTree(app);
   }
 
+  std::optional<std::string> ownItem(const StorageTestEnv& in) const {
+    return keyring->lookup({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
+                            "sip_passwords", "folder", in.dataDir.string()});
+  }
+  std::optional<std::string> sharedItem() const {
+    return keyring->lookup({"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"});
+  }
+
   Kamailio frontDesk{kFrontDeskPassword};
   Kamailio sales{kSalesPassword};
   StorageTestEnv env;
@@ -227,57 +242,62 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
   expectEveryLineRegistersAfterARestart(env, "program-again.log");
 }
 
-// "Guardar sin cifrar" while the keyring is silent, from the line's offer and
-// from the switch: refused, saying why; nothing moves.
-TEST_F(LateKeyringVault, TheFileIsRefusedWhileTheKeyringIsSilentAndNothingMoves) {
+// "Guardar sin cifrar" while the keyring is silent: the line is saved in the
+// file and registers; the keyring's item stays as it is and the operator is
+// told; once the keyring answers, its passwords come into the file and the
+// keyring's copy goes, and the next start registers every line from the file.
+TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOnceItAnswers) {
   seedOlderInstall(env);
   {
     SeededProgram program(env);
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
-    const std::string refused =
-        "El llavero del sistema no responde: las contraseñas siguen en el llavero y no se "
-        "movieron. Esperá a que arranque y volvé a probar.";
-
-    // From the line's offer.
     openLine(app, "Ventas · Sin registrar");
     ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
     ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "",
+                            kLateKeyringStepMs))
+        << "the offer says why" << accessibleTree(app);
     ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
-    EXPECT_TRUE(app.waitFor(refused, "", kLateKeyringStepMs)) << accessibleTree(app);
-    EXPECT_FALSE(std::filesystem::exists(env.dataDir / "passwords.json"));
+    ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
+    EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
+                          kLateKeyringRegisterMs, 200))
+        << sales.rpc("ul.dump") << program.process->output();
+    EXPECT_TRUE(std::filesystem::exists(env.dataDir / "passwords.json"));
 
-    // From the switch in the settings, back on their first screen.
+    // The copy left in the keyring is told, for as long as it is there.
     for (int i = 0; i < 3 && !app.findFresh("Contraseñas SIP en el llavero del sistema",
                                             "toggle button");
          ++i) {
       ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
       runFor(300);
     }
-    ASSERT_TRUE(
-        lateKeyringPress(app, "Contraseñas SIP en el llavero del sistema", "toggle button"))
-        << accessibleTree(app);
-    ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
-    EXPECT_TRUE(app.waitFor(refused, "", kLateKeyringStepMs)) << accessibleTree(app);
-    EXPECT_FALSE(std::filesystem::exists(env.dataDir / "passwords.json"));
-    auto toggle = app.findFresh("Contraseñas SIP en el llavero del sistema", "toggle button");
-    ASSERT_TRUE(toggle);
-    EXPECT_TRUE(toggle->checked()) << "the switch shows the keyring still in force";
-
-    // Health tells the truth meanwhile.
     ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          return app.findFresh("El llavero del sistema no responde: las contraseñas guardadas "
-                               "ahí no se pueden leer y sus líneas no se registran.",
-                               "")
-              .has_value();
-        },
-        kLateKeyringStepMs, 200))
+    const std::string told = std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
+                             tavrin::kHealthKeyringCopyLeft;
+    EXPECT_TRUE(waitUntil([&] { return app.find(told, "", false).has_value(); },
+                          kLateKeyringStepMs, 200))
         << accessibleTree(app);
+
+    // The keyring comes up: its passwords come into the file, its copy goes.
+    ASSERT_TRUE(keyring->start());
+    EXPECT_TRUE(waitUntil([&] { return !sharedItem().has_value(); }, kLateKeyringRegisterMs, 500))
+        << program.process->output();
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+        << "the lines whose passwords came in register, with no restart"
+        << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
     program.process->stop(8000);
+    ASSERT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
   }
-  expectEveryLineRegistersAfterARestart(env, "program-again.log");
+  EXPECT_FALSE(ownItem(env)) << "nothing of this folder left in the keyring";
+  keyring->stop();
+  SeededProgram again(env, "program-again.log");
+  ASSERT_TRUE(again.app) << again.process->output();
+  EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+      << "every line registers from the file" << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump")
+      << again.process->output();
+  again.process->stop(8000);
+  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
 }
 
 // A second data folder (a restore tried on the same desktop) with the same
@@ -313,6 +333,109 @@ TEST_F(LateKeyringVault, ASecondDataFolderNeitherSeesNorChangesTheFirstOnesPassw
     EXPECT_EQ(boundAll(), 0);
   }
   expectEveryLineRegistersAfterARestart(env, "program-again.log");
+}
+
+// An older install's shared item, and a new, empty data folder started
+// first (an admin's trial, opening "Estado de la app"): it takes nothing
+// and changes nothing; then the install starts and every line registers.
+TEST_F(LateKeyringVault, ANewEmptyFolderStartedFirstTakesNothingFromAnOlderInstall) {
+  seedOlderInstall(env);
+  ASSERT_TRUE(keyring->start());
+  const std::optional<std::string> before = sharedItem();
+  ASSERT_TRUE(before);
+  {
+    StorageTestEnv trial;
+    SeededProgram program(trial, "trial-folder.log");
+    ASSERT_TRUE(program.app) << program.process->output();
+    const AccessibleNode& app = program.app;
+    ASSERT_TRUE(lateKeyringPress(app, "Ajustes")) << accessibleTree(app);
+    ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
+    ASSERT_TRUE(app.waitFor("Todavía no hay ninguna cuenta.", "", kLateKeyringStepMs))
+        << accessibleTree(app);
+    EXPECT_TRUE(waitUntil([&] { return app.find("En el llavero del sistema", "", false).has_value(); },
+                          kLateKeyringStepMs, 200))
+        << "the keyring answered it" << accessibleTree(app);
+    program.process->stop(8000);
+    EXPECT_FALSE(ownItem(trial)) << "nothing taken";
+  }
+  EXPECT_EQ(sharedItem(), before) << "the shared item is as it was";
+  expectEveryLineRegistersAfterARestart(env, "install.log");
+  EXPECT_FALSE(sharedItem()) << "the install took its lines' passwords";
+}
+
+// A session bus without any keyring service, lines restored without their
+// passwords: the line gets one with "Guardar sin cifrar", registers, and
+// can be removed.
+TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersAndIsRemoved) {
+  keyring.reset();  // not installed on this desktop at all
+  seedOlderInstall(env, /*withPasswords=*/false);
+  SeededProgram program(env);
+  ASSERT_TRUE(program.app) << program.process->output();
+  const AccessibleNode& app = program.app;
+  openLine(app, "Ventas · Sin registrar");
+  ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
+  ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+  ASSERT_TRUE(app.waitFor(tavrin::PasswordVault::kNoKeyringSaveMessage, "", kLateKeyringStepMs))
+      << "told there is no keyring, not to wait for one" << accessibleTree(app);
+  ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
+  ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
+  EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
+                        kLateKeyringRegisterMs, 200))
+      << sales.rpc("ul.dump") << program.process->output();
+  EXPECT_TRUE(std::filesystem::exists(env.dataDir / "passwords.json"));
+
+  openLine(app, "Ventas · Registrada");
+  ASSERT_TRUE(lateKeyringPress(app, "Borrar cuenta"));
+  ASSERT_TRUE(lateKeyringPress(app, "Sí, borrar"));
+  ASSERT_TRUE(app.waitFor("Recepción · Sin registrar", "", kLateKeyringStepMs))
+      << accessibleTree(app);
+  EXPECT_FALSE(app.findFresh("Ventas · Registrada", ""));
+  EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 0; },
+                        kLateKeyringRegisterMs, 200))
+      << "un-registered" << sales.rpc("ul.dump");
+  program.process->stop(8000);
+  std::ifstream file(env.dataDir / "passwords.json");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find(kSalesPassword), std::string::npos) << "its password went with it";
+}
+
+// A keyring killed while the program runs is told as one that does not
+// answer; started again, it is used again: the next save lands in it, with
+// no restart of the program.
+TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart) {
+  seedOlderInstall(env);
+  ASSERT_TRUE(keyring->start());
+  SeededProgram program(env);
+  ASSERT_TRUE(program.app) << program.process->output();
+  const AccessibleNode& app = program.app;
+  ASSERT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+      << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
+  ASSERT_TRUE(ownItem(env));
+
+  keyring->stop();
+  openLine(app, "Ventas · Registrada");
+  ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
+  ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+  ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "",
+                          kLateKeyringStepMs))
+      << "told as not answering, not as refusing the password" << accessibleTree(app);
+  ASSERT_TRUE(lateKeyringPress(app, "Cancelar")) << accessibleTree(app);
+  ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
+                        kLateKeyringStepMs));
+
+  ASSERT_TRUE(keyring->start());
+  // Its item taken away, so that only a save that reaches it brings it back.
+  ASSERT_TRUE(keyring->clear({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
+                              "sip_passwords", "folder", env.dataDir.string()}));
+  ASSERT_FALSE(ownItem(env));
+  ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+  ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
+  const std::optional<std::string> own = ownItem(env);
+  ASSERT_TRUE(own) << "the save landed in the restarted keyring";
+  for (const auto& id : kLateKeyringLines) EXPECT_NE(own->find(id), std::string::npos) << id;
+  EXPECT_FALSE(std::filesystem::exists(env.dataDir / "passwords.json"));
+  program.process->stop(8000);
+  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
 }
 
 }  // namespace

@@ -73,6 +73,10 @@ const char* kRegisterFix =
 const char* kPasswordFix =
     "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se registra al abrir la "
     "app. Pasa si se borró o se cambió el llavero del sistema.";
+const char* kNoKeyringFix =
+    "Editá cada línea, cargá su contraseña y elegí \"Guardar sin cifrar\" para guardarlas en un "
+    "archivo; o instalá y activá un llavero (gnome-keyring o KWallet) e iniciá sesión de nuevo: "
+    "lo que tenía guardado vuelve solo.";
 const char* kKeyringWaitFix =
     "Esperá a que el llavero del sistema arranque (suele tardar al iniciar sesión): las líneas se "
     "registran solas cuando responde. Las contraseñas no se perdieron: no hace falta volver a "
@@ -181,6 +185,55 @@ INSTANTIATE_TEST_SUITE_P(
                   "El llavero del sistema no responde: las contraseñas guardadas ahí no se pueden "
                   "leer y sus líneas no se registran.",
                   kKeyringWaitFix, std::nullopt},
+        // No keyring service on this desktop at all: nothing to wait for.
+        CheckCase{"NoKeyringLinesAreToldTheWayOut",
+                  [](HealthInputs& in) {
+                    threeLines(in);
+                    in.registrations["a"] = RegistrationState::registered();
+                    in.registrations["b"] = RegistrationState::registering();
+                    in.withoutPassword = {"c"};
+                    in.vaultUnreadable = true;
+                    in.keyringAbsent = true;
+                  },
+                  "Líneas", HealthLevel::warning,
+                  "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
+                  "Guardia: no hay llavero del sistema en este escritorio",
+                  kNoKeyringFix, HealthAction::accounts},
+        // In the file, with a copy still in a keyring that does not answer:
+        // a line without a password there may well have one in the copy.
+        CheckCase{"FileWithACopyLeftLinesWait",
+                  [](HealthInputs& in) {
+                    threeLines(in);
+                    in.registrations["a"] = RegistrationState::registered();
+                    in.registrations["b"] = RegistrationState::registering();
+                    in.withoutPassword = {"c"};
+                    in.plainStorage = true;
+                    in.keyringCopyLeft = true;
+                  },
+                  "Líneas", HealthLevel::warning,
+                  "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
+                  "Guardia: el llavero del sistema no responde",
+                  kKeyringWaitFix, HealthAction::accounts},
+        CheckCase{"NoKeyring",
+                  [](HealthInputs& in) {
+                    in.vaultUnreadable = true;
+                    in.keyringAbsent = true;
+                  },
+                  "Contraseñas SIP", HealthLevel::error,
+                  "No hay llavero del sistema en este escritorio: las contraseñas que guardaba ahí "
+                  "no se pueden leer y sus líneas no se registran.",
+                  kNoKeyringFix, std::nullopt},
+        CheckCase{"PlainPasswordFileWithACopyLeftInTheKeyring",
+                  [](HealthInputs& in) {
+                    in.plainStorage = true;
+                    in.keyringCopyLeft = true;
+                  },
+                  "Contraseñas SIP", HealthLevel::warning,
+                  std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
+                      kHealthKeyringCopyLeft,
+                  "Instalá y activá un llavero (gnome-keyring o KWallet; en Ubuntu, el paquete "
+                  "gnome-keyring), iniciá sesión de nuevo y volvé al llavero.",
+                  HealthAction::useKeychain},
         CheckCase{"PasswordFileUnreadable",
                   [](HealthInputs& in) {
                     in.plainStorage = true;

@@ -1,0 +1,917 @@
+#include "src/features/account/data/password_vault.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/async/clock.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/data/secret_store_file_io.h"
+#include "src/features/diagnostics/data/diagnostic_log.h"
+
+namespace tavrin {
+namespace {
+
+constexpr const char* kVaultLogTag = "Error";
+constexpr int kVaultCopyRetryMaxMs = 30000;
+
+// A line about a store's trouble. Only our stores' own errors, whose text is
+// fixed wording, add their reason; nothing else that was thrown is quoted.
+std::string describeVaultTrouble(std::string line, std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const SecretStoreError& e) {
+    line += " (" + std::string(e.what()) + ")";
+  } catch (const Failure& f) {
+    line += " (" + f.message() + ")";
+  } catch (...) {
+  }
+  return line;
+}
+
+void logVaultTrouble(std::string line, std::exception_ptr error) {
+  logDiagnostic(kVaultLogTag, describeVaultTrouble(std::move(line), error));
+}
+
+// How far a store's error says it got: a refusal unless our store said more.
+SecretStoreReach vaultReachOf(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const SecretStoreError& e) {
+    return e.reach();
+  } catch (...) {
+  }
+  return SecretStoreReach::refused;
+}
+
+bool isVaultUtf8(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+platform::Task<bool> readVaultModeSafely(PasswordVault::ModeReader reader) {
+  try {
+    co_return co_await reader();
+  } catch (...) {
+    co_return false;
+  }
+}
+
+platform::Task<void> settleVaultLink(platform::Task<void> link) {
+  try {
+    co_await link;
+  } catch (...) {
+    // Each caller hears of its own link's failure; the chain goes on.
+  }
+}
+
+// A Failure that already says what happened goes on unchanged; anything
+// else becomes a StorageFailure with the operation's message.
+FailureMapper keepVaultFailureOr(const char* message) {
+  return [message](std::exception_ptr error) -> Failure {
+    try {
+      std::rethrow_exception(error);
+    } catch (const Failure& f) {
+      if (f.kind() == FailureKind::keychain ||
+          f.code() == std::optional<std::string>(PasswordVault::kVaultUnreadableCode)) {
+        return f;
+      }
+    } catch (...) {
+    }
+    return StorageFailure(message, std::nullopt, FailureCause(error));
+  };
+}
+
+std::string canonicalVaultFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path path = fs::path(folder).lexically_normal();
+  fs::path resolved = fs::weakly_canonical(path, ec);
+  if (!ec) path = resolved;
+  std::string out = path.string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::set<std::string> decodeVaultIdList(const std::optional<std::string>& text) {
+  std::set<std::string> ids;
+  if (!text) return ids;
+  const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (!parsed.is_array()) return ids;
+  for (const auto& v : parsed) {
+    if (v.is_string()) ids.insert(v.get<std::string>());
+  }
+  return ids;
+}
+
+std::string vaultIdListText(const std::set<std::string>& ids) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& id : ids) list.push_back(id);
+  return list.dump();
+}
+
+}  // namespace
+
+std::shared_ptr<PasswordVault> PasswordVault::create(std::shared_ptr<SecretStore> keyringStore,
+                                                     std::shared_ptr<SecretStore> plainStore,
+                                                     ModeReader readMode, ModeWriter writeMode,
+                                                     Options options) {
+  if (!keyringStore) throw std::invalid_argument("PasswordVault: no keyring store");
+  return std::shared_ptr<PasswordVault>(
+      new PasswordVault(std::move(keyringStore), std::move(plainStore), std::move(readMode),
+                        std::move(writeMode), std::move(options)));
+}
+
+PasswordVault::PasswordVault(std::shared_ptr<SecretStore> keyringStore,
+                             std::shared_ptr<SecretStore> plainStore, ModeReader readMode,
+                             ModeWriter writeMode, Options options)
+    : keyringStore_(std::move(keyringStore)),
+      plainStore_(plainStore ? std::move(plainStore) : std::make_shared<MemorySecretStore>()),
+      readMode_(std::move(readMode)),
+      writeMode_(std::move(writeMode)),
+      options_(std::move(options)) {
+  if (options_.dataFolder) ownKeyring_ = keyringStore_->scopedTo(canonicalVaultFolder(*options_.dataFolder));
+  if (!ownKeyring_) ownKeyring_ = keyringStore_;
+}
+
+// --- operations ---------------------------------------------------------------
+
+platform::Task<Result<void>> PasswordVault::put(std::string id, std::string password,
+                                                RowWrite row) {
+  auto self = shared_from_this();
+  return runGuarded(
+      [self, id = std::move(id), password = std::move(password), row = std::move(row)] {
+        return self->enqueue([self, id, password, row] { return self->putInTurn(id, password, row); });
+      },
+      keepVaultFailureOr(kSaveFailedMessage));
+}
+
+platform::Task<void> PasswordVault::putInTurn(std::string id, std::string password, RowWrite row) {
+  auto keep = shared_from_this();
+  // Refused before anything changes: such a text could never be stored.
+  if (!isVaultUtf8(id) || !isVaultUtf8(password)) {
+    throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
+  }
+  auto loading = requireVault(Refused::save);
+  co_await loading;
+  const Vault before = *vault_;
+  Vault next = before;
+  if (password.empty()) {
+    next.erase(id);
+  } else {
+    next[id] = password;
+  }
+  // A password cleared while the keyring holds a copy must not come back
+  // from it: remembered before the vault changes.
+  std::optional<std::set<std::string>> copyBefore = keyringCopy_;
+  if (keyringCopy_ && password.empty() && !keyringCopy_->count(id)) {
+    std::set<std::string> cleared = *keyringCopy_;
+    cleared.insert(id);
+    auto marking = writeCopyMarker(cleared);
+    co_await marking;
+  }
+  std::exception_ptr error;
+  try {
+    // Written even when unchanged: a store that cannot take it (a file whose
+    // vault cannot be decoded) refuses the save rather than seem to keep it.
+    auto saving = commitWithRow(before, std::move(next), std::move(row),
+                                "No se pudo volver atrás la contraseña de la cuenta " + id +
+                                    " tras no poder guardar la cuenta");
+    co_await saving;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    if (copyBefore != keyringCopy_ && copyBefore) {
+      try {
+        auto unmarking = writeCopyMarker(*copyBefore);
+        co_await unmarking;
+      } catch (...) {
+      }
+    }
+    std::rethrow_exception(error);
+  }
+  auto legacy = removeLegacyEntry(id);
+  co_await legacy;
+}
+
+platform::Task<Result<void>> PasswordVault::forget(std::string id, RowWrite row) {
+  auto self = shared_from_this();
+  return runGuarded(
+      [self, id = std::move(id), row = std::move(row)] {
+        return self->enqueue([self, id, row] { return self->forgetInTurn(id, row); });
+      },
+      [](std::exception_ptr error) -> Failure {
+        try {
+          std::rethrow_exception(error);
+        } catch (const Failure& f) {
+          if (f.code() == std::optional<std::string>(kVaultUnreadableCode)) {
+            return StorageFailure(f.message(), f.code(), f.cause());
+          }
+        } catch (...) {
+        }
+        return StorageFailure(kDeleteFailedMessage, std::nullopt, FailureCause(error));
+      });
+}
+
+platform::Task<void> PasswordVault::forgetInTurn(std::string id, RowWrite row) {
+  auto keep = shared_from_this();
+  auto loading = requireVault(Refused::remove);
+  co_await loading;
+  const Vault before = *vault_;
+  Vault next = before;
+  next.erase(id);
+  auto mode = plain();
+  const bool isPlain = co_await mode;
+  // Its password goes from wherever a later start could find it again: the
+  // shared item of older versions, or the keyring's copy still to take in.
+  if (!isPlain && ownKeyring_ != keyringStore_) sharedLeft_.insert(id);
+  std::optional<std::set<std::string>> copyBefore = keyringCopy_;
+  if (keyringCopy_ && !keyringCopy_->count(id)) {
+    std::set<std::string> cleared = *keyringCopy_;
+    cleared.insert(id);
+    auto marking = writeCopyMarker(cleared);
+    co_await marking;
+  }
+  std::exception_ptr error;
+  try {
+    auto removing = commitWithRow(before, std::move(next), std::move(row),
+                                  "No se pudo volver atrás la contraseña de la cuenta " + id +
+                                      " tras no poder borrar la cuenta");
+    co_await removing;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    if (copyBefore != keyringCopy_ && copyBefore) {
+      try {
+        auto unmarking = writeCopyMarker(*copyBefore);
+        co_await unmarking;
+      } catch (...) {
+      }
+    }
+    std::rethrow_exception(error);
+  }
+  auto legacy = removeLegacyEntry(id);
+  co_await legacy;
+}
+
+platform::Task<void> PasswordVault::commitWithRow(Vault before, Vault next, RowWrite row,
+                                                  std::string undoTrouble) {
+  auto keep = shared_from_this();
+  auto committing = commit(std::move(next));
+  co_await committing;
+  std::exception_ptr rowError;
+  try {
+    auto writing = row();
+    co_await writing;
+  } catch (...) {
+    rowError = std::current_exception();
+  }
+  if (!rowError) co_return;
+  // Neither is kept: the password goes back to what it was.
+  std::exception_ptr undoError;
+  try {
+    auto undoing = commit(std::move(before));
+    co_await undoing;
+  } catch (...) {
+    undoError = std::current_exception();
+  }
+  if (undoError) {
+    logVaultTrouble(undoTrouble, undoError);
+    // What the store holds now is not known here: it is read again at the
+    // next use rather than taken from memory.
+    vault_.reset();
+  }
+  std::rethrow_exception(rowError);
+}
+
+platform::Task<std::optional<std::string>> PasswordVault::read(std::string id) {
+  auto keep = shared_from_this();
+  std::optional<std::string> legacy;
+  try {
+    auto loading = load();
+    co_await loading;
+    if (!vault_) co_return std::nullopt;
+    if (auto it = vault_->find(id); it != vault_->end()) co_return it->second;
+    auto mode = plain();
+    const bool isPlain = co_await mode;
+    auto reading = legacyStoreFor(isPlain)->read(kLegacyPasswordKeyPrefix + id);
+    legacy = co_await reading;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (legacy && !legacy->empty()) {
+    std::exception_ptr error;
+    try {
+      auto self = shared_from_this();
+      std::string found = *legacy;
+      auto moving = enqueue([self, id, found] { return self->migrateInTurn(id, found); });
+      co_await moving;
+    } catch (...) {
+      error = std::current_exception();
+    }
+    // The password is still the operator's: it is returned even though it
+    // could not be moved (the old-style entry stays, and is read again).
+    if (error) {
+      logVaultTrouble("No se pudo pasar al almacén la contraseña antigua de la cuenta " + id,
+                      error);
+    }
+  }
+  co_return legacy;
+}
+
+platform::Task<void> PasswordVault::migrateInTurn(std::string id, std::string password) {
+  auto keep = shared_from_this();
+  if (!isVaultUtf8(id) || !isVaultUtf8(password)) {
+    throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
+  }
+  auto loading = requireVault(Refused::save);
+  co_await loading;
+  // Set meanwhile by the operator: theirs wins, the old entry only goes.
+  if (!vault_->count(id)) {
+    Vault next = *vault_;
+    next[id] = std::move(password);
+    auto committing = commit(std::move(next));
+    co_await committing;
+  }
+  auto legacy = removeLegacyEntry(id);
+  co_await legacy;
+}
+
+platform::Task<bool> PasswordVault::readable() {
+  auto keep = shared_from_this();
+  auto loading = load();
+  co_await loading;
+  if (vault_ && keyringCopy_) {
+    auto self = shared_from_this();
+    auto taking = enqueue([self] { return self->takeInKeyringCopy(); });
+    co_await taking;
+  }
+  co_return vault_.has_value();
+}
+
+platform::Task<void> PasswordVault::removeLegacyEntry(std::string id) {
+  auto keep = shared_from_this();
+  std::exception_ptr error;
+  try {
+    auto mode = plain();
+    const bool isPlain = co_await mode;
+    auto removing = legacyStoreFor(isPlain)->remove(kLegacyPasswordKeyPrefix + id);
+    co_await removing;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    logVaultTrouble("No se pudo borrar la contraseña antigua de la cuenta " + id, error);
+  }
+}
+
+// --- loading ------------------------------------------------------------------
+
+platform::Task<void> PasswordVault::load() {
+  // Known once read; a read under way is joined; one that failed is tried again.
+  if (vault_) return platform::Task<void>::ready();
+  if (!loading_ || loading_->isDone()) loading_ = runLoad();
+  return *loading_;
+}
+
+platform::Task<void> PasswordVault::runLoad() {
+  auto keep = shared_from_this();
+  auto mode = plain();
+  const bool isPlain = co_await mode;
+  std::shared_ptr<SecretStore> store = vaultStoreFor(isPlain);
+  std::optional<std::string> text;
+  std::optional<std::string> marker;
+  Vault decoded;
+  bool undecodable = false;
+  std::exception_ptr error;
+  try {
+    auto reading = store->read(kVaultKey);
+    text = co_await reading;
+    if (text && !decodeSecretMap(*text, decoded)) {
+      decoded.clear();
+      undecodable = true;
+    }
+    if (isPlain) {
+      auto markerReading = plainStore_->read(kKeyringCopyKey);
+      marker = co_await markerReading;
+    } else if (ownKeyring_ != keyringStore_) {
+      auto taking = takeFromShared(decoded);
+      co_await taking;
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    loadError_ = error;
+    if (!isPlain) noteKeyringError(error);
+    // Said once; the next use asks the store again.
+    if (!troubleReported_) {
+      troubleReported_ = true;
+      reportUnreadable(isPlain,
+                       describeVaultTrouble("No se pudieron leer las contraseñas guardadas", error));
+    }
+    co_return;
+  }
+  if (!isPlain) keyringAbsent_ = false;
+  if (vault_) co_return;  // another load answered first
+  if (undecodable) {
+    reportUnreadable(isPlain,
+                     "Las contraseñas guardadas no son un JSON válido; se sigue sin ellas");
+  }
+  vault_ = std::move(decoded);
+  if (marker && !keyringCopy_) {
+    keyringCopy_ = decodeVaultIdList(marker);
+    if (options_.retryKeyringCopy && !copyRetrying_) {
+      copyRetrying_ = true;
+      platform::detach(retryKeyringCopy(weak_from_this()));
+    }
+  }
+  if (sharedLeft_.empty()) co_return;
+  // Copied into this folder's own item now, so that no other folder takes it
+  // too; when the keyring will not take it yet, the next write does it.
+  std::exception_ptr copyError;
+  try {
+    auto storing = storeVault(ownKeyring_, *vault_);
+    co_await storing;
+  } catch (...) {
+    copyError = std::current_exception();
+  }
+  if (copyError) {
+    logVaultTrouble("No se pudieron pasar las contraseñas al llavero de esta carpeta de datos",
+                    copyError);
+    co_return;
+  }
+  auto dropping = dropShared();
+  co_await dropping;
+}
+
+platform::Task<void> PasswordVault::takeFromShared(Vault& own) {
+  auto keep = shared_from_this();
+  auto reading = keyringStore_->read(kVaultKey);
+  const std::optional<std::string> text = co_await reading;
+  if (!text) co_return;
+  Vault shared;
+  // One that cannot be decoded is left exactly as it is, for whoever can.
+  if (!decodeSecretMap(*text, shared)) co_return;
+  auto listing = lines();
+  const std::optional<std::set<std::string>> mine = co_await listing;
+  if (!mine) co_return;
+  for (const auto& [id, password] : shared) {
+    if (!mine->count(id)) continue;
+    // What this folder holds of its own was set later: it wins.
+    if (!own.count(id)) own[id] = password;
+    sharedLeft_.insert(id);
+  }
+}
+
+platform::Task<void> PasswordVault::dropShared() {
+  auto keep = shared_from_this();
+  if (sharedLeft_.empty()) co_return;
+  std::exception_ptr error;
+  try {
+    auto reading = keyringStore_->read(kVaultKey);
+    const std::optional<std::string> text = co_await reading;
+    Vault shared;
+    if (text && decodeSecretMap(*text, shared)) {
+      for (const auto& id : sharedLeft_) shared.erase(id);
+      if (shared.empty()) {
+        auto removing = keyringStore_->remove(kVaultKey);
+        co_await removing;
+      } else {
+        auto writing = keyringStore_->write(kVaultKey, secretMapJsonText(shared));
+        co_await writing;
+      }
+    }
+    sharedLeft_.clear();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    logVaultTrouble("No se pudo sacar las contraseñas de esta carpeta del llavero compartido de "
+                    "versiones anteriores",
+                    error);
+  }
+}
+
+platform::Task<std::optional<std::set<std::string>>> PasswordVault::lines() {
+  if (!options_.lineIds) co_return std::set<std::string>{};
+  std::optional<std::set<std::string>> ids;
+  try {
+    auto listing = options_.lineIds();
+    ids = co_await listing;
+  } catch (...) {
+    ids.reset();
+  }
+  co_return ids;
+}
+
+void PasswordVault::noteKeyringError(std::exception_ptr error) {
+  lastKeyringReach_ = vaultReachOf(error);
+  keyringAbsent_ = lastKeyringReach_ == SecretStoreReach::absent;
+}
+
+platform::Task<void> PasswordVault::requireVault(Refused what) {
+  auto keep = shared_from_this();
+  auto loading = load();
+  co_await loading;
+  auto mode = plain();
+  const bool isPlain = co_await mode;
+  if (!vault_) throwUnreadable(what, isPlain);
+  if (isPlain && keyringCopy_) {
+    auto taking = takeInKeyringCopy();
+    co_await taking;
+  }
+}
+
+void PasswordVault::throwUnreadable(Refused what, bool isPlain) {
+  const std::string code = kVaultUnreadableCode;
+  const FailureCause cause(loadError_);
+  // The file's trouble was named when it was read (a startup warning); the
+  // keyring's is said here, as it may well answer in a moment.
+  if (isPlain) {
+    if (what == Refused::save) throw StorageFailure(kSaveFailedMessage, code, cause);
+    throw StorageFailure(kDeleteFailedMessage, code, cause);
+  }
+  if (what == Refused::save) {
+    throw KeychainFailure(keyringAbsent_ ? kNoKeyringSaveMessage : kKeyringSilentSaveMessage,
+                          code, cause);
+  }
+  throw KeychainFailure(keyringAbsent_ ? kNoKeyringDeleteMessage : kKeyringSilentDeleteMessage,
+                        code, cause);
+}
+
+void PasswordVault::tell(const std::string& place, const std::string& message,
+                         const std::string& detail) {
+  if (tell_) {
+    tell_(place, message, detail);
+  } else {
+    logDiagnostic(kVaultLogTag, message + " (" + detail + ")");
+  }
+}
+
+void PasswordVault::reportUnreadable(bool isPlain, const std::string& detail) {
+  const std::optional<std::string> file = vaultStoreFor(isPlain)->filePath();
+  if (!file) {
+    // The keyring may well answer in a moment: the lines that wait for it
+    // are the accounts' to tell of.
+    logDiagnostic(kVaultLogTag, detail);
+    return;
+  }
+  tell(*file,
+       "No se pudo leer el archivo de contraseñas " + *file +
+           ": las líneas que guardan ahí su contraseña no se registraron. El archivo quedó sin "
+           "cambios; revisalo o reemplazalo por una copia de respaldo.",
+       detail);
+}
+
+// --- the keyring's copy ---------------------------------------------------------
+
+platform::Task<void> PasswordVault::writeCopyMarker(std::set<std::string> cleared) {
+  auto keep = shared_from_this();
+  auto writing = plainStore_->write(kKeyringCopyKey, vaultIdListText(cleared));
+  co_await writing;
+  keyringCopy_ = std::move(cleared);
+}
+
+platform::Task<void> PasswordVault::takeInKeyringCopy() {
+  auto keep = shared_from_this();
+  if (!keyringCopy_ || !vault_) co_return;
+  auto mode = plain();
+  const bool isPlain = co_await mode;
+  if (!isPlain) co_return;
+  std::exception_ptr error;
+  try {
+    auto reading = ownKeyring_->read(kVaultKey);
+    const std::optional<std::string> text = co_await reading;
+    Vault copy;
+    bool undecodable = text && !decodeSecretMap(*text, copy);
+    if (ownKeyring_ != keyringStore_) {
+      auto taking = takeFromShared(copy);
+      co_await taking;
+      // What the operator cleared or removed meanwhile goes from there too.
+      sharedLeft_.insert(keyringCopy_->begin(), keyringCopy_->end());
+    }
+    auto listing = lines();
+    const std::optional<std::set<std::string>> mine = co_await listing;
+    if (!mine) co_return;  // tried again at the next use
+    keyringAbsent_ = false;
+    Vault next = *vault_;
+    bool changed = false;
+    for (const auto& [id, password] : copy) {
+      if (!mine->count(id) || next.count(id) || keyringCopy_->count(id)) continue;
+      next[id] = password;
+      changed = true;
+    }
+    if (changed) {
+      auto committing = commit(std::move(next));
+      co_await committing;
+    }
+    // In the file now: the keyring's copy goes (one that cannot be decoded
+    // stays, as it is).
+    if (!undecodable) {
+      auto removing = ownKeyring_->remove(kVaultKey);
+      co_await removing;
+    }
+    auto dropping = dropShared();
+    co_await dropping;
+    auto unmarking = plainStore_->remove(kKeyringCopyKey);
+    co_await unmarking;
+    keyringCopy_.reset();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    noteKeyringError(error);
+    if (vaultReachOf(error) == SecretStoreReach::notAnswering) tellCopyLeft();
+  }
+}
+
+void PasswordVault::tellCopyLeft() {
+  if (copyTold_) return;
+  copyTold_ = true;
+  tell(kKeyringCopyPlace, kKeyringCopyLeftMessage,
+       "Contraseñas: queda una copia en el llavero del sistema para pasar al archivo");
+}
+
+platform::Task<void> PasswordVault::retryKeyringCopy(std::weak_ptr<PasswordVault> weak) {
+  for (int waitMs = 2000;; waitMs = std::min(waitMs * 2, kVaultCopyRetryMaxMs)) {
+    auto waiting = platform::delay(waitMs);
+    co_await waiting;
+    std::shared_ptr<PasswordVault> self = weak.lock();
+    if (!self) co_return;
+    if (!self->keyringCopy_) {
+      self->copyRetrying_ = false;
+      co_return;
+    }
+    auto asking = self->readable();
+    co_await asking;
+  }
+}
+
+// --- the vault's writes -------------------------------------------------------
+
+platform::Task<void> PasswordVault::enqueue(std::function<platform::Task<void>()> op) {
+  platform::Task<void> link = runAfter(chain_, std::move(op));
+  chain_ = settleVaultLink(link);
+  return link;
+}
+
+platform::Task<void> PasswordVault::runAfter(platform::Task<void> previous,
+                                             std::function<platform::Task<void>()> op) {
+  co_await previous;
+  auto running = op();
+  co_await running;
+}
+
+platform::Task<void> PasswordVault::commit(Vault next) {
+  auto keep = shared_from_this();
+  auto mode = plain();
+  const bool isPlain = co_await mode;
+  std::shared_ptr<SecretStore> store = vaultStoreFor(isPlain);
+  std::exception_ptr error;
+  try {
+    auto storing = storeVault(store, next);
+    co_await storing;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    if (isPlain) std::rethrow_exception(error);
+    noteKeyringError(error);
+    const SecretStoreReach reach = vaultReachOf(error);
+    if (reach == SecretStoreReach::refused) {
+      throw KeychainFailure(kKeyringWriteMessage, std::nullopt, FailureCause(error));
+    }
+    // It went away (or there is none): told as such, not as a refusal.
+    throw KeychainFailure(
+        reach == SecretStoreReach::absent ? kNoKeyringSaveMessage : kKeyringSilentSaveMessage,
+        std::string(kVaultUnreadableCode), FailureCause(error));
+  }
+  vault_ = std::move(next);
+  if (!isPlain) {
+    keyringAbsent_ = false;
+    auto dropping = dropShared();
+    co_await dropping;
+  }
+}
+
+platform::Task<void> PasswordVault::storeVault(std::shared_ptr<SecretStore> store, Vault vault) {
+  auto keep = shared_from_this();
+  auto refusing = refuseToReplaceUndecodableVault(store);
+  co_await refusing;
+  // An empty vault is no entry at all, never "{}".
+  if (vault.empty()) {
+    auto removing = store->remove(kVaultKey);
+    co_await removing;
+  } else {
+    auto writing = store->write(kVaultKey, secretMapJsonText(vault));
+    co_await writing;
+  }
+}
+
+platform::Task<void> PasswordVault::refuseToReplaceUndecodableVault(
+    std::shared_ptr<SecretStore> store) {
+  // A file's vault that could not be decoded is the operator's to mend:
+  // writing the vault back, or deleting it, would replace it with what this
+  // run holds.
+  if (!store->filePath()) co_return;
+  auto reading = store->read(kVaultKey);
+  const std::optional<std::string> current = co_await reading;
+  SecretMap decoded;
+  if (current && !decodeSecretMap(*current, decoded)) {
+    throw SecretStoreError(
+        "Las contraseñas guardadas en el archivo no se pudieron leer; no se escriben para no "
+        "perder lo que guardan");
+  }
+}
+
+platform::Task<void> PasswordVault::removeOldCopy(std::shared_ptr<SecretStore> oldStore) {
+  auto keep = shared_from_this();
+  std::exception_ptr error;
+  try {
+    auto refusing = refuseToReplaceUndecodableVault(oldStore);
+    co_await refusing;
+    auto removing = oldStore->remove(kVaultKey);
+    co_await removing;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) logVaultTrouble("No se pudo borrar la copia anterior de las contraseñas", error);
+}
+
+// --- the storage mode -------------------------------------------------------
+
+platform::Task<bool> PasswordVault::plain() {
+  if (!mode_) mode_ = readVaultModeSafely(readMode_);
+  return *mode_;
+}
+
+platform::Task<Result<void>> PasswordVault::move(bool toPlain) {
+  auto self = shared_from_this();
+  return runGuarded(
+      [self, toPlain] {
+        return self->enqueue([self, toPlain] { return self->moveInTurn(toPlain); });
+      },
+      keepVaultFailureOr(kSwitchFailedMessage));
+}
+
+platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
+  auto keep = shared_from_this();
+  auto mode = plain();
+  const bool current = co_await mode;
+  if (current == toPlain) co_return;
+  auto loading = load();
+  co_await loading;
+
+  if (toPlain) {
+    std::shared_ptr<SecretStore> oldStore = ownKeyring_;
+    const bool oldRead = vault_.has_value();
+    // A keyring that cannot be read keeps what it holds, untouched: the file
+    // starts empty, and the copy left there is remembered, to come into the
+    // file when the keyring answers.
+    const Vault moving = oldRead ? *vault_ : Vault{};
+    if (!oldRead) {
+      auto marking = plainStore_->write(kKeyringCopyKey, vaultIdListText({}));
+      co_await marking;
+    }
+    std::exception_ptr error;
+    try {
+      auto storing = storeVault(plainStore_, moving);
+      co_await storing;
+      co_await writeMode_(true);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (error) {
+      if (!moving.empty()) {
+        try {
+          auto undo = plainStore_->remove(kVaultKey);
+          co_await undo;
+        } catch (...) {
+        }
+      }
+      if (!oldRead) {
+        try {
+          auto unmarking = plainStore_->remove(kKeyringCopyKey);
+          co_await unmarking;
+        } catch (...) {
+        }
+      }
+      std::rethrow_exception(error);
+    }
+    mode_ = platform::Task<bool>::ready(true);
+    vault_ = moving;
+    if (oldRead) {
+      // The keyring's copy goes now; when it cannot (it just went away), it
+      // is remembered and goes once the keyring answers.
+      std::exception_ptr removeError;
+      try {
+        auto refusing = refuseToReplaceUndecodableVault(oldStore);
+        co_await refusing;
+        auto removing = oldStore->remove(kVaultKey);
+        co_await removing;
+      } catch (...) {
+        removeError = std::current_exception();
+      }
+      if (removeError) {
+        logVaultTrouble("No se pudo borrar la copia de las contraseñas del llavero", removeError);
+        try {
+          auto marking = writeCopyMarker({});
+          co_await marking;
+        } catch (...) {
+        }
+      } else {
+        auto dropping = dropShared();
+        co_await dropping;
+      }
+    } else {
+      keyringCopy_ = std::set<std::string>{};
+    }
+    if (keyringCopy_) {
+      // On a desktop without any keyring there is no copy to speak of.
+      if (!keyringAbsent_) tellCopyLeft();
+      if (options_.retryKeyringCopy && !copyRetrying_) {
+        copyRetrying_ = true;
+        platform::detach(retryKeyringCopy(weak_from_this()));
+      }
+    }
+    co_return;
+  }
+
+  // Towards the keyring: the file's vault must be known, and a copy the
+  // keyring still holds taken in first.
+  if (!vault_) {
+    throw StorageFailure(kSwitchFailedMessage, std::string(kVaultUnreadableCode),
+                         FailureCause(loadError_));
+  }
+  if (keyringCopy_) {
+    auto taking = takeInKeyringCopy();
+    co_await taking;
+    // Not taken in: writing the keyring now would replace what it holds.
+    if (keyringCopy_) {
+      if (lastKeyringReach_ == SecretStoreReach::refused) {
+        throw KeychainFailure(kKeyringSwitchMessage);
+      }
+      throw KeychainFailure(keyringAbsent_ ? kNoKeyringSwitchMessage : kKeyringSilentSwitchMessage,
+                            std::string(kVaultUnreadableCode));
+    }
+  }
+  std::exception_ptr error;
+  try {
+    auto storing = storeVault(ownKeyring_, *vault_);
+    co_await storing;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    noteKeyringError(error);
+    const SecretStoreReach reach = vaultReachOf(error);
+    if (reach == SecretStoreReach::refused) {
+      throw KeychainFailure(kKeyringSwitchMessage, std::nullopt, FailureCause(error));
+    }
+    throw KeychainFailure(
+        reach == SecretStoreReach::absent ? kNoKeyringSwitchMessage : kKeyringSilentSwitchMessage,
+        std::string(kVaultUnreadableCode), FailureCause(error));
+  }
+  std::exception_ptr modeError;
+  try {
+    co_await writeMode_(false);
+  } catch (...) {
+    modeError = std::current_exception();
+  }
+  if (modeError) {
+    // The mode stays; take back the copy rather than leave the passwords in
+    // a store the operator did not end up choosing.
+    if (!vault_->empty()) {
+      try {
+        auto undo = ownKeyring_->remove(kVaultKey);
+        co_await undo;
+      } catch (...) {
+      }
+    }
+    std::rethrow_exception(modeError);
+  }
+  mode_ = platform::Task<bool>::ready(false);
+  keyringAbsent_ = false;
+  platform::detach(removeOldCopy(plainStore_));
+  // Whichever way it went, this folder's passwords are in a store of its own.
+  platform::detach(dropShared());
+}
+
+// --- helpers ----------------------------------------------------------------
+
+std::shared_ptr<SecretStore> PasswordVault::vaultStoreFor(bool isPlain) const {
+  return isPlain ? plainStore_ : ownKeyring_;
+}
+
+std::shared_ptr<SecretStore> PasswordVault::legacyStoreFor(bool isPlain) const {
+  return isPlain ? plainStore_ : keyringStore_;
+}
+
+}  // namespace tavrin

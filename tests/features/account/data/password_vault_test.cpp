@@ -1,0 +1,106 @@
+// The take-over of the keyring item older versions shared between data
+// folders, by line, on the vault alone.
+#include "src/features/account/data/password_vault.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "src/features/account/data/memory_secret_store.h"
+#include "tests/support/run_loop.h"
+
+namespace {
+
+using tavrin::PasswordVault;
+using tavrin::SecretStore;
+using testing_support::awaitTask;
+
+// Items by (folder, key) in one map; the folder empty for the shared ones.
+struct TakeOverKeyring : SecretStore {
+  TakeOverKeyring(std::shared_ptr<std::map<std::pair<std::string, std::string>, std::string>> items,
+                  std::string folder)
+      : items(std::move(items)), folder(std::move(folder)) {}
+  platform::Task<std::optional<std::string>> read(std::string key) override {
+    auto it = items->find({folder, key});
+    return platform::Task<std::optional<std::string>>::ready(
+        it == items->end() ? std::nullopt : std::optional<std::string>(it->second));
+  }
+  platform::Task<void> write(std::string key, std::string value) override {
+    (*items)[{folder, key}] = std::move(value);
+    return platform::Task<void>::ready();
+  }
+  platform::Task<void> remove(std::string key) override {
+    items->erase({folder, key});
+    return platform::Task<void>::ready();
+  }
+  std::shared_ptr<SecretStore> scopedTo(const std::string& f) const override {
+    return std::make_shared<TakeOverKeyring>(items, f);
+  }
+  std::shared_ptr<std::map<std::pair<std::string, std::string>, std::string>> items;
+  std::string folder;
+};
+
+}  // namespace
+
+TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
+  const std::string folder = "/datos/tavrin";
+  struct Case {
+    const char* name;
+    std::optional<std::string> shared;
+    std::optional<std::string> own;
+    std::set<std::string> lines;
+    std::optional<std::string> sharedAfter;
+    std::map<std::string, std::optional<std::string>> reads;
+  } cases[] = {
+      {"no lines: nothing taken, nothing changed", R"({"a":"1","b":"2"})", std::nullopt, {},
+       R"({"a":"1","b":"2"})", {{"a", std::nullopt}}},
+      {"one of two lines: the other stays shared", R"({"a":"1","b":"2"})", std::nullopt, {"a"},
+       R"({"b":"2"})", {{"a", "1"}, {"b", std::nullopt}}},
+      {"every line: the shared item goes", R"({"a":"1","b":"2"})", std::nullopt, {"a", "b"},
+       std::nullopt, {{"a", "1"}, {"b", "2"}}},
+      {"its own item wins, the shared copy of its line goes", R"({"a":"viejo","b":"2"})",
+       R"({"a":"nuevo"})", {"a"}, R"({"b":"2"})", {{"a", "nuevo"}}},
+      {"a line without a shared password", R"({"b":"2"})", std::nullopt, {"c"}, R"({"b":"2"})",
+       {{"c", std::nullopt}}},
+      {"a shared item that cannot be decoded is left as it is", R"({"a":"1)", std::nullopt,
+       {"a"}, R"({"a":"1)", {{"a", std::nullopt}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto items = std::make_shared<std::map<std::pair<std::string, std::string>, std::string>>();
+    if (c.shared) (*items)[{"", tavrin::kVaultKey}] = *c.shared;
+    if (c.own) (*items)[{folder, tavrin::kVaultKey}] = *c.own;
+    const std::set<std::string> lines = c.lines;
+    PasswordVault::Options options;
+    options.dataFolder = folder + "/";
+    options.lineIds = [lines] {
+      return platform::Task<std::optional<std::set<std::string>>>::ready(lines);
+    };
+    options.retryKeyringCopy = false;
+    auto vault = PasswordVault::create(
+        std::make_shared<TakeOverKeyring>(items, ""), std::make_shared<tavrin::MemorySecretStore>(),
+        [] { return platform::Task<bool>::ready(false); },
+        [](bool) { return platform::Task<void>::ready(); }, std::move(options));
+    EXPECT_TRUE(awaitTask(vault->readable()));
+    for (const auto& [id, expected] : c.reads) EXPECT_EQ(awaitTask(vault->read(id)), expected) << id;
+    auto shared = items->find({"", tavrin::kVaultKey});
+    const std::optional<std::string> after =
+        shared == items->end() ? std::nullopt : std::optional<std::string>(shared->second);
+    if (c.sharedAfter && after && c.sharedAfter->front() == '{' && c.sharedAfter->back() == '}') {
+      EXPECT_EQ(nlohmann::json::parse(*after, nullptr, false),
+                nlohmann::json::parse(*c.sharedAfter, nullptr, false));
+    } else {
+      EXPECT_EQ(after, c.sharedAfter);
+    }
+    if (c.lines.empty()) {
+      EXPECT_FALSE(items->count({folder, tavrin::kVaultKey})) << "no item of its own either";
+    }
+  }
+}
