@@ -96,9 +96,9 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
       if (!co_await answering) {
         auto mode = repository->plainStorage();
         const bool plain = co_await mode;
-        co_return BackupToast{plain ? backup_texts::kPasswordsFileUnreadable
-                                    : backup_texts::kPasswordsKeyringSilent,
-                              true};
+        co_return BackupToast{
+            plain ? backup_texts::kPasswordsFileUnreadable : backup_texts::kPasswordsKeyringSilent,
+            true};
       }
     }
     std::vector<AccountBackup> accounts;
