@@ -7,6 +7,7 @@
 
 #include "platform/async/clock.h"
 #include "src/features/account/data/account_repository.h"
+#include "src/features/account/data/secret_store_error.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/domain/central_assignment.h"
@@ -42,7 +43,33 @@ std::string causeText(const Failure& failure) {
   return "null";
 }
 
+// What stood in the way of a store's operation, as the operator may read it:
+// a failure's own message, or the fixed wording of a secret store's error.
+// Anything else that was thrown (a database's text) is not quoted.
+std::optional<std::string> reasonOf(const FailureCause& cause) {
+  const std::exception_ptr error = cause.error();
+  if (!error) return std::nullopt;
+  try {
+    std::rethrow_exception(error);
+  } catch (const Failure& f) {
+    return f.message();
+  } catch (const SecretStoreError& e) {
+    return std::string(e.what());
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+Failure removalFailureWithReason(const Failure& failure) {
+  if (failure.message() != AccountRepository::kDeleteFailedMessage) return failure;
+  const std::optional<std::string> reason = reasonOf(failure.cause());
+  if (!reason || reason->empty()) return failure;
+  const std::string stop = reason->back() == '.' ? " " : ". ";
+  return Failure(failure.kind(), failure.message() + ": " + *reason + stop + kRemovalLeftAsItWas,
+                 failure.code(), failure.cause());
+}
 
 AccountsNotifier::AccountsNotifier(platform::state::Container& container)
     : platform::state::Notifier<std::vector<SipAccountModel>>({}), container_(container) {}
@@ -264,13 +291,17 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
 
 platform::Task<Result<void>> AccountsNotifier::remove(std::string id) {
   auto keep = self();
-  (void)co_await disconnectLine(id);
+  // The vault is asked first: a removal it refuses leaves the line as it
+  // was, still registered, instead of a line unregistered for the rest of
+  // the session that was not removed.
   Result<void> removed = co_await repository()->remove(id);
-  if (removed.isSuccess()) {
-    std::vector<SipAccountModel> next = state();
-    std::erase_if(next, [&](const SipAccountModel& m) { return m.id() == id; });
-    setState(std::move(next));
+  if (const Failure* failure = removed.failure()) {
+    co_return Result<void>::err(removalFailureWithReason(*failure));
   }
+  (void)co_await disconnectLine(id);
+  std::vector<SipAccountModel> next = state();
+  std::erase_if(next, [&](const SipAccountModel& m) { return m.id() == id; });
+  setState(std::move(next));
   co_return removed;
 }
 

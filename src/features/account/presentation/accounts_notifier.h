@@ -51,6 +51,15 @@ inline constexpr const char* kNoKeyringAtStart =
 inline constexpr const char* kPasswordFileUnreadable =
     "No se pudo leer el archivo de contraseñas: revisalo o reemplazalo por una copia de respaldo";
 
+// After the reason of a refused removal: nothing of the line changed.
+inline constexpr const char* kRemovalLeftAsItWas =
+    "La cuenta sigue como estaba, con su contraseña.";
+
+// A refused removal's failure told with what refused it ("No se pudo borrar
+// la cuenta: <reason>. La cuenta sigue…"); a failure that already says more
+// than the bare wording, or whose cause has nothing to tell, unchanged.
+Failure removalFailureWithReason(const Failure& failure);
+
 // The longest pause between two tries of a keyring that has not answered.
 inline constexpr int kVaultRetryMaxMs = 10000;
 
@@ -74,7 +83,9 @@ class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccount
   platform::Task<Result<void>> disconnect(std::string id);
   platform::Task<Result<void>> save(SipAccount account, std::optional<std::string> centralId,
                                     std::optional<std::string> password, bool autoRegister);
-  // "delete" is a C++ keyword.
+  // Removes the line's password and row, and only then unregisters it: a
+  // removal the vault refuses leaves the line as it was, registration
+  // included, and says why. ("delete" is a C++ keyword.)
   platform::Task<Result<void>> remove(std::string id);
   platform::Task<Result<void>> addTag(std::string id, std::string tag);
   // The number of accounts of the central that were stored with its data.

@@ -1,6 +1,12 @@
 #include "src/features/account/widgets/password_storage_tile.h"
 
+#include <gtkmm/cssprovider.h>
+
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/keyring_wait.h"
 #include "src/features/account/presentation/password_storage.h"
+#include "src/features/account/presentation/password_storage_view.h"
+#include "src/features/call/presentation/sip_controller.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
@@ -18,6 +24,16 @@ PasswordStorageTile::PasswordStorageTile(platform::state::Container& container)
   subtitle_.set_xalign(0);
   subtitle_.set_line_wrap(true);
   subtitle_.get_style_context()->add_class("dim-label");
+  {
+    // A keyring that does not answer is told in the tone of the frame's warnings.
+    static const Glib::RefPtr<Gtk::CssProvider> css = [] {
+      auto provider = Gtk::CssProvider::create();
+      provider->load_from_data(
+          "label.tavrin-password-storage-wait { color: @velkira_warning_foreground; }");
+      return provider;
+    }();
+    subtitle_.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  }
   texts_.pack_start(title_, false, false);
   texts_.pack_start(subtitle_, false, false);
   row_.pack_start(icon_, false, false);
@@ -36,25 +52,37 @@ PasswordStorageTile::PasswordStorageTile(platform::state::Container& container)
     // The switch follows the mode in force, not the click: put back once the
     // switch has finished its own toggle (setting it from inside its change
     // made it toggle again, which started the opposite move).
-    scope_.defer([this] { show(scope_.container().read(plainPasswordStorageProvider)); });
+    scope_.defer([this] { show(); });
     // One change at a time, and only a request for the other mode.
     if (changing_ || toKeyring == !plain) return;
     changing_ = true;
     platform::detach(change(toKeyring, scope_.token()));
   });
-  scope_.watch(plainPasswordStorageProvider, [this](bool plain) { show(plain); });
+  const auto refresh = [this](const auto&) { show(); };
+  scope_.watch(plainPasswordStorageProvider, refresh);
+  // Which lines wait for the keyring, for as long as they wait.
+  scope_.watch(keyringWaitProvider, refresh);
+  scope_.watch(accountsProvider, refresh);
+  scope_.watchSelect(sipControllerProvider, &SipState::registrations, refresh);
 }
 
-void PasswordStorageTile::show(bool plain) {
+void PasswordStorageTile::show() {
+  const PasswordStorageView view = currentPasswordStorage(scope_.container());
   applying_ = true;
-  switch_.set_active(!plain);
+  switch_.set_active(view.switchOn);
   applying_ = false;
-  subtitle_.set_text(plain ? "No: se guardan sin cifrar en un archivo"
-                           : "Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, "
-                             "Windows)");
-  icon_.setIcon(plain ? kOpenLock : kLock);
-  warning_.set_visible(plain);
-  if (plain) warning_.show_all();
+  subtitle_.set_text(view.subtitle);
+  auto style = subtitle_.get_style_context();
+  if (view.waiting) {
+    style->remove_class("dim-label");
+    style->add_class("tavrin-password-storage-wait");
+  } else {
+    style->remove_class("tavrin-password-storage-wait");
+    style->add_class("dim-label");
+  }
+  icon_.setIcon(view.lockOpen ? kOpenLock : kLock);
+  warning_.set_visible(view.warningShown);
+  if (view.warningShown) warning_.show_all();
 }
 
 platform::Task<void> PasswordStorageTile::change(bool toKeyring, VelkiraAliveToken alive) {

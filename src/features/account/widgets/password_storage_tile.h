@@ -22,7 +22,8 @@ class PasswordStorageTile : public Gtk::Box {
   Gtk::Switch& toggle() { return switch_; }
 
  private:
-  void show(bool plain);
+  // The view of the mode and the keyring as they are now.
+  void show();
   platform::Task<void> change(bool toKeyring, VelkiraAliveToken alive);
 
   bool applying_ = false;

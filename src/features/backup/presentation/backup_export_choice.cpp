@@ -28,6 +28,10 @@ void BackupExportChoice::setChosen(BackupPart part, bool chosen) {
 }
 
 std::string BackupExportChoice::summary() const {
+  return summary(withPasswords() ? backup_texts::kWithPasswords : backup_texts::kWithoutPasswords);
+}
+
+std::string BackupExportChoice::summary(const std::string& passwords) const {
   std::string out;
   const auto add = [&out](const std::string& piece) {
     if (!out.empty()) out += " · ";
@@ -37,7 +41,7 @@ std::string BackupExportChoice::summary() const {
     if (chosen(part)) add(label(part));
   }
   if (chosen(BackupPart::accounts)) {
-    add(withPasswords() ? backup_texts::kWithPasswords : backup_texts::kWithoutPasswords);
+    add(passwords);
   }
   return out;
 }

@@ -38,6 +38,9 @@ class BackupExportChoice {
   // Each chosen part's label in order, then whether the accounts went with or
   // without passwords, joined with " · ".
   std::string summary() const;
+  // The same with what the export says of the passwords it wrote in place of
+  // the choice's word.
+  std::string summary(const std::string& passwords) const;
 
  private:
   Counts counts_;

@@ -83,10 +83,24 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
   if (choice.nothingChosen()) co_return BackupToast{backup_texts::kNothingToExport, true};
   const bool withPasswords = choice.withPasswords();
   BackupData data;
+  std::size_t carried = 0;
+  std::size_t accountCount = 0;
   if (choice.chosen(BackupPart::accounts)) {
     const std::vector<SipAccountModel> models = container_.read(accountsProvider);
     const std::shared_ptr<AccountRepository> repository =
         container_.read(accountRepositoryProvider);
+    if (withPasswords) {
+      // Passwords that cannot be read are not "none": a file written now
+      // would go without them while the operator asked for them.
+      auto answering = repository->vaultReadable();
+      if (!co_await answering) {
+        auto mode = repository->plainStorage();
+        const bool plain = co_await mode;
+        co_return BackupToast{
+            plain ? backup_texts::kPasswordsFileUnreadable : backup_texts::kPasswordsKeyringSilent,
+            true};
+      }
+    }
     std::vector<AccountBackup> accounts;
     for (const auto& model : models) {
       std::optional<std::string> password;
@@ -95,8 +109,10 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
         password = co_await reading;
       }
       if (password && password->empty()) password.reset();
+      if (password) ++carried;
       accounts.push_back({model, std::move(password)});
     }
+    accountCount = accounts.size();
     data.accounts = std::move(accounts);
   }
   if (choice.chosen(BackupPart::centrals)) data.centrals = container_.read(centralsProvider);
@@ -104,9 +120,18 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
   if (choice.chosen(BackupPart::featureCodes)) {
     data.featureCodes = container_.read(featureCodesProvider);
   }
-  // Owner-only exactly when some password really went in, whatever was asked.
+  std::string json = BackupCodec::encode(data);
+  // A file the import would refuse is no backup.
+  if (json.size() > kMaxBackupFileBytes) {
+    co_return BackupToast{backup_texts::exportTooLarge(json.size(), kMaxBackupFileBytes), true};
+  }
+  // Owner-only exactly when some password really went in, whatever was asked;
+  // the summary says what went in, not what was asked for.
   const bool carriesPasswords = data.hasPasswords();
-  co_return BackupExport{fileName(), BackupCodec::encode(data), choice.summary(), carriesPasswords};
+  co_return BackupExport{
+      fileName(), std::move(json),
+      choice.summary(backup_texts::exportedPasswords(withPasswords, carried, accountCount)),
+      carriesPasswords};
 }
 
 platform::Task<std::optional<BackupToast>> BackupFlows::save(BackupExport file) {
@@ -125,6 +150,7 @@ platform::Task<std::optional<BackupToast>> BackupFlows::save(BackupExport file) 
 
 platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlows::openFile() {
   const std::shared_ptr<BackupFileChooser> files = chooser();
+  const std::uint64_t session = openSession_;
   std::exception_ptr failure;
   try {
     auto picking = pickJsonFile(*files);
@@ -145,11 +171,16 @@ platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlo
           }
           return file;
         });
-    opened_ = co_await decoding;
+    std::shared_ptr<const OpenedFile> file = co_await decoding;
+    // The sheet that asked closed meanwhile: its backup (passwords and all)
+    // is not kept, nor handed to anyone.
+    if (session != openSession_) co_return std::monostate{};
+    opened_ = std::move(file);
     co_return *shared;
   } catch (...) {
     failure = std::current_exception();
   }
+  if (session != openSession_) co_return std::monostate{};
   co_return BackupToast{backup_texts::kReadFailed + errorText(failure), true};
 }
 

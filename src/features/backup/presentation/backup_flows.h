@@ -11,6 +11,7 @@
 // chosen parts are restored in the fixed order centrals, accounts, contacts,
 // feature codes, each by its owner's importer, merging or replacing.
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -80,21 +81,31 @@ class BackupFlows {
 
   // The export dialog's state with the lists' counts as they are now.
   BackupExportChoice exportChoice() const;
-  // The file for the choice, or the toast that says why there is none.
+  // The file for the choice, or the toast that says why there is none:
+  // passwords asked for while the vault cannot be read, or a file larger
+  // than an import takes (kMaxBackupFileBytes). The summary says what the
+  // file really holds of the passwords.
   platform::Task<std::variant<BackupExport, BackupToast>> buildExport(BackupExportChoice choice);
   // Asks where and saves: none when the operator cancelled.
   platform::Task<std::optional<BackupToast>> save(BackupExport file);
 
   // The import sheet's "Abrir archivo…": the file's text, none when
-  // cancelled; a failure comes back as the message for under the field. The
+  // cancelled or when the sheet closed (forgetOpenedFile) before the file
+  // arrived; a failure comes back as the message for under the field. The
   // file is read and decoded off the main thread; decode() then gives that
   // decoding for the same text instead of doing it again.
   platform::Task<std::variant<std::monostate, std::string, BackupToast>> openFile();
   // BackupCodec::decode of a trimmed text, taken from the last opened file
   // when it is that file's text.
   BackupData decode(std::string_view trimmedText) const;
-  // Lets the last opened file and its decoding go (the sheet has closed).
-  void forgetOpenedFile() { opened_.reset(); }
+  // Lets the last opened file and its decoding go (the sheet has closed); a
+  // file still being read then is dropped when it arrives.
+  void forgetOpenedFile() {
+    opened_.reset();
+    ++openSession_;
+  }
+  // Whether an opened file and its decoding are kept.
+  bool holdsOpenedFile() const { return opened_ != nullptr; }
 
   // The warning under the import's passwords checkbox, naming where the
   // passwords will be kept.
@@ -118,6 +129,8 @@ class BackupFlows {
 
   platform::state::Container& container_;
   std::shared_ptr<const OpenedFile> opened_;
+  // Counts the sheets closed: a read started under an earlier count is late.
+  std::uint64_t openSession_ = 0;
 };
 
 }  // namespace tavrin

@@ -1,5 +1,7 @@
 #include "src/features/backup/presentation/backup_texts.h"
 
+#include "src/features/backup/data/backup_files.h"
+
 namespace tavrin::backup_texts {
 
 const char* partName(BackupPart part) {
@@ -29,6 +31,23 @@ std::string importPasswordsWarning(bool plainFileVault) {
            "equipo, que solo tu usuario puede leer.";
   }
   return start + "las contraseñas quedan guardadas en el llavero del sistema.";
+}
+
+std::string exportedPasswords(bool asked, std::size_t carried, std::size_t accounts) {
+  if (!asked) return kWithoutPasswords;
+  if (carried == 0) return accounts == 0 ? kWithoutPasswords : kWithoutSavedPasswords;
+  if (carried >= accounts) return kWithPasswords;
+  return std::string(kWithPasswords) + " de " + std::to_string(carried) + " de " +
+         std::to_string(accounts) + " cuentas (las demás no tienen una guardada)";
+}
+
+std::string exportTooLarge(std::size_t bytes, std::size_t limitBytes) {
+  const std::string size = megabytesText(bytes);
+  const std::string limit = megabytesText(limitBytes);
+  const std::string start = size == limit
+                                ? "El archivo pasaría de los " + limit + " que se importan"
+                                : "El archivo tendría " + size + " y se importan hasta " + limit;
+  return start + ": no se exportó nada. Elegí menos partes para exportar.";
 }
 
 std::string openedFileNote(const std::string& size) {

@@ -25,6 +25,15 @@ inline constexpr const char* kCancel = "Cancelar";
 inline constexpr const char* kNothingToExport = "No elegiste nada para exportar";
 inline constexpr const char* kWithPasswords = "con contraseñas";
 inline constexpr const char* kWithoutPasswords = "sin contraseñas";
+inline constexpr const char* kWithoutSavedPasswords =
+    "sin contraseñas: ninguna cuenta tiene una guardada";
+// An export with passwords while they cannot be read: nothing is written.
+inline constexpr const char* kPasswordsKeyringSilent =
+    "El llavero del sistema no responde: no se pueden leer las contraseñas y no se exportó nada. "
+    "Esperá a que arranque y volvé a exportar, o exportá sin las contraseñas.";
+inline constexpr const char* kPasswordsFileUnreadable =
+    "No se pudo leer el archivo de contraseñas y no se exportó nada. Revisalo, o exportá sin las "
+    "contraseñas.";
 
 inline constexpr const char* kCopy = "Copiar";
 inline constexpr const char* kCopied = "Copiado al portapapeles";
@@ -57,6 +66,14 @@ inline constexpr const char* kNothingInFile = "El archivo no trae nada para impo
 // there: its size, and that "Importar" takes it as it is (what the operator
 // writes or pastes then replaces it).
 std::string openedFileNote(const std::string& size);
+
+// What the export's summary says of the passwords it really wrote: asked for
+// or not, and, when asked, how many of the accounts carried one.
+std::string exportedPasswords(bool asked, std::size_t carried, std::size_t accounts);
+
+// An export larger than an import takes is not written: its size (when it
+// reads as more than the limit) and the limit.
+std::string exportTooLarge(std::size_t bytes, std::size_t limitBytes);
 
 // "Centrales", "Cuentas", "Agenda", "Códigos de la central".
 const char* partName(BackupPart part);

@@ -7,6 +7,7 @@
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
+#include "src/features/account/presentation/keyring_wait.h"
 #include "src/features/audio/presentation/line_audio_profile.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -194,6 +195,13 @@ LineRowView presentLineRow(const LineStatus& status, LineMode mode, const LineAc
   }
   row.switchOn = switchOnFor(status);
   row.switchTooltip = row.switchOn ? "Activa: desactivar" : "Inactiva: activar";
+  if (context.waitsForKeyring) {
+    // Not a line without a password: it registers on its own once the
+    // keyring answers, and says so for as long as it waits.
+    row.statusText = kLineWaitsForKeyringStatus;
+    row.waitNote = kLineWaitsForKeyring;
+    row.switchTooltip = kLineWaitsForKeyringSwitch;
+  }
   return row;
 }
 
@@ -210,6 +218,7 @@ LinesScreenView LinesScreenModel::present() const {
   const LineActionSet& actions = c.read(visibleLineActionsProvider);
   const std::vector<Central>& centrals = c.read(centralsProvider);
   const std::optional<std::string>& centralFilter = c.read(centralFilterProvider);
+  const bool keyringSilent = c.read(keyringWaitProvider);
 
   LinesScreenView view;
   view.query = query;
@@ -239,6 +248,7 @@ LinesScreenView LinesScreenModel::present() const {
     context.selectionMode = selecting;
     context.selected = selected_.count(s.account().id) != 0;
     context.audioProfile = c.read(lineAudioProfileProvider(s.account().id));
+    context.waitsForKeyring = waitsForKeyring(s.model(), s.registration().status, keyringSilent);
     if (const auto& central = s.model().centralId()) {
       for (const Central& k : centrals) {
         if (k.id == *central) context.centralTitle = k.title();

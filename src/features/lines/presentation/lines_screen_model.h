@@ -70,6 +70,9 @@ struct LineRowView {
   std::optional<LineAction> modeBadge;
   std::string modeBadgeTooltip;
   bool details = false;
+  // Under the title, whatever the details: why an automatic line is not
+  // registered yet ("Espera al llavero del sistema para registrarse").
+  std::string waitNote;
   std::string subtitle;                     // "u-a · Sede Norte · Ventas, Soporte"
   std::string lastCallText;                 // "Sin llamadas"
   std::optional<std::string> answerCallId;  // "Atender" while ringing
@@ -115,6 +118,8 @@ struct LineRowContext {
   std::string centralTitle{};  // the line's central as shown, or "" without one
   // The audio profile that applies to the line and where it comes from.
   std::optional<Resolved<AudioProfile>> audioProfile{};
+  // The line registers once the system keyring answers (waitsForKeyring).
+  bool waitsForKeyring = false;
 };
 
 // The audio-profile action's tooltip: "Perfil de audio: Vincha", followed by

@@ -74,6 +74,11 @@ LineRow::LineRow(const LineRowView& view, Handlers handlers) : handlers_(std::mo
   titleRow_.pack_start(modeMark_, false, false);
   texts_.set_valign(Gtk::ALIGN_CENTER);
   texts_.pack_start(titleRow_, false, false);
+  waitNote_.set_xalign(0);
+  waitNote_.set_ellipsize(Pango::ELLIPSIZE_END);
+  waitNote_.get_style_context()->add_class("tavrin-line-wait");
+  waitNote_.set_no_show_all(true);
+  texts_.pack_start(waitNote_, false, false);
   for (Gtk::Label* l : {&subtitle_, &lastCall_}) {
     l->set_xalign(0);
     l->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -160,6 +165,8 @@ void LineRow::update(const LineRowView& view) {
     modeMark_.setIcon(line_icons::of(*view.modeBadge, true));
     VelkiraAccessible::setTooltipAndName(modeMark_, view.modeBadgeTooltip);
   }
+  waitNote_.set_visible(!view.waitNote.empty());
+  waitNote_.set_text(view.waitNote);
   subtitle_.set_visible(view.details);
   lastCall_.set_visible(view.details);
   subtitle_.set_text(view.subtitle);

@@ -62,6 +62,7 @@ class LineRow : public Gtk::EventBox {
   Gtk::Label title_;
   VelkiraIconView defaultMark_{{}, 16};
   VelkiraIconView modeMark_{{}, 16};
+  Gtk::Label waitNote_;
   Gtk::Label subtitle_, lastCall_;
   Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Button answer_;

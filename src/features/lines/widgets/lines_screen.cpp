@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/keyring_wait.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/widgets/line_audio_profile_picker.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
@@ -38,6 +39,7 @@ constexpr const char* kCss = R"css(
 .tavrin-line-avatar { background-color: alpha(#1b1c1f, 0.08); border-radius: 20px; }
 .tavrin-line-avatar.tavrin-line-avatar-ringing { background-color: alpha(#3c80b4, 0.16); }
 .tavrin-line-title { font-weight: 600; }
+.tavrin-line-wait { color: @velkira_warning_foreground; }
 .tavrin-line-action-active { background-color: alpha(#65a6d4, 0.35); border-radius: 18px; }
 .tavrin-line-switch { min-height: 20px; }
 .tavrin-line-switch slider { min-width: 18px; min-height: 18px; }
@@ -289,6 +291,8 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   scope_.watch(visibleLineActionsProvider, queue);
   scope_.watch(centralsProvider, queue);
   scope_.watch(centralFilterProvider, queue);
+  // Which lines wait for the keyring, for as long as they wait.
+  scope_.watch(keyringWaitProvider, queue);
   // The chip's counts are the lines of each central.
   scope_.watch(accountsProvider, [this](const auto&) {
     centralChip_.refresh();

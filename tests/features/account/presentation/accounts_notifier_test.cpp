@@ -352,6 +352,63 @@ TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
   EXPECT_NE(engine->commandsOf("registerAccount")[0].find("acc-1"), std::string::npos);
 }
 
+// A removal the vault refuses changes nothing of the line: it is not
+// unregistered first (the engine hears nothing), it stays in the list, and
+// the message says what refused it; once the store takes it, the removal
+// unregisters the line as before.
+TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
+  const struct {
+    const char* what;
+    bool silentFromStart;  // the keyring never answered (else it refuses mid-session)
+    const char* messageStart;
+  } cases[] = {
+      {"refusing mid-session", false, "No se pudo borrar la cuenta: "},
+      {"silent from the start", true, AccountRepository::kKeyringSilentDeleteMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    keyring = std::make_shared<MemorySecretStore>();
+    restart();
+    awaitTask(centrals().firstLoad());
+    awaitTask(centrals().save(central("pbx-1", "pbx")));
+    store(line("acc-1"), true, "pbx-1", "one");
+    auto refusing = std::make_shared<testing_support::TestSecretStore>();
+    refusing->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
+    refusing->refuseReads = c.silentFromStart;
+    keyring = refusing;
+    restart();
+    awaitTask(accounts().bootstrap());
+    settle();
+    EXPECT_EQ(sip().isRegistered("acc-1"), !c.silentFromStart);
+    refusing->refuseWrites = true;
+    refusing->refuseRemoves = true;
+
+    const Result<void> refused = awaitTask(accounts().remove("acc-1"));
+    settle();
+    ASSERT_TRUE(refused.isError());
+    const std::string message = refused.failure()->message();
+    EXPECT_TRUE(message.starts_with(c.messageStart)) << message;
+    EXPECT_NE(message, AccountRepository::kDeleteFailedMessage) << "a reason is given";
+    if (!c.silentFromStart) {
+      EXPECT_TRUE(message.ends_with(kRemovalLeftAsItWas)) << message;
+    }
+    EXPECT_TRUE(engine->commandsOf("unregister").empty()) << "nothing went to the wire";
+    EXPECT_EQ(sip().isRegistered("acc-1"), !c.silentFromStart);
+    EXPECT_EQ(ids(), std::vector<std::string>{"acc-1"});
+    EXPECT_TRUE(storedModel("acc-1").has_value());
+
+    refusing->refuseReads = false;
+    refusing->refuseWrites = false;
+    refusing->refuseRemoves = false;
+    ASSERT_TRUE(awaitTask(accounts().remove("acc-1")).isSuccess());
+    settle();
+    EXPECT_EQ(engine->commandsOf("unregister").size(), 1u);
+    EXPECT_FALSE(sip().isRegistered("acc-1"));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_FALSE(storedModel("acc-1").has_value());
+  }
+}
+
 TEST_F(AccountsTest, CallAccountIsTheChosenRegisteredLineElseTheFirst) {
   awaitTask(centrals().firstLoad());
   awaitTask(centrals().save(central("pbx-1", "pbx")));

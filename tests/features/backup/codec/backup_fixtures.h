@@ -141,10 +141,22 @@ class AnsweringChooser : public tavrin::BackupFileChooser {
     return platform::Task<std::optional<std::string>>::ready(path);
   }
   platform::Task<std::optional<std::string>> openPath() override {
+    if (holdOpen) return opening.task();
     return platform::Task<std::optional<std::string>>::ready(path);
+  }
+  // The open dialog answers only when the test completes `opening`.
+  void holdNextOpen() {
+    holdOpen = true;
+    opening = {};
+  }
+  void answerOpen() {
+    holdOpen = false;
+    opening.complete(path);
   }
   std::optional<std::string> path;
   std::string offered;
+  bool holdOpen = false;
+  platform::Completer<std::optional<std::string>> opening;
 };
 
 }  // namespace testing_support

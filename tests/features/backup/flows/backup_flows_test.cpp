@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -221,7 +222,8 @@ TEST_F(BackupFlowsTest, ExportWithPasswordsWritesAnOwnerOnlyFileThatHoldsThem) {
   EXPECT_TRUE(file.fileName.starts_with("tavrin-configuracion-"));
   EXPECT_EQ(file.summary,
             "Centrales (2) · Cuentas (3) · Agenda (3) · Códigos de la central (2) · con "
-            "contraseñas");
+            "contraseñas de 2 de 3 cuentas (las demás no tienen una guardada)")
+      << "acc-3 has no saved password";
   EXPECT_TRUE(file.withPasswords);
 
   // A file that was there before, readable by everybody, is replaced.
@@ -531,4 +533,142 @@ TEST(BackupImportField, ShowsATextOnlyUpToItsSizeAndLineLength) {
       {"one byte more", many + std::string(kImportFieldMaxBytes - many.size() + 1, '\n'), false},
   };
   for (const auto& c : cases) EXPECT_EQ(fitsImportField(c.text), c.fits) << c.what;
+}
+
+// What an export says of the passwords is what its file holds, in every state
+// of the vault: asked for while they cannot be read (a keyring that does not
+// answer, a password file that cannot be read), it writes nothing and says
+// why; otherwise its summary tells how many accounts carried one, and the
+// file says the same.
+TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVault) {
+  seed();
+  const std::string allThree =
+      R"({"acc-1":"clave-201","acc-2":"s3cr\"to/202","acc-3":"tres-203"})";
+  const std::string twoOfThree = *awaitTask(keyring->read("sip_passwords"));
+  const fs::path passwordsFile = env->dataDir / FileSecretStore::kFileName;
+  const auto inKeyring = [&](std::optional<std::string> vault, bool silent) {
+    auto store = std::make_shared<testing_support::TestSecretStore>();
+    if (vault) store->put("sip_passwords", *vault);
+    store->refuseReads = silent;
+    keyring = store;
+    std::error_code ignored;
+    fs::remove(passwordsFile, ignored);
+    restart(false);
+  };
+  const auto inFile = [&](const std::string& fileText) {
+    keyring = std::make_shared<MemorySecretStore>();
+    std::ofstream(passwordsFile) << fileText;
+    restart(true);
+  };
+  const std::string inFileVault = nlohmann::json({{"sip_passwords", allThree}}).dump();
+  const std::string with = "con contraseñas";
+  const struct {
+    const char* what;
+    std::function<void()> world;
+    // With passwords asked for: the summary's end, or the refusal.
+    std::string asked;
+    bool refused;
+    std::size_t carried;
+  } cases[] = {
+      {"every account has one", [&] { inKeyring(allThree, false); }, with, false, 3},
+      {"one account has none", [&] { inKeyring(twoOfThree, false); },
+       with + " de 2 de 3 cuentas (las demás no tienen una guardada)", false, 2},
+      {"no password saved", [&] { inKeyring(std::nullopt, false); },
+       "sin contraseñas: ninguna cuenta tiene una guardada", false, 0},
+      {"the keyring does not answer", [&] { inKeyring(allThree, true); },
+       backup_texts::kPasswordsKeyringSilent, true, 0},
+      {"the password file answers", [&] { inFile(inFileVault); }, with, false, 3},
+      {"the password file cannot be read", [&] { inFile("no es JSON"); },
+       backup_texts::kPasswordsFileUnreadable, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.world();
+    loaded();
+    for (const bool asked : {true, false}) {
+      SCOPED_TRACE(asked ? "asked for" : "not asked for");
+      BackupExportChoice choice = flows->exportChoice();
+      choice.setIncludePasswords(asked);
+      const auto built = awaitTask(flows->buildExport(choice));
+      if (asked && c.refused) {
+        ASSERT_TRUE(std::holds_alternative<BackupToast>(built));
+        EXPECT_EQ(std::get<BackupToast>(built), (BackupToast{c.asked, true}));
+        continue;
+      }
+      ASSERT_TRUE(std::holds_alternative<BackupExport>(built));
+      const BackupExport& file = std::get<BackupExport>(built);
+      const std::string told = asked ? c.asked : "sin contraseñas";
+      EXPECT_TRUE(file.summary.ends_with(" · " + told)) << file.summary;
+      const BackupData written = BackupCodec::decode(file.json);
+      std::size_t carried = 0;
+      for (const auto& a : *written.accounts) carried += a.password.has_value();
+      EXPECT_EQ(carried, asked ? c.carried : 0u);
+      // The file's own flag and its owner-only mode agree with the summary.
+      EXPECT_EQ(file.json.find(R"("includesPasswords": true)") != std::string::npos,
+                carried > 0);
+      EXPECT_EQ(file.withPasswords, carried > 0);
+      EXPECT_EQ(file.summary.find(with) != std::string::npos, carried > 0) << file.summary;
+    }
+  }
+}
+
+// Export and import share one limit: an export up to it is written and the
+// import reads it back; one byte more and nothing is written, with a message
+// that says so (rather than a file the import would refuse).
+TEST_F(BackupFlowsTest, AnExportLargerThanAnImportTakesIsRefused) {
+  loaded();
+  const auto exportWithNote = [&](std::size_t noteBytes) {
+    Contact big("ct-big", "Ana", "1001", std::nullopt, std::string(noteBytes, 'n'));
+    EXPECT_TRUE(awaitTask(container->notifier(contactsProvider).save(big)).isSuccess());
+    testing_support::FixedBackupClock clock;
+    return awaitTask(flows->buildExport(flows->exportChoice()));
+  };
+  const std::size_t probe = 1000;
+  const auto first = exportWithNote(probe);
+  ASSERT_TRUE(std::holds_alternative<BackupExport>(first));
+  const std::size_t overhead = std::get<BackupExport>(first).json.size() - probe;
+
+  const auto over = exportWithNote(kMaxBackupFileBytes - overhead + 1);
+  ASSERT_TRUE(std::holds_alternative<BackupToast>(over));
+  EXPECT_EQ(std::get<BackupToast>(over),
+            (BackupToast{"El archivo pasaría de los 8 MB que se importan: no se exportó nada. "
+                         "Elegí menos partes para exportar.",
+                         true}));
+  EXPECT_EQ(backup_texts::exportTooLarge(12u * 1024 * 1024 + 400 * 1024, kMaxBackupFileBytes),
+            "El archivo tendría 12,4 MB y se importan hasta 8 MB: no se exportó nada. Elegí "
+            "menos partes para exportar.");
+
+  const auto atLimit = exportWithNote(kMaxBackupFileBytes - overhead);
+  ASSERT_TRUE(std::holds_alternative<BackupExport>(atLimit));
+  const BackupExport& file = std::get<BackupExport>(atLimit);
+  EXPECT_EQ(file.json.size(), kMaxBackupFileBytes);
+  const fs::path target = env->home.root() / "grande.json";
+  chooser->path = target.string();
+  ASSERT_EQ(awaitTask(flows->save(file)), (BackupToast{"Archivo guardado", false}));
+  EXPECT_EQ(std::get<std::string>(awaitTask(flows->openFile())), file.json)
+      << "the import takes what the export wrote";
+}
+
+// The import sheet closed while its file is still being read: the backup
+// that arrives afterwards (passwords and all) is neither kept nor handed on,
+// and one opened while the sheet is open is let go when it closes.
+TEST_F(BackupFlowsTest, ASheetClosedWhileItsFileIsReadForgetsTheBackup) {
+  const fs::path file = env->home.root() / "copia.json";
+  std::ofstream(file) << BackupCodec::encode(testing_support::sampleBackup());
+  chooser->path = file.string();
+
+  chooser->holdNextOpen();
+  auto late = flows->openFile();
+  EXPECT_FALSE(late.isDone());
+  flows->forgetOpenedFile();  // the sheet closes
+  chooser->answerOpen();
+  ASSERT_TRUE(testing_support::runUntil([&] { return late.isDone(); }, 5000));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(late.result()));
+  EXPECT_FALSE(flows->holdsOpenedFile());
+
+  // The next sheet opens the same file: kept while it is open, forgotten when it closes.
+  ASSERT_TRUE(std::holds_alternative<std::string>(awaitTask(flows->openFile())));
+  EXPECT_TRUE(flows->holdsOpenedFile());
+  flows->forgetOpenedFile();
+  EXPECT_FALSE(flows->holdsOpenedFile());
 }

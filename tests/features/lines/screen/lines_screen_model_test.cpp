@@ -178,6 +178,25 @@ TEST(LineRowPresentation, ARingingLineOffersAnswerInsteadOfTheCallAction) {
   EXPECT_NE(find(menuOnly.menu, LineAction::call), nullptr);
 }
 
+// A line that waits for the keyring says so in its row, under its title and
+// in its switch's name, not as a plain inactive line.
+TEST(LineRowPresentation, ALineWaitingForTheKeyringSaysSo) {
+  const LineActionSet visible{LineAction::call};
+  LineRowContext waiting;
+  waiting.waitsForKeyring = true;
+  const auto row = presentLineRow(status(RegistrationState::unregistered()), LineMode::normal,
+                                  visible, waiting, at("2026-01-01"));
+  EXPECT_EQ(row.waitNote, "Espera al llavero del sistema para registrarse");
+  EXPECT_EQ(row.statusText, "Sin registrar: espera al llavero del sistema");
+  EXPECT_EQ(row.switchTooltip, "Inactiva: espera al llavero del sistema");
+  EXPECT_FALSE(row.switchOn);
+
+  const auto plain = presentLineRow(status(RegistrationState::unregistered()), LineMode::normal,
+                                    visible, {}, at("2026-01-01"));
+  EXPECT_EQ(plain.waitNote, "");
+  EXPECT_EQ(plain.switchTooltip, "Inactiva: activar");
+}
+
 TEST(LineRowPresentation, SwitchAndEnablingFollowTheRegistration) {
   const LineActionSet visible{LineAction::call, LineAction::setDefault};
   const auto failed = presentLineRow(status(RegistrationState::failed("403")), LineMode::normal,

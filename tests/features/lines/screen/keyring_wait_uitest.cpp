@@ -1,0 +1,189 @@
+// Lines whose passwords are in a keyring that has not answered yet (it starts
+// after the program at login): the board's rows and the password-storage
+// switch of Ajustes say that they wait for it, for as long as they wait, and
+// stop saying it once the keyring answers and the lines register. Pictures at
+// the operator's window sizes.
+#include <gtest/gtest.h>
+
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/async/main_context.h"
+#include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/keyring_wait.h"
+#include "src/features/account/widgets/password_storage_tile.h"
+#include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/history/data/call_history_notifier.h"
+#include "src/features/lines/widgets/line_row.h"
+#include "src/features/lines/widgets/lines_screen.h"
+#include "src/features/shell/presentation/shell_model.h"
+#include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tests/features/account/data/test_secret_store.h"
+#include "tests/support/app_container.h"
+#include "tests/support/fake_sip_engine.h"
+#include "tests/support/run_loop.h"
+#include "tests/support/test_lines.h"
+#include "tests/support/ui/ui_env.h"
+#include "tests/support/ui/ui_find.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
+#include "tests/velkira/storage/storage_test_env.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing_support;
+
+class KeyringWaitInShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
+    // An earlier run stored two automatic lines and a manual one, each with
+    // its password, in a keyring that answered.
+    auto answering = std::make_shared<MemorySecretStore>();
+    {
+      platform::state::Container first;
+      useEngine(first, std::make_shared<FakeSipEngine>());
+      useKeyringOnly(first, answering);
+      Central north;
+      north.id = "pbx-n";
+      north.name = "Sede Norte";
+      north.domain = "pbx";
+      awaitTask(first.notifier(centralsProvider).save(north));
+      ASSERT_TRUE(
+          awaitTask(first.notifier(accountsProvider)
+                        .import({lineModel("a", {.label = "Recepción"},
+                                           {.autoRegister = true, .centralId = "pbx-n"}),
+                                 lineModel("b", {.label = "Depósito"},
+                                           {.autoRegister = true, .centralId = "pbx-n"}),
+                                 lineModel("c", {.label = "Guardia"}, {.centralId = "pbx-n"})},
+                                {{"a", "pw-a"}, {"b", "pw-b"}, {"c", "pw-c"}}, false))
+              .isSuccess());
+      settleApp();
+      first.dispose();
+      platform::drainMicrotasks();
+    }
+    env.restart();
+    // This run: the keyring holds them but does not answer yet.
+    silent->put("sip_passwords", *awaitTask(answering->read("sip_passwords")));
+    silent->refuseReads = true;
+    useEngine(container, engine);
+    useKeyringOnly(container, silent);
+    awaitTask(container.notifier(callHistoryProvider).firstLoad());
+  }
+  void TearDown() override {
+    shell.reset();
+    settleApp();
+    container.dispose();
+    platform::drainMicrotasks();
+  }
+
+  void open(UiWindow& window, AppSection section) {
+    if (!shell) {
+      shell = std::make_unique<MainNavigationShell>(container);
+      window.show(*shell);
+    }
+    shell->goTo(section);
+    step(window);
+  }
+  void step(UiWindow& window) {
+    settleApp();
+    window.settle();
+    settleApp();
+    window.settle();
+  }
+  LineRow* row(const std::string& title) {
+    for (LineRow* r : findAll<LineRow>(*shell)) {
+      if (r->view().title == title) return r;
+    }
+    return nullptr;
+  }
+  // What the row shows of its line's wait, and its switch's name.
+  struct Shown {
+    bool note = false;
+    std::string switchName;
+  };
+  Shown shown(const std::string& title) {
+    LineRow* r = row(title);
+    if (!r) {
+      ADD_FAILURE() << "no row " << title;
+      return {};
+    }
+    Shown out;
+    out.note = findLabel(*r, kLineWaitsForKeyring) != nullptr;
+    for (Gtk::Switch* s : findAll<Gtk::Switch>(*r)) out.switchName = accessibleName(*s);
+    return out;
+  }
+  std::string storageSubtitle() {
+    auto* tile = findFirst<PasswordStorageTile>(*shell, true);
+    if (!tile) return "(no tile)";
+    std::string text;
+    for (Gtk::Label* l : findAll<Gtk::Label>(*tile, true)) {
+      if (l->get_text().raw().starts_with("Sí")) text = l->get_text();
+    }
+    return text;
+  }
+
+  StorageTestEnv env;
+  std::shared_ptr<TestSecretStore> silent = std::make_shared<TestSecretStore>();
+  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
+  platform::state::Container container;
+  std::unique_ptr<MainNavigationShell> shell;
+};
+
+TEST_F(KeyringWaitInShell, TheBoardAndAjustesSayWhichLinesWaitForAsLongAsTheyWait) {
+  UiWindow window(1280, 720);
+  open(window, AppSection::lines);
+  ASSERT_TRUE(runUntil([&] {
+    step(window);
+    return row("Recepción") && container.read(keyringWaitProvider);
+  }));
+  EXPECT_TRUE(shown("Recepción").note);
+  EXPECT_TRUE(shown("Depósito").note);
+  EXPECT_EQ(shown("Recepción").switchName, kLineWaitsForKeyringSwitch);
+  EXPECT_FALSE(shown("Guardia").note) << "a manual line waits for nobody";
+  EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar");
+  writePng(window.window(), "lines-keyring-wait-1280x720");
+
+  open(window, AppSection::settings);
+  EXPECT_EQ(storageSubtitle(),
+            "Sí, pero el llavero del sistema no responde todavía: 2 líneas esperan para "
+            "registrarse (Recepción, Depósito). Las contraseñas no se perdieron: se registran "
+            "solas cuando el llavero responda.");
+  writePng(window.window(), "settings-keyring-wait-1280x720");
+
+  // The keyring answers: the lines register on their own and nothing waits.
+  silent->refuseReads = false;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        step(window);
+        return engine->commandsOf("registerAccount").size() == 2 &&
+               !container.read(keyringWaitProvider);
+      },
+      15000));
+  EXPECT_EQ(storageSubtitle(),
+            "Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, Windows)");
+  open(window, AppSection::lines);
+  EXPECT_FALSE(shown("Recepción").note);
+  EXPECT_FALSE(shown("Depósito").note);
+  EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar");
+}
+
+TEST_F(KeyringWaitInShell, Pictures) {
+  UiWindow window(1920, 1080);
+  open(window, AppSection::lines);
+  ASSERT_TRUE(runUntil([&] {
+    step(window);
+    return row("Recepción") && container.read(keyringWaitProvider);
+  }));
+  writePng(window.window(), "lines-keyring-wait-1920x1080");
+  open(window, AppSection::settings);
+  writePng(window.window(), "settings-keyring-wait-1920x1080");
+}
+
+}  // namespace
+}  // namespace tavrin
