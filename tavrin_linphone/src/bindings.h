@@ -22,10 +22,11 @@ namespace tavrin {
 
 class LinphoneBindings {
  public:
-  // bctoolbox may be null: bctbx_list_free_with_data and bctbx_free are then
-  // looked up in liblinphone. Looks the functions up in their fixed order and
-  // throws MissingFunctionError at the first required one that is missing;
-  // nothing after it is looked up.
+  // bctoolbox may be null: its functions (bctbx_list_free_with_data,
+  // bctbx_free and those of the log handlers) are then looked up in
+  // liblinphone. Looks the functions up in their fixed order and throws
+  // MissingFunctionError at the first required one that is missing; nothing
+  // after it is looked up.
   LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolbox);
 
 #define TAVRIN_LP_CALL(name) decltype(&::name) name = nullptr;
