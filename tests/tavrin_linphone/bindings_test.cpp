@@ -84,6 +84,9 @@ TEST(Bindings, ABctoolboxFileIsPreferredForItsFunctions) {
   EXPECT_EQ(lp.linphone_call_params_set_input_audio_device, nullptr);
   EXPECT_EQ(lp.linphone_call_params_set_output_audio_device, nullptr);
   EXPECT_EQ(lp.linphone_core_enable_call_tone_indications, nullptr);
+  // So are the library's internals, which no stand-in has.
+  EXPECT_EQ(lp.linphone_proxy_config_get_op, nullptr);
+  EXPECT_EQ(lp.sal_op_set_contact_address, nullptr);
 }
 
 TEST(Bindings, AMissingRequiredFunctionFailsNamingIt) {

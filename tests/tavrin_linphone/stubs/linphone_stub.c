@@ -39,6 +39,8 @@
 #endif
 
 /* bctoolbox's functions are written below: the list pair by hand. */
+/* The library's internals: none of the stand-ins has them. */
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params)
 #define TAVRIN_LP_BCTBX(name)
 
 #include "tavrin_linphone/src/linphone_functions.inc"
