@@ -41,6 +41,8 @@ LinphoneBindings::LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolb
   if (!find(linphone, #name) && !find(linphone, #older)) \
     throw MissingFunctionError(#name, "liblinphone");
 #define TAVRIN_LP_OPTIONAL(name, result, params) name = optional<result(*) params>(linphone, #name);
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params) \
+  name = optional<result(*) params>(linphone, symbol);
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
@@ -48,6 +50,7 @@ LinphoneBindings::LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolb
 #undef TAVRIN_LP_CHECK
 #undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
+#undef TAVRIN_LP_INTERNAL
 }
 
 std::optional<std::string> LinphoneBindings::takeString(char* text) const {

@@ -4,8 +4,9 @@
 // code reads like the C API: lp.linphone_core_iterate(core).
 //
 //   - required entries are never null (the constructor fails first);
-//   - the optional ones (functions newer than liblinphone 5.1) are null when the
-//     library lacks them, and the engine then takes the 5.1 way noted in
+//   - the optional ones (functions newer than liblinphone 5.1, and internals
+//     liblinphone 5.1 exports without declaring them) are null when the
+//     library lacks them, and the engine then takes the way noted in
 //     linphone_functions.inc;
 //   - linphone_payload_type_unref and linphone_audio_device_unref are kept as
 //     bctbx_list_free_func, the release function bctbx_list_free_with_data takes.
@@ -22,10 +23,11 @@ namespace tavrin {
 
 class LinphoneBindings {
  public:
-  // bctoolbox may be null: bctbx_list_free_with_data and bctbx_free are then
-  // looked up in liblinphone. Looks the functions up in their fixed order and
-  // throws MissingFunctionError at the first required one that is missing;
-  // nothing after it is looked up.
+  // bctoolbox may be null: its functions (bctbx_list_free_with_data,
+  // bctbx_free and those of the log handlers) are then looked up in
+  // liblinphone. Looks the functions up in their fixed order and throws
+  // MissingFunctionError at the first required one that is missing; nothing
+  // after it is looked up.
   LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolbox);
 
 #define TAVRIN_LP_CALL(name) decltype(&::name) name = nullptr;
@@ -34,6 +36,7 @@ class LinphoneBindings {
 #define TAVRIN_LP_CHECK(name)
 #define TAVRIN_LP_CHECK_OR(name, older)
 #define TAVRIN_LP_OPTIONAL(name, result, params) result(*name) params = nullptr;
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params) result(*name) params = nullptr;
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
@@ -41,6 +44,7 @@ class LinphoneBindings {
 #undef TAVRIN_LP_CHECK
 #undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
+#undef TAVRIN_LP_INTERNAL
 
   // Reads a string the library hands over to the caller (readCString) and frees
   // it with bctbx_free. Null gives nothing.
@@ -55,6 +59,7 @@ inline constexpr int kRequiredLinphoneFunctions = 0
 #define TAVRIN_LP_CHECK(name) +1
 #define TAVRIN_LP_CHECK_OR(name, older) +1
 #define TAVRIN_LP_OPTIONAL(name, result, params)
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params)
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
@@ -62,6 +67,7 @@ inline constexpr int kRequiredLinphoneFunctions = 0
 #undef TAVRIN_LP_CHECK
 #undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
+#undef TAVRIN_LP_INTERNAL
     ;
 inline constexpr int kOptionalLinphoneFunctions = 0
 #define TAVRIN_LP_CALL(name)
@@ -70,6 +76,7 @@ inline constexpr int kOptionalLinphoneFunctions = 0
 #define TAVRIN_LP_CHECK(name)
 #define TAVRIN_LP_CHECK_OR(name, older)
 #define TAVRIN_LP_OPTIONAL(name, result, params) +1
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params) +1
 #include "tavrin_linphone/src/linphone_functions.inc"
 #undef TAVRIN_LP_CALL
 #undef TAVRIN_LP_BCTBX
@@ -77,6 +84,7 @@ inline constexpr int kOptionalLinphoneFunctions = 0
 #undef TAVRIN_LP_CHECK
 #undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
+#undef TAVRIN_LP_INTERNAL
     ;
 
 }  // namespace tavrin

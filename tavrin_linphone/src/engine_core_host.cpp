@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/core/debug.h"
 #include "tavrin_linphone/src/c_string.h"
@@ -34,6 +35,23 @@ constexpr const char* kDisposedMessage = "El motor SIP ya se cerró";
 std::unordered_map<const LinphoneCore*, EngineCoreHost*>& hostsByCore() {
   static std::unordered_map<const LinphoneCore*, EngineCoreHost*> hosts;
   return hosts;
+}
+
+// bctoolbox starts with a handler of its own that prints every line of every
+// library on the standard output (errors on the standard error), next to the
+// file the engine gives the library: the terminal and the desktop's journal
+// would get the whole SIP traffic, digests included. That handler is the one
+// that renders through bctbx_logv_out. Out of the list it stays out: a new
+// core sets its rendering back but does not add it again.
+void removeConsoleLogHandler(const LinphoneBindings& lp) {
+  std::vector<bctbx_log_handler_t*> console;
+  for (const bctbx_list_t* node = lp.bctbx_get_log_handlers(); node; node = node->next) {
+    auto* handler = static_cast<bctbx_log_handler_t*>(node->data);
+    if (lp.bctbx_log_handler_get_user_data(handler) == reinterpret_cast<void*>(lp.bctbx_logv_out)) {
+      console.push_back(handler);
+    }
+  }
+  for (bctbx_log_handler_t* handler : console) lp.bctbx_remove_log_handler(handler);
 }
 
 // liblinphone 5.1 appends its file names straight onto the directories it is
@@ -173,6 +191,7 @@ void EngineCoreHost::configureLogging(const LinphoneBindings& lp) const {
   lp.linphone_logging_service_set_log_level_mask(logging, kLogLevelMask);
   lp.linphone_logging_service_set_log_file(logging, text(logDirectory_), "linphone.log",
                                            kLogFileMaxBytes);
+  removeConsoleLogHandler(lp);
 }
 
 void EngineCoreHost::configureFactory(const LinphoneBindings& lp, LinphoneFactory* factory) const {

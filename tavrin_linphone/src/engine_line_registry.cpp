@@ -295,7 +295,7 @@ void EngineLineRegistry::onRegistrationChanged(LinphoneAccount* libraryAccount, 
   // Each answered registration (the first and every refresh) looks the
   // central up again, as the library itself does before it sends one.
   if (static_cast<LibraryRegistrationState>(state) == LibraryRegistrationState::ok) {
-    keepOwnContact(libraryAccount);
+    keepOwnContact(*line);
     platform::detach(host_.pbxAddresses().resolve(line->account.id, line->account, 0));
   }
   registrations_.report(line->account.id, static_cast<LibraryRegistrationState>(state), [&] {
@@ -306,7 +306,7 @@ void EngineLineRegistry::onRegistrationChanged(LinphoneAccount* libraryAccount, 
   });
 }
 
-void EngineLineRegistry::keepOwnContact(LinphoneAccount* libraryAccount) const {
+void EngineLineRegistry::keepOwnContact(const Line& line) const {
   // Each answered REGISTER (the first and every refresh) makes the library
   // take the Contact the registrar sent back as the line's contact, and every
   // INVITE, answer and REFER of the line's dialogs then carries it whole, with
@@ -316,9 +316,32 @@ void EngineLineRegistry::keepOwnContact(LinphoneAccount* libraryAccount) const {
   // sends back as it was registered. So the header's parameters go and the
   // URI stays; the library reads this address for each new dialog.
   const LinphoneBindings& lp = host_.lp();
-  LinphoneAddress* contact = lp.linphone_account_get_contact_address(libraryAccount);
+  LinphoneAddress* contact = lp.linphone_account_get_contact_address(line.libraryAccount);
   if (!contact) return;
   lp.linphone_address_set_params(contact, "");
+
+  // A resume is the exception: liblinphone 5.1 builds its re-INVITE's Contact
+  // from the registration's own copy (the REGISTER operation's, which the
+  // answer has just set to the registrar's header whole), not from the
+  // account's address. That copy gets the same URI. Reached through internals
+  // the library exports without declaring them; without them the resume
+  // alone keeps the registrar's parameters.
+  if (!lp.linphone_proxy_config_get_op || !lp.sal_address_new || !lp.sal_address_unref ||
+      !lp.sal_op_set_contact_address) {
+    return;
+  }
+  ScratchStrings text;
+  LinphoneProxyConfig* proxy =
+      lp.linphone_core_get_proxy_config_by_idkey(host_.core(), text(line.account.id));
+  void* registration = proxy ? lp.linphone_proxy_config_get_op(proxy) : nullptr;
+  if (!registration) return;
+  const std::optional<std::string> uri =
+      lp.takeString(lp.linphone_address_as_string_uri_only(contact));
+  if (!uri) return;
+  void* own = lp.sal_address_new(uri->c_str());
+  if (!own) return;
+  lp.sal_op_set_contact_address(registration, own);  // keeps a copy
+  lp.sal_address_unref(own);
 }
 
 std::optional<int> EngineLineRegistry::protocolCode(const Line& line) const {

@@ -82,7 +82,7 @@ class EngineLineRegistry {
  private:
   // Leaves the line's own URI alone in the Contact its dialogs carry (see
   // the .cpp).
-  void keepOwnContact(LinphoneAccount* libraryAccount) const;
+  void keepOwnContact(const Line& line) const;
   // Takes a line out of the library; with sendUnregister, a registered line is
   // un-registered first, and a line whose REGISTER is still unanswered waits
   // for that answer (at most the un-registration time) and is un-registered

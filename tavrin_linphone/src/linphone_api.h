@@ -3,6 +3,7 @@
 // for their types: every bound function is declared as decltype(&linphone_…)
 // from them. Private to tavrin_linphone: nothing outside this folder includes it.
 #include <bctoolbox/list.h>
+#include <bctoolbox/logging.h>
 #include <bctoolbox/port.h>
 #include <linphone/api/c-recorder-params.h>
 #include <linphone/api/c-recorder.h>

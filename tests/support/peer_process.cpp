@@ -170,7 +170,8 @@ Sipp::Sipp(SippOptions options) : port_(options.localPort ? options.localPort : 
   process_ = std::make_unique<PeerProcess>(std::move(argv), dir_.path(), "sipp.out");
 }
 
-Kamailio::Kamailio(std::string password) : port_(freePort()) {
+Kamailio::Kamailio(std::string password, std::vector<std::string> defines)
+    : port_(freePort()) {
   const std::string listenUdp = "udp:127.0.0.1:" + std::to_string(port_);
   const std::string listenTcp = "tcp:127.0.0.1:" + std::to_string(port_);
   std::vector<std::string> argv = {"kamailio",
@@ -196,6 +197,10 @@ Kamailio::Kamailio(std::string password) : port_(freePort()) {
                                    "TEST_PASSWORD=\"" + password + "\"",
                                    "-A",
                                    "CTL_SOCKET=\"unix:" + dir_.file("kamailio_ctl") + "\""};
+  for (std::string& define : defines) {
+    argv.push_back("-A");
+    argv.push_back(std::move(define));
+  }
   process_ = std::make_unique<PeerProcess>(std::move(argv), dir_.path(), "kamailio.out");
 }
 

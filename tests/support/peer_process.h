@@ -103,10 +103,11 @@ class Sipp {
 };
 
 // kamailio as registrar and proxy on 127.0.0.1 (UDP and TCP on one port); every
-// user registers with the same password.
+// user registers with the same password. Defines ("NAME" or "NAME=value", each
+// given with -A) switch on what tests/peers/kamailio.cfg keeps behind them.
 class Kamailio {
  public:
-  explicit Kamailio(std::string password = "secreto");
+  explicit Kamailio(std::string password = "secreto", std::vector<std::string> defines = {});
   int port() const { return port_; }
   PeerProcess& process() { return *process_; }
   // Waits until it answers on its port.

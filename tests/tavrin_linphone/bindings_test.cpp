@@ -51,6 +51,8 @@ TEST(Bindings, WithoutABctoolboxFileItsFunctionsComeFromLiblinphone) {
   EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_free), symbol(o.linphone, "bctbx_free"));
   EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_list_free_with_data),
             symbol(o.linphone, "bctbx_list_free_with_data"));
+  EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_remove_log_handler),
+            symbol(o.linphone, "bctbx_remove_log_handler"));
   EXPECT_EQ(reinterpret_cast<void*>(lp.linphone_core_iterate),
             symbol(o.linphone, "linphone_core_iterate"));
   EXPECT_EQ(reinterpret_cast<void*>(lp.linphone_audio_device_unref),
@@ -61,13 +63,20 @@ TEST(Bindings, WithoutABctoolboxFileItsFunctionsComeFromLiblinphone) {
   EXPECT_NE(lp.linphone_core_enable_call_tone_indications, nullptr);
 }
 
-TEST(Bindings, ABctoolboxFileIsPreferredForItsTwoFunctions) {
+TEST(Bindings, ABctoolboxFileIsPreferredForItsFunctions) {
   const Opened o = openStub("split");
   ASSERT_NE(o.bctoolbox, nullptr);
   const LinphoneBindings lp(o.linphone, o.bctoolbox);
   EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_free), symbol(o.bctoolbox, "bctbx_free"));
   EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_list_free_with_data),
             symbol(o.bctoolbox, "bctbx_list_free_with_data"));
+  EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_get_log_handlers),
+            symbol(o.bctoolbox, "bctbx_get_log_handlers"));
+  EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_log_handler_get_user_data),
+            symbol(o.bctoolbox, "bctbx_log_handler_get_user_data"));
+  EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_remove_log_handler),
+            symbol(o.bctoolbox, "bctbx_remove_log_handler"));
+  EXPECT_EQ(reinterpret_cast<void*>(lp.bctbx_logv_out), symbol(o.bctoolbox, "bctbx_logv_out"));
   // The optional functions are simply absent, as on liblinphone 5.1.
   EXPECT_EQ(lp.linphone_call_params_set_account, nullptr);
   EXPECT_EQ(lp.linphone_call_params_get_account, nullptr);
@@ -75,6 +84,9 @@ TEST(Bindings, ABctoolboxFileIsPreferredForItsTwoFunctions) {
   EXPECT_EQ(lp.linphone_call_params_set_input_audio_device, nullptr);
   EXPECT_EQ(lp.linphone_call_params_set_output_audio_device, nullptr);
   EXPECT_EQ(lp.linphone_core_enable_call_tone_indications, nullptr);
+  // So are the library's internals, which no stand-in has.
+  EXPECT_EQ(lp.linphone_proxy_config_get_op, nullptr);
+  EXPECT_EQ(lp.sal_op_set_contact_address, nullptr);
 }
 
 TEST(Bindings, AMissingRequiredFunctionFailsNamingIt) {

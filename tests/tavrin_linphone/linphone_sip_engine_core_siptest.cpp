@@ -3,7 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +57,68 @@ std::string viaPort(const std::string& request) {
   const std::size_t colon = via.find(':');
   const std::size_t end = via.find(';', colon);
   return colon == std::string::npos ? "" : via.substr(colon + 1, end - colon - 1);
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The process's standard output and standard error, both sent into one file
+// while it lives (the terminal or journal an operator's program writes to).
+class CapturedOutput {
+ public:
+  explicit CapturedOutput(std::string path) : path_(std::move(path)) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    savedOut_ = ::dup(STDOUT_FILENO);
+    savedErr_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~CapturedOutput() { restore(); }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+  // Puts both back and gives what was written meanwhile.
+  std::string release() {
+    restore();
+    return fileText(path_);
+  }
+
+ private:
+  void restore() {
+    if (savedOut_ < 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut_, STDOUT_FILENO);
+    ::dup2(savedErr_, STDERR_FILENO);
+    ::close(savedOut_);
+    ::close(savedErr_);
+    savedOut_ = savedErr_ = -1;
+  }
+
+  std::string path_;
+  int savedOut_ = -1;
+  int savedErr_ = -1;
+};
+
+// The lines of a text written in the libraries' log format:
+// "2026-12-17 11:53:37:399 belle-sip-message-…".
+std::vector<std::string> libraryLines(const std::string& text) {
+  static const std::regex libraryLine(
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} [a-z0-9-]+-(debug|trace|message|warning|error|fatal)-)");
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (std::regex_search(line, libraryLine)) out.push_back(line);
+  }
+  return out;
 }
 
 struct RegisteredCallLog {
@@ -128,6 +197,31 @@ TEST(EngineCore, TheFirstRegisterCreatesTheDirectoriesAndTheLibraryWritesInsideT
     EXPECT_EQ(entry.path().filename().string().find("linphone"), std::string::npos) << path;
   }
   awaitTask(engine->dispose());
+}
+
+TEST(EngineCore, TheLibrarysLogGoesToItsFileAloneNotToTheProgramsOutput) {
+  EngineSandbox sandbox;
+  Sipp registrar(registrarOptions());
+  std::string printed;
+  {
+    CapturedOutput output(sandbox.root() + "/salida.txt");
+    // Two cores one after the other: the second must not bring the
+    // library's console output back.
+    for (int round = 0; round < 2; ++round) {
+      auto engine = sandbox.engine();
+      awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
+      awaitTask(engine->dispose());
+    }
+    printed = output.release();
+  }
+
+  const std::vector<std::string> leaked = libraryLines(printed);
+  EXPECT_EQ(leaked.size(), 0u) << "first: " << (leaked.empty() ? "" : leaked.front());
+  // Nor any SIP message (the library prints them whole, digests included).
+  EXPECT_EQ(printed.find("REGISTER sip:"), std::string::npos) << printed.substr(0, 600);
+  const std::string log = fileText(sandbox.logDir() + "/linphone.log");
+  EXPECT_GE(libraryLines(log).size(), 10u);
+  EXPECT_THAT(log, ::testing::HasSubstr("REGISTER sip:127.0.0.1"));
 }
 
 TEST(EngineCore, TwoOperationsInARowShareOneCore) {

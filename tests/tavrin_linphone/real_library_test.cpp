@@ -41,8 +41,8 @@ TEST(RealLiblinphone, EveryEntryResolvesThroughTheBundle) {
   ASSERT_NE(bctoolbox, nullptr);
 
   const LinphoneBindings lp(linphone, bctoolbox);  // throws at the first missing function
-  EXPECT_EQ(kRequiredLinphoneFunctions, 171);
-  EXPECT_EQ(kOptionalLinphoneFunctions, 6);
+  EXPECT_EQ(kRequiredLinphoneFunctions, 175);
+  EXPECT_EQ(kOptionalLinphoneFunctions, 10);
 
   const std::string version = readCString(lp.linphone_core_get_version()).value_or("");
   RecordProperty("liblinphone", version);
@@ -54,6 +54,11 @@ TEST(RealLiblinphone, EveryEntryResolvesThroughTheBundle) {
     EXPECT_EQ(lp.linphone_call_get_request_address, nullptr);
     EXPECT_EQ(lp.linphone_call_params_set_input_audio_device, nullptr);
     EXPECT_EQ(lp.linphone_call_params_set_output_audio_device, nullptr);
+    // What it exports without declaring it, for the registration's Contact.
+    EXPECT_NE(lp.linphone_proxy_config_get_op, nullptr);
+    EXPECT_NE(lp.sal_address_new, nullptr);
+    EXPECT_NE(lp.sal_address_unref, nullptr);
+    EXPECT_NE(lp.sal_op_set_contact_address, nullptr);
   }
 }
 

@@ -491,6 +491,57 @@ TEST_F(CallDeskTest, TheOperatorPicksALineDialsANumberAndCalls) {
   EXPECT_NE(named("Llamar con Beta · llamando"), nullptr);
 }
 
+// While a call is being placed the dialer's chip names its line in full at
+// the operator's sizes: a long label goes on to a second line inside the
+// dialer's column; it is never cut and never widens the column.
+TEST_F(CallDeskTest, TheChipOfALineBeingDialledShowsItsWholeLabel) {
+  auto imported = container->notifier(accountsProvider)
+                      .import({lineModel("c", {.label = "Recepción del primer piso"})}, {}, false);
+  ASSERT_TRUE(awaitTask(imported).isSuccess());
+  engine->setRegistration("c", RegistrationState::registered());
+  settleApp();
+  struct Case {
+    const char* line;
+    std::string chip;
+  } cases[] = {
+      {"a", "Llamar con Alfa (por defecto) · llamando"},
+      {"c", "Llamar con Recepción del primer piso · llamando"},
+  };
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    for (const Case& c : cases) {
+      const std::string size = std::to_string(w) + "x" + std::to_string(h);
+      SCOPED_TRACE(c.chip + " at " + size);
+      container->notifier(dialLineIdProvider).set(std::optional<std::string>(c.line));
+      showShell(w, h);
+      auto* dialer = findFirst<DialerScreen>(root());
+      ASSERT_NE(dialer, nullptr);
+      const int padWidth = dialer->dialpad().get_allocated_width();
+      auto placed = container->notifier(sipControllerProvider).call("201", c.line);
+      ASSERT_TRUE(awaitTask(placed).isSuccess());
+      settle();
+
+      Gtk::Widget* chip = named(c.chip);
+      ASSERT_NE(chip, nullptr);
+      Gtk::Label* label = findLabel(*chip, c.chip);
+      ASSERT_NE(label, nullptr);
+      EXPECT_FALSE(label->get_layout()->is_ellipsized());
+      int textWidth = 0, textHeight = 0;
+      label->get_layout()->get_pixel_size(textWidth, textHeight);
+      EXPECT_LE(textWidth, label->get_allocated_width());
+      EXPECT_LE(textHeight, label->get_allocated_height());
+      EXPECT_LE(chip->get_allocated_width(), padWidth + 2);
+      EXPECT_EQ(dialer->dialpad().get_allocated_width(), padWidth) << "the column widened";
+      writePng(root(), std::string("desk-dialer-chip-dialling-") + c.line + "-" + size);
+
+      engine->endCall(placed.result().valueOrNull()->id);
+      settle();
+      shell.reset();
+      window.reset();
+      settleApp();
+    }
+  }
+}
+
 TEST_F(CallDeskTest, ADiallingLineIsDisabledInThePicker) {
   showShell(1280, 720);
   auto placed = container->notifier(sipControllerProvider).call("202", "b");

@@ -281,6 +281,11 @@ class EngineCalls : public ::testing::Test {
  protected:
   static constexpr const char* kPassword = "secreto";
 
+  EngineCalls() = default;
+  // With a kamailio started with these defines of its configuration.
+  explicit EngineCalls(std::vector<std::string> kamailioDefines)
+      : kamailio(kPassword, std::move(kamailioDefines)) {}
+
   void SetUp() override { ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output(); }
   void TearDown() override {
     for (const auto& e : engines_) awaitTask(e->dispose());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -618,5 +619,130 @@ TEST_F(IncomingCalls, RingsTheCallersRingtoneElseTheLinesElseTheDefault) {
     EXPECT_EQ(getRing(engine->nativeCore()), c.rings);
     awaitTask(api.hangup(id));
     EXPECT_TRUE(finished(caller));
+  }
+}
+
+// ---------------------------------------------------------------- a refreshed registration
+
+namespace {
+
+// A line at a kamailio that grants 2 seconds (the library refreshes the
+// registration all through a call) and keeps each binding's source address,
+// so that its answer to every REGISTER carries the bookkeeping of the binding
+// on the Contact (";expires=2;received=...").
+class CallsOnARefreshedLine : public EngineCalls {
+ protected:
+  CallsOnARefreshedLine() : EngineCalls({"REGISTRATION_EXPIRES=2", "NAT_BINDINGS"}) {}
+
+  void SetUp() override {
+    EngineCalls::SetUp();
+    registerLine(*engine, lineAt("ana", "ana"));
+  }
+
+  // The CSeq of the REGISTER that kamailio last saved for ana, or -1.
+  int savedCseq() {
+    const std::string dump = kamailio.rpc("ul.dump");
+    static const std::regex cseq(R"(CSeq:\s*(\d+))");
+    std::smatch m;
+    return std::regex_search(dump, m, cseq) ? std::stoi(m[1].str()) : -1;
+  }
+
+  // Runs the loop until the library has read kamailio's answer to one more
+  // REGISTER than it had when called. The library sends a refresh only once
+  // the one before was answered, so two more saved refreshes than now say so.
+  ::testing::AssertionResult refreshed() {
+    const int now = savedCseq();
+    int saves = 0;
+    int last = now;
+    if (runUntil(
+            [&] {
+              const int seen = savedCseq();
+              if (seen != last) ++saves;
+              last = seen;
+              return saves >= 2;
+            },
+            10000)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no refresh\n" << kamailio.rpc("ul.dump");
+  }
+
+  // Holds the connected call and takes it off hold, with a refresh answered
+  // before each; settled(n) tells when the peer has the ACKs of a dialog that
+  // has had n INVITEs.
+  void holdAndResumeAcrossRefreshes(const std::string& id, const Sipp& peer,
+                                    const std::function<bool(std::size_t)>& settled) {
+    ASSERT_TRUE(refreshed());
+    awaitTask(api.setHold(id, true));
+    ASSERT_TRUE(calls.waitFor(id, CallState::held)) << call_test::sippReport(peer);
+    ASSERT_TRUE(settled(2)) << call_test::sippReport(peer);
+    ASSERT_TRUE(refreshed());
+    awaitTask(api.setHold(id, false));
+    ASSERT_TRUE(calls.waitFor(id, CallState::connected)) << call_test::sippReport(peer);
+    ASSERT_TRUE(settled(3)) << call_test::sippReport(peer);
+  }
+
+  // Every message the peer got from the engine that carries a Contact, by
+  // its first line and CSeq.
+  static std::vector<std::pair<std::string, std::string>> contactsSentTo(const Sipp& peer) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& m : engine_test::receivedMessages(peer)) {
+      const std::string contact = header(m, "Contact");
+      if (contact.empty()) continue;
+      const std::size_t first = m.find_first_not_of("\r\n ");
+      out.emplace_back(m.substr(first, m.find_first_of("\r\n", first) - first) + " (CSeq " +
+                           header(m, "CSeq") + ")",
+                       contact);
+    }
+    return out;
+  }
+
+  std::shared_ptr<LinphoneSipEngine> engine = newEngine();
+  SipEngine& api = *engine;
+  CallLog calls{*engine};
+};
+
+}  // namespace
+
+TEST_F(CallsOnARefreshedLine, EveryContactOfAHeldAndResumedCallIsTheLinesOwnUri) {
+  // The registrar does answer with the binding's parameters.
+  ASSERT_THAT(kamailio.rpc("ul.dump"), ::testing::HasSubstr("Received: sip:127.0.0.1"));
+  {
+    SCOPED_TRACE("placed by the line: its INVITE and both re-INVITEs");
+    Sipp bob(sippPeer("uas_hold.xml", {{"rtp_port", std::to_string(testing_support::freePort())}}));
+    const SipCall placed =
+        awaitTask(api.call("sip:bob@127.0.0.1:" + std::to_string(bob.port()), "ana"));
+    ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
+    ASSERT_TRUE(acknowledged(bob));
+    holdAndResumeAcrossRefreshes(placed.id, bob, [&](std::size_t acks) {
+      return static_cast<bool>(acknowledged(bob, acks));
+    });
+    awaitTask(api.hangup(placed.id));
+    EXPECT_TRUE(finished(bob));
+
+    EXPECT_EQ(receivedRequests(bob, "INVITE").size(), 3u);
+    for (const auto& [message, contact] : contactsSentTo(bob)) {
+      EXPECT_TRUE(isLinesOwnContact(contact, "ana", "ana")) << message;
+    }
+  }
+  {
+    SCOPED_TRACE("answered by the line: its answer and both re-INVITEs");
+    Sipp caller(callerThroughKamailio("uac_call_held_resumed_waits_bye.xml", "ana"));
+    const std::string id = calls.waitForCall(1);
+    ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
+    awaitTask(api.answer(id));
+    ASSERT_TRUE(calls.waitFor(id, CallState::connected)) << call_test::sippReport(caller);
+    // The caller gets the engine's ACKs of its answers to the re-INVITEs
+    // only (its own ACK of the answer went to the engine).
+    holdAndResumeAcrossRefreshes(id, caller, [&](std::size_t acks) {
+      return static_cast<bool>(acknowledged(caller, acks - 1));
+    });
+    awaitTask(api.hangup(id));
+    EXPECT_TRUE(finished(caller));
+
+    EXPECT_EQ(receivedRequests(caller, "INVITE").size(), 2u);
+    for (const auto& [message, contact] : contactsSentTo(caller)) {
+      EXPECT_TRUE(isLinesOwnContact(contact, "ana", "ana")) << message;
+    }
   }
 }

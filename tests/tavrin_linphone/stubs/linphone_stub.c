@@ -38,7 +38,9 @@
 #define TAVRIN_LP_OPTIONAL(name, result, params)
 #endif
 
-/* The bctoolbox pair is written by hand below. */
+/* bctoolbox's functions are written below: the list pair by hand. */
+/* The library's internals: none of the stand-ins has them. */
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params)
 #define TAVRIN_LP_BCTBX(name)
 
 #include "tavrin_linphone/src/linphone_functions.inc"
@@ -67,4 +69,8 @@ struct stub_list* bctbx_list_free_with_data(struct stub_list* list, void (*relea
 }
 
 void bctbx_free(void* p) { free(p); }
+STUB(bctbx_get_log_handlers)
+STUB(bctbx_log_handler_get_user_data)
+STUB(bctbx_remove_log_handler)
+STUB(bctbx_logv_out)
 #endif

@@ -58,8 +58,11 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   column_.set_hexpand(true);
   pack_start(column_, true, true);
 
-  // The line chip, or the hint that there is no line.
-  chipLabel_.set_ellipsize(Pango::ELLIPSIZE_END);
+  // The line chip, or the hint that there is no line. Its label is never cut:
+  // a long line title with " (por defecto) · llamando" goes on a second line.
+  chipLabel_.set_line_wrap(true);
+  chipLabel_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  chipLabel_.set_justify(Gtk::JUSTIFY_CENTER);
   chipIcon_.setSize(18);
   chipDrop_.setIcon(DeskIcons::dropDown);
   chipDrop_.setSize(18);
@@ -68,7 +71,8 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   chipBox_.pack_start(chipDrop_, false, false);
   chip_.add(chipBox_);
   chip_.set_focus_on_click(false);
-  chip_.set_halign(Gtk::ALIGN_CENTER);
+  chipWidth_.set_halign(Gtk::ALIGN_CENTER);
+  chipWidth_.add(chip_);
   chip_.get_style_context()->add_class("tavrin-chip");
   chip_.get_style_context()->add_class("tavrin-dialer-chip");
   chip_.signal_clicked().connect([this] {
@@ -77,7 +81,7 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   noLine_.set_text("No hay ninguna línea registrada");
   noLine_.get_style_context()->add_class("dim-label");
   noLine_.get_style_context()->add_class("tavrin-dialer-hint");
-  column_.pack_start(chip_, false, false);
+  column_.pack_start(chipWidth_, false, false);
   column_.pack_start(noLine_, false, false);
 
   // The number, in a card.
@@ -175,7 +179,7 @@ DialerScreen::DialerScreen(platform::state::Container& container)
   layout(1.0);
   show_all_children();
   // Shown or hidden by the view, whatever shows the screen.
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&chip_, &noLine_, &chipDrop_}) {
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&chipWidth_, &noLine_, &chipDrop_}) {
     w->set_no_show_all(true);
   }
   scope_.watch(sipControllerProvider, [this](const SipState&) { refresh(); });
@@ -199,7 +203,7 @@ void DialerScreen::refresh() {
 void DialerScreen::show(const DialerView& v) {
   view_ = v;
   const bool hasLine = v.line.has_value();
-  chip_.set_visible(hasLine);
+  chipWidth_.set_visible(hasLine);
   noLine_.set_visible(!hasLine);
   chipLabel_.set_text(v.chipText);
   chipIcon_.setIcon(v.lineIsDefault ? DeskIcons::defaultLine : DeskIcons::line);
@@ -222,6 +226,7 @@ void DialerScreen::setContentScale(double factor) {
 void DialerScreen::layout(double s) {
   auto r = [s](double v) { return static_cast<int>(std::lround(v * s)); };
   column_.set_size_request(r(328), -1);
+  chipWidth_.setMaxWidth(r(328));
   column_.set_spacing(r(14));
   column_.set_margin_top(r(16));
   column_.set_margin_bottom(r(16));

@@ -17,6 +17,7 @@
 #include "src/features/dialer/presentation/dialer_view.h"
 #include "src/features/dialer/presentation/held_keys.h"
 #include "src/features/dialer/widgets/dialpad.h"
+#include "velkira/src/ui/widgets/velkira_constrained_bin.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/workspace/velkira_overflow_container.h"
@@ -62,6 +63,9 @@ class DialerScreen : public Gtk::Box, public VelkiraScalable {
   bool filtering_ = false;
   HeldKeys held_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  // Holds the chip to the column's width, so a long label wraps instead of
+  // widening the column or being cut.
+  VelkiraConstrainedBin chipWidth_;
   Gtk::Button chip_;
   Gtk::Box chipBox_{Gtk::ORIENTATION_HORIZONTAL, 6};
   VelkiraIconView chipIcon_;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_render.h"
+#include "tests/support/ui/ui_window.h"
 #include "velkira/src/ui/theme/velkira_theme.h"
 #include "velkira/src/ui/theme/velkira_theme_css.h"
 #include "velkira/src/ui/theme/velkira_theme_provider.h"
@@ -140,6 +142,52 @@ TEST_F(ThemeCssTest, NamedColoursCarryTheThemeForTheShellsStylesheets) {
   probe.get_style_context()->add_provider(shell, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   probe.get_style_context()->add_class("probe");
   EXPECT_EQ(widgetPixelAt(probe, 40, 40, 20, 20), *theme.appBar.backgroundColor);
+}
+
+// A drop-down list stands among the text inputs of a form ("Transporte",
+// "Perfil de audio", "Timbre"): it is drawn as one of them, not as the
+// toolkit's grey raised button, and its list opens on the menu colour.
+TEST_F(ThemeCssTest, ADropDownListIsAFlatFieldLikeATextInput) {
+  VelkiraMaterialTheme theme = glacier();
+  ASSERT_TRUE(VelkiraThemeProvider::apply(theme, 1.0));
+  Gtk::Entry entry;
+  Gtk::ComboBoxText combo;
+  combo.append("UDP");
+  combo.set_active(0);
+  // Inside, clear of the text and the arrow; the outline at the top; the
+  // lower half, where the toolkit's button darkens.
+  for (const auto& [x, y] : {std::pair{120, 20}, std::pair{120, 0}, std::pair{120, 33}}) {
+    EXPECT_EQ(widgetPixelAt(combo, 240, 40, x, y), widgetPixelAt(entry, 240, 40, x, y))
+        << x << "," << y;
+  }
+  EXPECT_EQ(widgetPixelAt(combo, 240, 40, 120, 20), theme.colorScheme.surfaceContainerLowest);
+
+  testing_support::UiWindow window(400, 300);
+  Gtk::ComboBoxText open;
+  for (const char* item : {"UDP", "TCP", "TLS"}) open.append(item);
+  open.set_active(0);
+  open.set_halign(Gtk::ALIGN_CENTER);
+  open.set_valign(Gtk::ALIGN_CENTER);
+  window.show(open);
+  open.popup();
+  Gtk::Menu* menu = nullptr;
+  testing_support::runUntil([&] {
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (w->get_window_type() != Gtk::WINDOW_POPUP || !w->get_mapped()) continue;
+      if (auto* m = dynamic_cast<Gtk::Menu*>(w->get_child())) menu = m;
+    }
+    return menu != nullptr;
+  });
+  ASSERT_NE(menu, nullptr) << "the list did not open";
+  testing_support::runFor(100);
+  const auto shot = testing_support::render(*menu);
+  shot->write_to_png(testing_support::artifactPath("dropdown-list-open.png"));
+  // Beside the items' text, at the menu's right edge.
+  EXPECT_EQ(testing_support::pixelAt(shot, menu->get_allocated_width() - 6,
+                                     menu->get_allocated_height() / 2),
+            theme.colorScheme.surfaceContainer);
+  open.popdown();
+  testing_support::runFor(50);
 }
 
 }  // namespace

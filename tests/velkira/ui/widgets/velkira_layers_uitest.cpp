@@ -7,6 +7,7 @@
 #include <gtkmm.h>
 
 #include "platform/async/manual_clock.h"
+#include "tests/support/run_loop.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
@@ -107,6 +108,60 @@ TEST_F(LayersTest, AToastTakesNoClickOutsideItsBar) {
   EXPECT_EQ(clicks, 11) << "a click outside the toast's bar went to the toast";
   click(bar);
   EXPECT_EQ(clicks, 11) << "the toast's own bar takes its click";
+}
+
+// A toast on its way out (and in) never lets what stands behind it show
+// through its bar: at every frame, the middle of the bar's place is either
+// the toast's colour or what is behind it, never a blend of the two.
+TEST_F(LayersTest, ALeavingToastStaysOpaqueAtEveryFrame) {
+  auto& [window, host, content, button] = *scene_;
+  Gtk::DrawingArea behind;  // dark, under the toast's place
+  behind.set_size_request(-1, 200);
+  behind.signal_draw().connect([](const Cairo::RefPtr<Cairo::Context>& cr) {
+    cr->set_source_rgb(0, 0, 0);
+    cr->paint();
+    return true;
+  });
+  content.pack_end(behind, false, false);
+  content.show_all();
+  window.settle();
+  // The ui tests run without animations; this one is about an animation.
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+
+  VelkiraToastView& toast = host.toastView();
+  VelkiraToast::show(button, "Un mensaje");
+  ASSERT_TRUE(runUntil([&] {
+    window.settle();
+    return toast.bar().get_allocated_height() > 1 &&
+           toast.get_allocated_height() >= toast.bar().get_allocated_height();
+  }));
+  runFor(400);  // all the way in
+  window.settle();
+  int x = 0, y = 0;
+  toast.bar().translate_coordinates(window.window(), toast.bar().get_allocated_width() / 2,
+                                    toast.bar().get_allocated_height() / 2, x, y);
+  const VelkiraColor own = VelkiraColors::notificationOf(testTheme()).notificationBackground;
+  const VelkiraColor black = VelkiraColor::fromArgb(255, 0, 0, 0);
+  ASSERT_EQ(pixelAt(render(window.window()), x, y), own);
+
+  clock_->advance(3000);  // its three seconds are over: it leaves
+  int leaving = 0;
+  std::vector<VelkiraColor> blends;
+  runUntil(
+      [&] {
+        if (toast.get_reveal_child() || !toast.get_child_revealed()) return !toast.get_reveal_child();
+        ++leaving;
+        const VelkiraColor seen = pixelAt(render(window.window()), x, y);
+        if (seen != own && seen != black) blends.push_back(seen);
+        return false;
+      },
+      3000);
+  settings->property_gtk_enable_animations() = false;
+  EXPECT_GT(leaving, 0) << "no frame of the way out was seen";
+  EXPECT_TRUE(blends.empty()) << blends.size() << " blended frames, the first "
+                              << ::testing::PrintToString(blends.front());
+  EXPECT_EQ(pixelAt(render(window.window()), x, y), black);
 }
 
 TEST_F(LayersTest, ToastKindsPaintTheirNotificationColours) {

@@ -289,6 +289,40 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
                line("box-shadow", "inset 0 0 0 " + px(t.input.focusedBorderWidth - 1) + " " +
                                       color(t.input.focusedBorderColor)));
 
+  // Drop-down lists (GtkComboBox) are fields too: the same flat box as the
+  // text inputs (their white, their outline, their corners, the focus ring)
+  // instead of the toolkit's grey raised button, and a list in the theme's
+  // menu colours when it opens.
+  {
+    const std::string field = line("background-image", "none") +
+                              colorLine("background-color", s.surfaceContainerLowest) +
+                              colorLine("color", s.onSurface) + "  " + radius(t.input.shape) +
+                              "\n" +
+                              line("border", px(t.input.enabledBorderWidth) + " solid " +
+                                                 color(t.input.enabledBorderColor)) +
+                              line("box-shadow", "none") + line("text-shadow", "none");
+    css.rule("combobox button.combo", field);
+    css.rule("combobox button.combo:hover", colorLine("border-color", s.outline));
+    css.rule("combobox button.combo:focus, combobox button.combo:checked",
+             colorLine("border-color", t.input.focusedBorderColor) +
+                 line("box-shadow", "inset 0 0 0 " + px(t.input.focusedBorderWidth - 1) + " " +
+                                        color(t.input.focusedBorderColor)));
+    css.rule("combobox button.combo:disabled",
+             colorLine("background-color", s.surfaceContainerLowest) +
+                 line("color", "alpha(" + color(s.onSurface) + ", 0.38)") +
+                 line("border-color", "alpha(" + color(s.onSurface) + ", 0.12)"));
+    css.rule("combobox button.combo arrow", colorLine("color", s.onSurfaceVariant));
+    css.rule("combobox window.popup, combobox window.popup menu, combobox menu",
+             colorLine("background-color", s.surfaceContainer) + line("background-image", "none") +
+                 line("border", "none") + line("box-shadow", "none"));
+    css.rule("combobox menu menuitem", colorLine("color", s.onSurface) +
+                                           line("background-image", "none") +
+                                           line("padding", "8px 12px"));
+    css.rule("combobox menu menuitem:hover",
+             line("background-color", "alpha(" + color(s.onSurface) + ", 0.08)") +
+                 colorLine("color", s.onSurface));
+  }
+
   // Buttons.
   {
     const VelkiraTextStyle label = t.textTheme.labelLarge;

@@ -1,7 +1,9 @@
 #include "velkira/src/ui/widgets/velkira_toast_view.h"
 
 VelkiraToastView::VelkiraToastView() : bar_(Gtk::ORIENTATION_HORIZONTAL, 8), icon_({}, 20) {
-  set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
+  // It rises from its place and sinks back, opaque all the while: a fade
+  // would blend the text behind it with its own message for its duration.
+  set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
   set_transition_duration(200);
   set_valign(Gtk::ALIGN_END);
   set_halign(Gtk::ALIGN_FILL);
