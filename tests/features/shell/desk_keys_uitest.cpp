@@ -351,6 +351,27 @@ TEST_F(DeskKeysTest, EscapeNeverClosesAFormWithUnsavedChanges) {
   }
 }
 
+// A new line's audio, chosen on its form, waits for the first save too.
+TEST_F(DeskKeysTest, ANewLinesAudioChoiceIsAnUnsavedChange) {
+  MainNavigationShell& shell = open();
+  shell.goTo(AppSection::lines);
+  settle();
+  VelkiraStackablePtr form = accountEditScreen(container, std::nullopt);
+  stackOf(AppSection::lines)->push(form);
+  settle();
+  EXPECT_FALSE(form->hasUnsavedChanges());
+  auto switches = findAll<Gtk::Switch>(*dynamic_cast<Gtk::Widget*>(form.get()));
+  ASSERT_FALSE(switches.empty());
+  switches.front()->set_active(!switches.front()->get_active());
+  settle();
+  EXPECT_TRUE(form->hasUnsavedChanges());
+  talking();
+  pressKey(shell, GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(stackOf(AppSection::lines)->depth(), 2u) << "the form stays";
+  EXPECT_EQ(hangups(), 1u);
+}
+
 // A caller gives up (or Enter just answered): an Enter in the next second
 // is the operator's answer too late. It neither places the typed number nor
 // loads the last one; after that second Enter dials again.

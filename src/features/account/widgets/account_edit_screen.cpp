@@ -254,7 +254,9 @@ AccountForm AccountEditScreen::shownForm() const {
 }
 
 bool AccountEditScreen::hasUnsavedChanges() const {
-  return shownForm() != opened_;
+  // A new line's audio waits for the first save as well.
+  return shownForm() != opened_ || profile_.hasPendingChoice() || ringtone_.hasPendingChoice() ||
+         muteDefaults_.hasPendingChoice();
 }
 
 void AccountEditScreen::showErrors(const AccountFormErrors& errors) {
