@@ -66,6 +66,18 @@ std::string View::assetsPath() const {
   return project_->assetsPath();
 }
 
+bool View::on_focus(Gtk::DirectionType direction) {
+  // The view holds the keyboard focus at start (keys reach the window before
+  // the application has a control to focus), but it is no stop on Tab's
+  // way: a container that can take the focus takes it instead of moving it
+  // among the application's controls, and every Tab would end on the view.
+  if (!get_can_focus()) return Gtk::EventBox::on_focus(direction);
+  set_can_focus(false);
+  const bool moved = Gtk::EventBox::on_focus(direction);
+  set_can_focus(true);
+  return moved;
+}
+
 void View::on_realize() {
   Gtk::EventBox::on_realize();
   if (engineStarted_) return;

@@ -76,6 +76,7 @@ class View : public Gtk::EventBox, public AppHost, public PluginRegistry {
  protected:
   void on_realize() override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  bool on_focus(Gtk::DirectionType direction) override;
 
  private:
   class Registrar;

@@ -10,10 +10,19 @@
 // - On the lines board chosen with the mouse, Enter answers and Escape hangs
 //   up; the same after a held call is taken back with a click on "Retomar".
 // - Super+2 and Super+1 choose the sections; Super+Shift+H hangs up.
+// - "Nuevo contacto" and the line form are filled and saved by keys alone:
+//   type, Tab, type, Tab on to the save button, Space.
+// - With a call connected, Escape in the lines board's search clears it and
+//   the call goes on; Escape in a form with a typed name keeps the form and
+//   hangs up.
+// - An Enter half a second after a caller gave up places no call.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/e2e/x_input.h"
@@ -90,6 +99,49 @@ struct DeskKeyboard : ::testing::Test {
     }
     return ::testing::AssertionSuccess();
   }
+  // Types keys one by one (xdotool's names: "shift+a", "2").
+  bool type(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+      if (!input->press(k)) return false;
+    }
+    return true;
+  }
+  // What the named field holds ("<none>" when it is not shown).
+  std::string textOf(const std::string& name, const std::string& role = "text") {
+    auto node = program->app.findFresh(name, role);
+    return node ? node->text() : "<none>";
+  }
+  bool holdsFocus(const std::string& name, const std::string& role) {
+    auto node = program->app.findFresh(name, role);
+    return node && node->focused();
+  }
+  // Tab, one press at a time, until the named control holds the focus.
+  ::testing::AssertionResult tabOnTo(const std::string& name, const std::string& role,
+                                     int presses = 25) {
+    for (int i = 0; i < presses; ++i) {
+      input->press("Tab");
+      if (waitUntil([&] { return holdsFocus(name, role); }, 400, 40)) {
+        return ::testing::AssertionSuccess();
+      }
+    }
+    return ::testing::AssertionFailure() << "Tab never reached " << name << "\n"
+                                         << accessibleTree(program->app);
+  }
+  // A caller answered with Enter from wherever the focus is.
+  std::unique_ptr<Sipp> connectedCall() {
+    auto caller = ring("uac_call_waits_bye.xml", "llamante");
+    EXPECT_TRUE(answerWith(*caller, "Return"));
+    EXPECT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000))
+        << accessibleTree(program->app);
+    return caller;
+  }
+  bool openNewContact() {
+    if (!input->press("super+3")) return false;
+    auto add = program->app.waitFor("Agregar", "push button", 5000);
+    if (!add || !input->click(*add)) return false;
+    return waitUntil([&] { return holdsFocus("Nombre", "text"); }, 5000);
+  }
+
   ::testing::AssertionResult hungUpBy(Sipp& caller, const std::string& key) {
     input->press(key);
     if (!call_test::finished(caller)) {
@@ -203,4 +255,114 @@ TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp)
   EXPECT_EQ(invitesFromAna(kamailio), 0) << kamailio.process().output();
 }
 
+TEST_F(DeskKeyboard, ANewContactIsFilledAndSavedByKeysAlone) {
+  ASSERT_TRUE(openNewContact()) << accessibleTree(program->app);
+  ASSERT_TRUE(type({"shift+a", "n", "a"}));
+  input->press("Tab");
+  ASSERT_TRUE(waitUntil([&] { return holdsFocus("Número", "text"); }, 5000))
+      << "Tab from the name goes on to the number\n"
+      << accessibleTree(program->app);
+  ASSERT_TRUE(type({"2", "0", "0", "2"}));
+  ASSERT_TRUE(tabOnTo("Guardar", "push button"));
+  input->press("space");
+  ASSERT_TRUE(waitUntil([&] { return !program->app.findFresh("Nombre", "text"); }, 10000))
+      << "the saved form closes\n"
+      << accessibleTree(program->app);
+  EXPECT_TRUE(program->app.waitFor("Ana", "", 5000)) << accessibleTree(program->app);
+  EXPECT_TRUE(program->app.findFresh("2002")) << accessibleTree(program->app);
+}
+
+TEST_F(DeskKeyboard, ANewLineIsFilledAndSavedByKeysAlone) {
+  auto lines = program->app.waitFor("Líneas", "push button", 5000);
+  ASSERT_TRUE(lines && input->click(*lines)) << accessibleTree(program->app);
+  auto add = program->app.waitFor("Línea", "push button", 5000);
+  ASSERT_TRUE(add && input->click(*add)) << accessibleTree(program->app);
+  ASSERT_TRUE(program->app.waitFor("Nueva cuenta", "", 5000)) << accessibleTree(program->app);
+  ASSERT_TRUE(tabOnTo("Interno", "text", 40));
+  ASSERT_TRUE(type({"2", "0", "0", "2"}));
+  input->press("Tab");
+  ASSERT_TRUE(waitUntil([&] { return holdsFocus("Contraseña SIP", "password text"); }, 5000))
+      << accessibleTree(program->app);
+  ASSERT_TRUE(type({"s", "e", "c", "r", "e", "t", "o"}));
+  ASSERT_TRUE(tabOnTo("Guardar y registrar", "push button"));
+  input->press("space");
+  ASSERT_TRUE(waitUntil(
+      [&] { return kamailio.rpc("ul.dump").find("2002") != std::string::npos; }, 20000, 200))
+      << "the new line registers\n"
+      << kamailio.rpc("ul.dump") << program->process->output();
+  EXPECT_TRUE(waitUntil([&] { return !program->app.findFresh("Nueva cuenta"); }, 10000))
+      << accessibleTree(program->app);
+}
+
+TEST_F(DeskKeyboard, EscapeInTheLinesSearchClearsItAndTheCallGoesOn) {
+  auto lines = program->app.waitFor("Líneas", "push button", 5000);
+  ASSERT_TRUE(lines && input->click(*lines)) << accessibleTree(program->app);
+  const std::string hint = "Buscar por nombre, interno, central o etiqueta";
+  // On a window of a tablet's size the search folds behind a toggle.
+  if (auto fold = program->app.waitFor("Buscar y filtrar", "push button", 3000)) {
+    ASSERT_TRUE(input->click(*fold));
+  }
+  auto search = program->app.waitFor(hint, "text", 5000);
+  ASSERT_TRUE(search) << accessibleTree(program->app);
+  auto caller = connectedCall();
+  ASSERT_TRUE(input->click(*search));
+  ASSERT_TRUE(waitUntil([&] { return holdsFocus(hint, "text"); }, 5000));
+  ASSERT_TRUE(type({"b", "e", "n", "c", "h"}));
+  ASSERT_TRUE(waitUntil([&] { return textOf(hint) == "bench"; },
+                        5000));
+  input->press("Escape");
+  ASSERT_TRUE(
+      waitUntil([&] { return textOf(hint).empty(); }, 5000))
+      << "Escape clears the search";
+  // The call goes on: no BYE, the card still there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(engine_test::receivedRequests(*caller, "BYE").empty()) << sippReport(*caller);
+  EXPECT_TRUE(program->app.findFresh("Colgar", "toggle button")) << accessibleTree(program->app);
+  // In the empty search Escape goes on to the hang-up.
+  EXPECT_TRUE(hungUpBy(*caller, "Escape"));
+}
+
+TEST_F(DeskKeyboard, EscapeInAFormWithATypedNameKeepsItAndHangsUp) {
+  auto caller = connectedCall();
+  ASSERT_TRUE(openNewContact()) << accessibleTree(program->app);
+  ASSERT_TRUE(type({"shift+a", "n", "a"}));
+  ASSERT_TRUE(waitUntil([&] { return textOf("Nombre") == "Ana"; },
+                        5000));
+  EXPECT_TRUE(hungUpBy(*caller, "Escape"));
+  auto name = program->app.findFresh("Nombre", "text");
+  ASSERT_TRUE(name) << "the form stays\n" << accessibleTree(program->app);
+  EXPECT_EQ(name->text(), "Ana");
+  EXPECT_TRUE(program->app.findFresh("Nuevo contacto")) << accessibleTree(program->app);
+}
+
+TEST_F(DeskKeyboard, AnEnterHalfASecondAfterACallerGaveUpPlacesNoCall) {
+  ASSERT_TRUE(waitUntil([&] { return holdsFocus("Número", "text"); }, 10000))
+      << accessibleTree(program->app);
+  ASSERT_TRUE(type({"2", "0", "0", "1"}));
+  ASSERT_TRUE(program->app.waitFor("Agregar 2001 a la agenda", "push button", 5000))
+      << accessibleTree(program->app);
+  // It rings for a second and a half, then the caller gives up.
+  Sipp caller(sippPeer("uac_call_cancels.xml",
+                       {{"ruri", "sip:ana@" + at}, {"to_uri", "sip:ana@127.0.0.1"},
+                        {"caller", "llamante"}},
+                       at, {"-d", "1500"}));
+  ASSERT_TRUE(program->app.waitFor("Atender", "push button", 15000)) << sippReport(caller);
+  // The program has let the call go once it answers the CANCEL.
+  ASSERT_TRUE(waitUntil([&] { return deskGot(caller, "SIP/2.0 487"); }, 15000, 10))
+      << sippReport(caller);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  input->press("Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(invitesFromAna(kamailio), 0) << kamailio.process().output();
+  EXPECT_TRUE(program->app.findFresh("Agregar 2001 a la agenda", "push button"))
+      << "the typed number stays\n"
+      << accessibleTree(program->app);
+  EXPECT_TRUE(call_test::finished(caller));
+  // A second later Enter is the dialer's again: it calls the number.
+  input->press("Return");
+  EXPECT_TRUE(waitUntil([&] { return invitesFromAna(kamailio) == 1; }, 10000))
+      << kamailio.process().output();
+}
+
 }  // namespace
+

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/async/manual_clock.h"
 #include "tests/support/test_lines.h"
 
 namespace tavrin {
@@ -310,6 +311,53 @@ TEST(ShellShortcuts, HangUpChoosesConnectedThenOutgoingThenRingingThenHeld) {
   // Enter answers no ringing call that is not the operator's.
   const SipState alone = stateWith({call("d", "a", CallState::incoming, in)});
   EXPECT_FALSE(shellShortcutFor({0xff0d}, {}, alone, {"d"}));
+}
+
+// An answer key is late within the second after the last ringing call
+// stopped ringing: never while one rings, never before any rang, not with
+// modifiers, not for other keys, and not with the answer keys switched off.
+TEST(LateAnswerKeys, OnlyAnswerKeysInTheSecondAfterTheRingingStopped) {
+  platform::ManualClock clock;
+  constexpr unsigned kReturn = 0xff0d, kKpEnter = 0xff8d, kSpace = 0x20, kEscape = 0xff1b;
+  const KeyboardShortcutsConfig on;
+  const KeyboardShortcutsConfig off = on.copyWith({.answerWithEnter = false});
+  LateAnswerKeys keys;
+  const ShellKeyPress enter{kReturn};
+  EXPECT_FALSE(keys.isLate(enter, on)) << "nothing rang yet";
+  keys.ringing(true);
+  EXPECT_FALSE(keys.isLate(enter, on)) << "while it rings Enter answers";
+  clock.advance(5000);
+  keys.ringing(true);  // another change while it still rings
+  keys.ringing(false);
+  struct Case {
+    ShellKeyPress key;
+    const KeyboardShortcutsConfig* config;
+    bool late;
+  };
+  const Case cases[] = {
+      {{kReturn}, &on, true},
+      {{kKpEnter}, &on, true},
+      {{kSpace}, &on, true},
+      {{kEscape}, &on, false},
+      {{kReturn, true}, &on, false},  // Ctrl+Enter
+      {{kReturn}, &off, false},
+  };
+  for (int ms : {0, 500, LateAnswerKeys::kAfterRingingMs - 1}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(keys.isLate(c.key, *c.config), c.late) << ms << " ms, key " << c.key.keyval;
+    }
+    if (ms == 0) clock.advance(500);
+    if (ms == 500) clock.advance(LateAnswerKeys::kAfterRingingMs - 1 - 500);
+  }
+  clock.advance(1);
+  EXPECT_FALSE(keys.isLate(enter, on)) << "a second later Enter is the dialer's again";
+  keys.ringing(false);
+  EXPECT_FALSE(keys.isLate(enter, on)) << "no new stop without a new ringing";
+  keys.ringing(true);
+  clock.advance(100);
+  keys.ringing(false);
+  clock.advance(999);
+  EXPECT_TRUE(keys.isLate(enter, on)) << "the second runs from the last stop";
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
 
 #include "platform/channel/method_channel.h"
 #include "tests/support/run_loop.h"
+#include "tests/support/ui/ui_input.h"
 
 using platform::ChannelList;
 using platform::ChannelValue;
@@ -132,4 +135,31 @@ TEST_F(ViewTest, PluginsLiveAsLongAsTheView) {
   EXPECT_TRUE(gone);
   EXPECT_EQ(registrar->messenger(), nullptr) << "a registrar kept too long is harmless";
   EXPECT_EQ(registrar->view(), nullptr);
+}
+
+// The program gives the view the focus at start, but the view is no stop on
+// Tab's way: Tab and Shift+Tab move among the application's controls (round
+// at the ends) and never land on the view itself, where typed keys would go
+// nowhere.
+TEST_F(ViewTest, TabMovesAmongTheApplicationsControlsAndNeverOntoTheView) {
+  auto* view = makeView(testing_support::binaryDir() + "/no-such-dir/libtavrin_app.so");
+  Gtk::Box box(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Entry first, second;
+  box.pack_start(first);
+  box.pack_start(second);
+  view->add(box);
+  box.show_all();
+  window.show();
+  ASSERT_TRUE(runUntil([&] { return !failures.empty(); }));
+  view->grab_focus();
+  ASSERT_EQ(window.get_focus(), view);
+  std::vector<Gtk::Widget*> stops;
+  for (int i = 0; i < 3; ++i) {
+    testing_support::pressKey(*view, GDK_KEY_Tab);
+    stops.push_back(window.get_focus());
+  }
+  EXPECT_EQ(stops, (std::vector<Gtk::Widget*>{&first, &second, &first}));
+  testing_support::pressKey(*view, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  EXPECT_EQ(window.get_focus(), &second);
+  EXPECT_TRUE(view->get_can_focus()) << "the program can still give it the focus";
 }

@@ -133,6 +133,20 @@ std::optional<AccessibleNode> AccessibleNode::waitFor(const std::string& name,
   return found;
 }
 
+std::string AccessibleNode::text() const {
+  if (!object_) return "";
+  AtspiText* iface = atspi_accessible_get_text_iface(object_);
+  if (!iface) return "";
+  std::string out;
+  const gint n = atspi_text_get_character_count(iface, nullptr);
+  if (gchar* all = atspi_text_get_text(iface, 0, n, nullptr)) {
+    out = all;
+    g_free(all);
+  }
+  g_object_unref(iface);
+  return out;
+}
+
 bool AccessibleNode::activate() const {
   if (!object_) return false;
   AtspiAction* action = atspi_accessible_get_action_iface(object_);

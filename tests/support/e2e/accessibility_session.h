@@ -59,6 +59,8 @@ class AccessibleNode {
   // findFresh, asked again until it is there or timeoutMs pass.
   std::optional<AccessibleNode> waitFor(const std::string& name, const std::string& role = "",
                                         int timeoutMs = 5000) const;
+  // What a text field holds ("" for an object without text).
+  std::string text() const;
   // Runs the object's first action (a button's "click"); false when it has none.
   bool activate() const;
 

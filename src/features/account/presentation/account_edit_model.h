@@ -49,6 +49,7 @@ struct AccountForm {
   std::string displayName;
   std::string password;  // as typed; never trimmed, never logged
   std::optional<std::string> centralId;
+  bool operator==(const AccountForm&) const = default;
 };
 
 struct AccountFormErrors {

@@ -216,6 +216,7 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
     });
   }
 
+  opened_ = shownForm();
   scope_.watch(centralsProvider, [this](const auto&) { refreshCentrals(); });
   scope_.watch(plainPasswordStorageProvider,
                [this](bool) { note_.set_text(model_.passwordNote()); });
@@ -238,12 +239,24 @@ void AccountEditScreen::refreshCentrals() {
 }
 
 void AccountEditScreen::readForm() {
-  model_.form.user = user_.text();
-  model_.form.password = password_.text();
-  model_.form.label = label_.text();
-  model_.form.tags = tags_.text();
-  model_.form.displayName = display_.text();
-  model_.form.authUser = authUser_.text();
+  model_.form = shownForm();
+}
+
+AccountForm AccountEditScreen::shownForm() const {
+  AccountForm form = model_.form;  // the central as chosen
+  form.user = user_.text();
+  form.password = password_.text();
+  form.label = label_.text();
+  form.tags = tags_.text();
+  form.displayName = display_.text();
+  form.authUser = authUser_.text();
+  return form;
+}
+
+bool AccountEditScreen::hasUnsavedChanges() const {
+  // A new line's audio waits for the first save as well.
+  return shownForm() != opened_ || profile_.hasPendingChoice() || ringtone_.hasPendingChoice() ||
+         muteDefaults_.hasPendingChoice();
 }
 
 void AccountEditScreen::showErrors(const AccountFormErrors& errors) {
@@ -290,7 +303,10 @@ void AccountEditScreen::togglePassword() {
 platform::Task<void> AccountEditScreen::fillPassword(VelkiraAliveToken alive) {
   const std::optional<std::string> saved = co_await model_.savedPassword();
   if (alive.expired() || !saved) co_return;
+  // Filled in by the form, not typed: no change of the operator's.
+  const bool untouched = password_.text() == opened_.password;
   password_.setText(*saved);
+  if (untouched) opened_.password = *saved;
 }
 
 platform::Task<void> AccountEditScreen::save(bool withRegistration, VelkiraAliveToken alive) {

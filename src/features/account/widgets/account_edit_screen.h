@@ -39,6 +39,8 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
 
   std::string stackTitle() const override { return model_.title(); }
   Gtk::Widget* stackContent() override { return this; }
+  // Something typed or chosen differs from what the form opened with.
+  bool hasUnsavedChanges() const override;
 
   const AccountEditModel& model() const { return model_; }
   bool saving() const { return saving_; }
@@ -46,6 +48,8 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
  private:
   void refreshCentrals();
   void readForm();
+  // The form as its fields show it now.
+  AccountForm shownForm() const;
   void showErrors(const AccountFormErrors& errors);
   void setSaving(bool saving);
   void togglePassword();
@@ -57,6 +61,7 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
   platform::Task<void> commitLineSettings();
 
   AccountEditModel model_;
+  AccountForm opened_;  // as the form opened (the saved password once read)
   bool saving_ = false;
   bool passwordShown_ = false;
   bool applying_ = false;

@@ -35,6 +35,8 @@ class AudioProfileField : public Gtk::Box {
   void setCentral(std::optional<std::string> centralId);
   // Stores a deferred choice (nothing when none was made).
   platform::Task<void> commit();
+  // A deferred choice waits for commit().
+  bool hasPendingChoice() const { return write_ == Write::deferred && chosen_; }
 
   Gtk::ComboBoxText& dropdown() { return dropdown_; }
 

@@ -33,6 +33,8 @@ class CascadeRingtoneField : public Gtk::Box {
   void setCentral(std::optional<std::string> centralId);
   // Stores a deferred choice (nothing when none was made).
   platform::Task<void> commit();
+  // A deferred choice waits for commit().
+  bool hasPendingChoice() const { return write_ == Write::deferred && chosen_; }
 
   RingtoneField& field() { return field_; }
 

@@ -22,6 +22,7 @@ struct CentralForm {
   std::string port;
   std::string wsUrl;
   SipTransport transport = SipTransport::udp;
+  bool operator==(const CentralForm&) const = default;
 };
 
 struct CentralFormErrors {

@@ -107,6 +107,7 @@ CentralEditScreen::CentralEditScreen(platform::state::Container& container,
   pack_start(scroller_, true, true);
   show_all();
   showTransport();
+  opened_ = shownForm();
 
   VelkiraFormWheel::passToForm(transport_);
   transport_.signal_changed().connect([this] {
@@ -126,10 +127,20 @@ void CentralEditScreen::showTransport() {
 }
 
 void CentralEditScreen::readForm() {
-  model_.form.name = name_.text();
-  model_.form.host = host_.text();
-  model_.form.port = port_.text();
-  model_.form.wsUrl = ws_.text();
+  model_.form = shownForm();
+}
+
+CentralForm CentralEditScreen::shownForm() const {
+  CentralForm form = model_.form;  // the transport as chosen
+  form.name = name_.text();
+  form.host = host_.text();
+  form.port = port_.text();
+  form.wsUrl = ws_.text();
+  return form;
+}
+
+bool CentralEditScreen::hasUnsavedChanges() const {
+  return shownForm() != opened_;
 }
 
 void CentralEditScreen::showErrors(const CentralFormErrors& errors) {

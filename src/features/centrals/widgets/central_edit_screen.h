@@ -32,11 +32,15 @@ class CentralEditScreen : public Gtk::Box, public VelkiraStackable {
 
   std::string stackTitle() const override { return model_.title(); }
   Gtk::Widget* stackContent() override { return this; }
+  // Something typed or chosen differs from what the form opened with.
+  bool hasUnsavedChanges() const override;
 
   const CentralEditModel& model() const { return model_; }
 
  private:
   void readForm();
+  // The form as its fields show it now.
+  CentralForm shownForm() const;
   void showTransport();
   void showErrors(const CentralFormErrors& errors);
   platform::Task<void> save(VelkiraAliveToken alive);
@@ -44,6 +48,7 @@ class CentralEditScreen : public Gtk::Box, public VelkiraStackable {
 
   CentralEditModel model_;
   OnSaved onSaved_;
+  CentralForm opened_;
   bool saving_ = false;
   Gtk::ScrolledWindow scroller_;
   VelkiraReadableWidth width_;  // forms do not stretch across a wide window

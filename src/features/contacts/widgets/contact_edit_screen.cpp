@@ -61,6 +61,9 @@ ContactEditScreen::ContactEditScreen(platform::state::Container& container,
   addField("Timbre", *ringtone_);
 
   note_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  // Tab moves on to "Guardar", as from every other field; a note has no
+  // use for a tab character.
+  note_.set_accepts_tab(false);
   note_.set_top_margin(6);
   note_.set_bottom_margin(6);
   note_.set_left_margin(6);
@@ -91,6 +94,7 @@ ContactEditScreen::ContactEditScreen(platform::state::Container& container,
     delete_.signal_clicked().connect([this] { platform::detach(remove()); });
     form_.pack_start(delete_, false, false);
   }
+  opened_ = shown();
   show_all();
   nameError_.hide();
   numberError_.hide();
@@ -145,6 +149,15 @@ std::optional<std::string> ContactEditScreen::chosenLine() const {
   if (!lineTouched_) return keptLine_;
   if (active <= 0 || active >= static_cast<int>(lines_.size())) return std::nullopt;
   return lines_[static_cast<std::size_t>(active)].id;
+}
+
+ContactEditScreen::Shown ContactEditScreen::shown() const {
+  return {name_.get_text(), number_.get_text(), note_.get_buffer()->get_text(), chosenLine(),
+          chosenRingtone()};
+}
+
+bool ContactEditScreen::hasUnsavedChanges() const {
+  return shown() != opened_;
 }
 
 std::optional<std::string> ContactEditScreen::chosenRingtone() const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/async/task.h"
@@ -35,6 +36,8 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
     return contact_ ? ContactEditModel::kEditTitle : ContactEditModel::kNewTitle;
   }
   Gtk::Widget* stackContent() override { return this; }
+  // Something typed or chosen differs from what the form opened with.
+  bool hasUnsavedChanges() const override;
 
   platform::Task<void> save();
   platform::Task<void> remove();
@@ -45,6 +48,10 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
   std::optional<std::string> chosenLine() const;
   std::optional<std::string> chosenRingtone() const;
   void fitNoteToTwoLines();
+  // What the fields hold now: name, number, note, line and ringtone.
+  using Shown = std::tuple<std::string, std::string, std::string, std::optional<std::string>,
+                           std::optional<std::string>>;
+  Shown shown() const;
 
   std::optional<Contact> contact_;
   std::vector<ContactLineChoice> lines_;
@@ -52,6 +59,7 @@ class ContactEditScreen : public Gtk::Box, public VelkiraStackable {
   // line that no longer exists, until the operator picks another.
   std::optional<std::string> keptLine_;
   bool lineTouched_ = false;
+  Shown opened_;
   Gtk::ScrolledWindow scroller_;
   VelkiraReadableWidth width_;  // the fields keep a readable length on a wide window
   Gtk::Box form_{Gtk::ORIENTATION_VERTICAL, 6};

@@ -12,6 +12,7 @@
 #include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_search_escape.h"
 
 namespace tavrin {
 namespace {
@@ -56,6 +57,7 @@ ContactsScreen::ContactsScreen(platform::state::Container& container)
   search_.set_placeholder_text(ContactsScreenModel::kSearchHint);
   VelkiraAccessible::setName(search_, ContactsScreenModel::kSearchHint);
   search_.set_hexpand(true);
+  VelkiraSearchEscape::attach(search_);
   addLabel_.set_text(ContactsScreenModel::kAdd);
   addBox_.pack_start(addIcon_, false, false);
   addBox_.pack_start(addLabel_, false, false);

@@ -109,6 +109,11 @@ FeatureCodeEditScreen::FeatureCodeEditScreen(platform::state::Container& contain
   for (Field* f : {&label_, &code_, &group_, &argLabel_, &description_}) {
     f->note.set_visible(!f->hint.empty());
   }
+  opened_ = this->form();
+}
+
+bool FeatureCodeEditScreen::hasUnsavedChanges() const {
+  return form() != opened_;
 }
 
 FeatureCodeEditScreen::~FeatureCodeEditScreen() = default;

@@ -34,6 +34,8 @@ class FeatureCodeEditScreen : public Gtk::Box, public VelkiraStackable {
 
   const FeatureCodeEditModel& model() const { return model_; }
   FeatureCodeForm form() const;
+  // Something typed or chosen differs from what the form opened with.
+  bool hasUnsavedChanges() const override;
 
  private:
   struct Field {
@@ -52,6 +54,7 @@ class FeatureCodeEditScreen : public Gtk::Box, public VelkiraStackable {
 
   FeatureCodeEditModel model_;
   FeatureCodeKind kind_;
+  FeatureCodeForm opened_;
   bool syncing_ = false;
   bool filtering_ = false;
   Gtk::ScrolledWindow scroller_;

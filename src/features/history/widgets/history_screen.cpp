@@ -20,6 +20,7 @@
 #include "src/features/outgoing/widgets/desk_services.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_search_escape.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_card.h"
 #include "velkira/src/ui/widgets/velkira_icons.h"
@@ -131,6 +132,7 @@ HistoryScreen::HistoryScreen(platform::state::Container& container)
   pack_start(emptyAll_, true, true);
 
   search_.set_placeholder_text(HistoryScreenModel::kSearchHint);
+  VelkiraSearchEscape::attach(search_);
   VelkiraAccessible::setName(search_, HistoryScreenModel::kSearchHint);
   search_.set_hexpand(true);
   search_.signal_changed().connect([this] {

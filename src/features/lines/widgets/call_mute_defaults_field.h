@@ -30,6 +30,8 @@ class CallMuteDefaultsField : public Gtk::Box {
 
   // Stores the deferred switches (nothing when none was touched).
   platform::Task<void> commit();
+  // Deferred switches wait for commit().
+  bool hasPendingChoice() const { return write_ == Write::deferred && pending_.has_value(); }
 
   // 0 mic / 1 speaker on placed calls, 2 mic / 3 speaker on answered calls.
   Gtk::Switch& toggle(int which) { return rows_[static_cast<std::size_t>(which)].toggle; }

@@ -24,6 +24,7 @@
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
+#include "velkira/src/ui/widgets/velkira_search_escape.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace tavrin {
@@ -154,6 +155,7 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   search_.set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   search_.set_text(container.read(lineQueryProvider));
   search_.set_hexpand(true);
+  VelkiraSearchEscape::attach(search_);
   VelkiraAccessible::setName(search_, LinesScreenModel::kSearchHint);
   search_.signal_changed().connect([this] {
     if (!applying_) model_->setQuery(search_.get_text());

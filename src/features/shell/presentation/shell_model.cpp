@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/async/clock.h"
+
 namespace tavrin {
 namespace {
 
@@ -241,6 +243,21 @@ std::optional<ShellShortcut> shellShortcutFor(const ShellKeyPress& key,
     }
   }
   return std::nullopt;
+}
+
+void LateAnswerKeys::ringing(bool anyRinging) {
+  if (ringing_ && !anyRinging) stoppedAt_ = platform::now();
+  ringing_ = anyRinging;
+}
+
+bool LateAnswerKeys::isLate(const ShellKeyPress& key, const KeyboardShortcutsConfig& config) const {
+  const bool plain = !key.ctrl && !key.shift && !key.meta && !key.alt;
+  const bool answerKey =
+      key.keyval == kKeyReturn || key.keyval == kKeyKpEnter || key.keyval == kKeySpace;
+  if (!config.answerWithEnter || !plain || !answerKey || ringing_ || !stoppedAt_) return false;
+  const auto since = platform::now() - *stoppedAt_;
+  return since >= std::chrono::milliseconds(0) &&
+         since < std::chrono::milliseconds(kAfterRingingMs);
 }
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 // texts, the lines summary and its health colour, what a change of the call
 // state sets off (the calls panel, desktop notifications, the failed-call
 // toast) and which call or section a key press acts on.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -131,5 +132,26 @@ std::optional<ShellShortcut> shellShortcutFor(const ShellKeyPress& key,
                                               const KeyboardShortcutsConfig& config,
                                               const SipState& state,
                                               const CallIdSet& notTheOperators = {});
+
+// An answer key (Enter, keypad Enter, Space) pressed just after the last
+// ringing call stopped ringing was meant for that caller: in a rush the
+// operator answers a caller who gave up a moment ago, or presses twice for
+// one. Such a key does nothing at all; on the dialer it would load the last
+// number, and the next one would call it. Times come from platform::now().
+class LateAnswerKeys {
+ public:
+  static constexpr int kAfterRingingMs = 1000;
+
+  // Every change of the call state: whether one of the operator's calls
+  // rings now.
+  void ringing(bool anyRinging);
+  // Whether this key, pressed now, is such a late answer key (never while a
+  // call rings: then it answers).
+  bool isLate(const ShellKeyPress& key, const KeyboardShortcutsConfig& config) const;
+
+ private:
+  bool ringing_ = false;
+  std::optional<std::chrono::system_clock::time_point> stoppedAt_;
+};
 
 }  // namespace tavrin

@@ -145,6 +145,7 @@ MainNavigationShell::~MainNavigationShell() {
   keyConnection_.disconnect();
   keyReleaseConnection_.disconnect();
   focusConnection_.disconnect();
+  focusOutConnection_.disconnect();
   exitListener_.reset();
   followActions_ = {};
 }
@@ -215,6 +216,10 @@ void MainNavigationShell::onSipChanged(const SipState* previous, const SipState&
     platform::detach(VelkiraSystemNotifications::show(n.title, n.body, n.channel, n.id));
   }
   for (int id : r.closedNotices) platform::detach(VelkiraSystemNotifications::cancel(id));
+  const CallIdSet silent = notTheOperators(next);
+  bool ringing = false;
+  for (const SipCall& call : next.ringingCalls()) ringing |= !silent.count(call.id);
+  lateKeys_.ringing(ringing);
   if (r.errorToast) {
     const std::string message = *r.errorToast;
     scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ToastType::error); });
@@ -351,6 +356,7 @@ void MainNavigationShell::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   keyConnection_.disconnect();
   keyReleaseConnection_.disconnect();
   focusConnection_.disconnect();
+  focusOutConnection_.disconnect();
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (!window || !window->get_is_toplevel()) return;
   // Before the window's own key bindings (which would take Enter and Space
@@ -360,6 +366,14 @@ void MainNavigationShell::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   keyReleaseConnection_ = window->signal_key_release_event().connect(
       [this](GdkEventKey* event) {
         if (actingKey_ && *actingKey_ == event->hardware_keycode) actingKey_.reset();
+        return false;
+      },
+      false);
+  // The release of a held key goes to whatever window has the focus then:
+  // once the focus leaves, the key is forgotten, so that its next press acts.
+  focusOutConnection_ = window->signal_focus_out_event().connect(
+      [this](GdkEventFocus*) {
+        actingKey_.reset();
         return false;
       },
       false);
@@ -393,9 +407,12 @@ bool MainNavigationShell::on_focus(Gtk::DirectionType direction) {
 }
 
 bool MainNavigationShell::escapeClosesSomething() {
-  // A side sheet goes first, whatever has the focus.
+  // A side sheet goes first, whatever has the focus. A form with unsaved
+  // changes in front stays open, and Escape goes on to the hang-up: the
+  // operator presses it to end a call, not to throw away what was typed.
   auto sheets = VelkiraSideSheet::openSheets(*shell_);
   if (!sheets.empty()) {
+    if (sheets.back()->stack()->topHasUnsavedChanges()) return false;
     sheets.back()->close();
     return true;
   }
@@ -405,6 +422,7 @@ bool MainNavigationShell::escapeClosesSomething() {
           ? workspace_->fixedScreen()
           : workspace_->dynamicScreen();
   if (auto stack = screen ? screen->paneStack() : nullptr; stack && stack->depth() > 1) {
+    if (stack->topHasUnsavedChanges()) return false;
     stack->pop();
     return true;
   }
@@ -431,17 +449,9 @@ bool MainNavigationShell::onKey(GdkEventKey* event) {
   key.meta = mods.meta;
   key.alt = mods.alt;
   const SipState& sip = container_.read(sipControllerProvider);
-  // The calls the operator is not shown as theirs: the answering machine's,
-  // and ringing calls their line takes alone.
-  CallIdSet notTheOperators = container_.read(silentCallsProvider);
-  auto modeOf = [this](const std::string& lineId) {
-    return container_.read(lineModeProvider(lineId));
-  };
-  for (const SipCall& call : sip.ringingCalls()) {
-    if (ShellCallWatch::isSilenced(call, modeOf)) notTheOperators.insert(call.id);
-  }
-  const auto shortcut =
-      shellShortcutFor(key, container_.read(keyboardShortcutsProvider), sip, notTheOperators);
+  const CallIdSet silent = notTheOperators(sip);
+  const KeyboardShortcutsConfig config = container_.read(keyboardShortcutsProvider);
+  const auto shortcut = shellShortcutFor(key, config, sip, silent);
   if (repeat) {
     if (shortcut && shortcut->kind == ShellShortcut::Kind::goTo) act(*shortcut);
     return true;
@@ -454,6 +464,14 @@ bool MainNavigationShell::onKey(GdkEventKey* event) {
   // An open popover (the central filter's list) holds a grab: its item
   // takes the key first.
   const bool popoverOpen = gtk_grab_get_current() != nullptr;
+  // An answer key just after the last call stopped ringing was meant for
+  // that caller: it neither presses the focused button nor loads or places
+  // a call from the dialer. A text field still types it.
+  if (!shortcut && !popoverOpen && lateKeys_.isLate(key, config) &&
+      !keepsAnswerKeys(window->get_focus())) {
+    actingKey_ = event->hardware_keycode;
+    return true;
+  }
   if (shortcut && !popoverOpen &&
       ((key.ctrl || key.meta) || (shortcut->kind == ShellShortcut::Kind::answer &&
                                   !keepsAnswerKeys(window->get_focus())))) {
@@ -469,6 +487,17 @@ bool MainNavigationShell::onKey(GdkEventKey* event) {
   act(*shortcut);
   actingKey_ = event->hardware_keycode;
   return true;
+}
+
+CallIdSet MainNavigationShell::notTheOperators(const SipState& sip) const {
+  CallIdSet silent = container_.read(silentCallsProvider);
+  auto modeOf = [this](const std::string& lineId) {
+    return container_.read(lineModeProvider(lineId));
+  };
+  for (const SipCall& call : sip.ringingCalls()) {
+    if (ShellCallWatch::isSilenced(call, modeOf)) silent.insert(call.id);
+  }
+  return silent;
 }
 
 void MainNavigationShell::act(const ShellShortcut& shortcut) {

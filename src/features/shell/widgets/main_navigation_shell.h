@@ -19,8 +19,10 @@
 // screen pops, or closes what it can close), then an open side sheet or a
 // screen over a section's root, which Escape closes; only then the
 // shortcuts. Hanging up a live call by accident is the worst thing this
-// program can do, so Escape hangs up only when nothing else is open, and a
-// key held down acts once.
+// program can do, so Escape hangs up only when nothing else is open (a form
+// with unsaved changes stays open, and Escape hangs up), and a key held down
+// acts once (until the window loses the focus, which may keep its release).
+// An answer key just after the last call stopped ringing does nothing.
 //
 // When the focus falls back to the window (its control went away) the shell
 // takes it, so that it stays inside the screens; on disposal the shell lets
@@ -83,6 +85,9 @@ class MainNavigationShell : public Gtk::Box {
   std::vector<VelkiraSectionItem> sectionItems() const;
   std::vector<VelkiraNotificationItem> headerItems();
   bool onKey(GdkEventKey* event);
+  // The calls the operator is not shown as theirs: the answering machine's,
+  // and ringing calls their line takes alone.
+  CallIdSet notTheOperators(const SipState& sip) const;
   void act(const ShellShortcut& shortcut);
   // The focus fell back to the window: the shell takes it, so that it stays
   // inside the shell (where the dialer claims it for its field).
@@ -119,7 +124,9 @@ class MainNavigationShell : public Gtk::Box {
   sigc::connection keyConnection_;
   sigc::connection keyReleaseConnection_;
   sigc::connection focusConnection_;
+  sigc::connection focusOutConnection_;
   std::optional<guint16> actingKey_;  // the held key that fired a shortcut
+  LateAnswerKeys lateKeys_;
   std::unique_ptr<AppExitListener> exitListener_;
   VelkiraElementScope scope_;  // last
 };

@@ -63,6 +63,11 @@ class VelkiraStackController {
 
   bool pinned() const { return pinned_; }
   const VelkiraStackEntry* top() const { return entries_.empty() ? nullptr : &entries_.back(); }
+  // The top entry is a form with unsaved changes, which Escape leaves open.
+  bool topHasUnsavedChanges() const {
+    const VelkiraStackEntry* t = top();
+    return t && t->stackable && t->stackable->hasUnsavedChanges();
+  }
   bool isEmpty() const { return entries_.empty(); }
   std::size_t depth() const { return entries_.size(); }
   // A copy of the entries, root first.

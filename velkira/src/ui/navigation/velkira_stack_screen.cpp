@@ -387,12 +387,28 @@ bool VelkiraStackScreen::on_key_press_event(GdkEventKey* event) {
   const bool back = (event->keyval == GDK_KEY_Escape && mods.none()) ||
                     (event->keyval == GDK_KEY_Left && mods.alt && !mods.ctrl && !mods.shift &&
                      !mods.meta);
-  // A root with nothing to close does not take the key.
-  if (back && (controller_->depth() >= 2 || canClose())) {
+  // A root with nothing to close does not take the key, nor does a form
+  // with unsaved changes take Escape: it goes on to what is around the
+  // stack (the hang-up shortcut) and the form keeps what was typed.
+  const bool keepsForm = event->keyval == GDK_KEY_Escape && controller_->topHasUnsavedChanges();
+  if (back && !keepsForm && (controller_->depth() >= 2 || canClose())) {
     popAction();
     return true;
   }
   return Gtk::Box::on_key_press_event(event);
+}
+
+bool VelkiraStackScreen::on_focus(Gtk::DirectionType direction) {
+  // The screen can hold the focus itself (so that Escape reaches it when
+  // nothing inside is focused), but it is no stop on Tab's way: a container
+  // that can take the focus would take it instead of moving it among its
+  // controls, and Tab from a form's field would land on the screen. Tab
+  // moves through what is inside, as through any box.
+  if (!get_can_focus()) return Gtk::Box::on_focus(direction);
+  set_can_focus(false);
+  const bool moved = Gtk::Box::on_focus(direction);
+  set_can_focus(true);
+  return moved;
 }
 
 void VelkiraStackScreen::on_hierarchy_changed(Gtk::Widget* previousToplevel) {

@@ -3,7 +3,7 @@
 // entry's actions, the pin toggle, the close button) above the entries, of
 // which only the top is shown; the ones below keep their widgets and state
 // while covered. Escape and Alt+Left pop (closing at the root when there is
-// something to close); a fast swipe
+// something to close; Escape leaves a form with unsaved changes open); a fast swipe
 // to the right pops too. A new top fades in and slides from 8 % of its width.
 //
 // The entries' widgets stand in this screen only while it is in a window: a
@@ -99,6 +99,7 @@ class VelkiraStackScreen : public Gtk::Box, public VelkiraWorkspaceScreen {
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
+  bool on_focus(Gtk::DirectionType direction) override;
   void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_map() override;

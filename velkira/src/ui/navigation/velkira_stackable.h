@@ -34,6 +34,10 @@ class VelkiraStackable {
   virtual VelkiraOverflowBehavior overflowBehavior() const { return VelkiraOverflowBehavior::none; }
   // The widget the stack shows; every feature screen gives itself.
   virtual Gtk::Widget* stackContent() = 0;
+  // A form that holds what the operator typed and has not saved. Escape,
+  // pressed by habit to end a call, never closes such a screen (and so
+  // never throws that away); its back and cancel buttons still do.
+  virtual bool hasUnsavedChanges() const { return false; }
 };
 
 using VelkiraStackablePtr = std::shared_ptr<VelkiraStackable>;
