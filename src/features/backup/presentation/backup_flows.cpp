@@ -11,6 +11,7 @@
 #include "platform/async/background.h"
 #include "platform/async/clock.h"
 #include "src/features/account/data/account_repository.h"
+#include "src/features/account/data/password_vault.h"
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/backup/data/backup_file_chooser.h"
 #include "src/features/backup/data/backup_files.h"
@@ -99,6 +100,11 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
         co_return BackupToast{
             plain ? backup_texts::kPasswordsFileUnreadable : backup_texts::kPasswordsKeyringSilent,
             true};
+      }
+      // Moved to the file while the keyring did not answer: some lines'
+      // passwords are still only in the keyring's copy and read as none.
+      if (repository->vault()->keyringCopyLeft()) {
+        co_return BackupToast{backup_texts::kPasswordsStillInKeyring, true};
       }
     }
     std::vector<AccountBackup> accounts;

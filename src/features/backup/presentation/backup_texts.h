@@ -31,6 +31,9 @@ inline constexpr const char* kWithoutSavedPasswords =
 inline constexpr const char* kPasswordsKeyringSilent =
     "El llavero del sistema no responde: no se pueden leer las contraseñas y no se exportó nada. "
     "Esperá a que arranque y volvé a exportar, o exportá sin las contraseñas.";
+inline constexpr const char* kPasswordsStillInKeyring =
+    "Algunas contraseñas siguen en el llavero del sistema, que no responde: no se exportó nada. "
+    "Esperá a que arranque y volvé a exportar, o exportá sin las contraseñas.";
 inline constexpr const char* kPasswordsFileUnreadable =
     "No se pudo leer el archivo de contraseñas y no se exportó nada. Revisalo, o exportá sin las "
     "contraseñas.";

@@ -561,6 +561,19 @@ TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVa
     restart(true);
   };
   const std::string inFileVault = nlohmann::json({{"sip_passwords", allThree}}).dump();
+  // Moved to the file while the keyring was silent: acc-3's password is
+  // still only in the keyring's copy, which has not answered since.
+  const auto inFileWithTheKeyringsCopyLeft = [&] {
+    auto store = std::make_shared<testing_support::TestSecretStore>();
+    store->put("sip_passwords", allThree);
+    store->refuseReads = true;
+    keyring = store;
+    std::ofstream(passwordsFile) << nlohmann::json(
+                                        {{"sip_passwords", R"({"acc-1":"clave-201","acc-2":"x"})"},
+                                         {"sip_passwords_keyring_copy", "[]"}})
+                                        .dump();
+    restart(true);
+  };
   const std::string with = "con contraseñas";
   const struct {
     const char* what;
@@ -580,6 +593,8 @@ TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVa
       {"the password file answers", [&] { inFile(inFileVault); }, with, false, 3},
       {"the password file cannot be read", [&] { inFile("no es JSON"); },
        backup_texts::kPasswordsFileUnreadable, true, 0},
+      {"the file, with the keyring's copy still to take in", inFileWithTheKeyringsCopyLeft,
+       backup_texts::kPasswordsStillInKeyring, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
