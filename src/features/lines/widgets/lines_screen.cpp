@@ -3,7 +3,6 @@
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/cssprovider.h>
 
-#include <cstdint>
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -11,7 +10,6 @@
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/widgets/line_audio_profile_picker.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
-#include "src/features/call/presentation/call_colors.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/presentation/lines_controller.h"
@@ -20,7 +18,6 @@
 #include "src/features/lines/widgets/line_icons.h"
 #include "src/features/lines/widgets/tag_lines_screen.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
-#include "velkira/src/ui/theme/velkira_theme_css.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
@@ -28,63 +25,6 @@
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace tavrin {
-
-namespace {
-
-// The row's own looks, over the theme: the tint of a ringing row and of a
-// selected one (the registration colours of the avatar's icon follow).
-constexpr const char* kCss = R"css(
-.tavrin-line-row { background-color: alpha(#3c80b4, 0.04); border-radius: 12px; }
-.tavrin-line-row.tavrin-line-ringing { background-color: alpha(#3c80b4, 0.22); }
-.tavrin-line-row.tavrin-line-selected { background-color: alpha(#3c80b4, 0.30); }
-.tavrin-line-avatar { background-color: alpha(#1b1c1f, 0.08); border-radius: 20px; }
-.tavrin-line-avatar.tavrin-line-avatar-ringing { background-color: alpha(#3c80b4, 0.16); }
-.tavrin-line-title { font-weight: 600; }
-.tavrin-line-wait { color: @velkira_warning_foreground; }
-.tavrin-line-action-active { background-color: alpha(#65a6d4, 0.35); border-radius: 18px; }
-.tavrin-line-switch { min-height: 20px; }
-.tavrin-line-switch slider { min-width: 18px; min-height: 18px; }
-.tavrin-lines-selection { background-color: alpha(#65a6d4, 0.25); border-radius: 12px; }
-.tavrin-line-row button:disabled { opacity: 0.38; }
-.tavrin-lines-details:checked { background-image: none; background-color: alpha(#65a6d4, 0.35); }
-)css";
-
-// With a "." whatever the locale: GTK refuses "rgba(67, 160, 71, 1,000)",
-// and with it every rule of the sheet.
-std::string cssColor(std::uint32_t argb) {
-  return VelkiraThemeCss::color(VelkiraColor(argb));
-}
-
-// The avatar icon's colour per registration, from the one table the accounts
-// list uses too.
-std::string registrationCss() {
-  std::string css;
-  const std::pair<RegistrationStatus, const char*> classes[] = {
-      {RegistrationStatus::registering, "tavrin-line-registering"},
-      {RegistrationStatus::registered, "tavrin-line-registered"},
-      {RegistrationStatus::failed, "tavrin-line-failed"}};
-  for (const auto& [status, name] : classes) {
-    if (const auto color = registrationColor(status)) {
-      css += std::string(".") + name + " { color: " + cssColor(*color) + "; }\n";
-    }
-  }
-  return css;
-}
-
-// "Atender" in the answer green of the call buttons.
-std::string answerCss() {
-  const CallButtonColors& answer = CallColors::answerButtonStyle;
-  return ".tavrin-line-answer { background-image: none; box-shadow: none; border: none;"
-         " background-color: " +
-         cssRgba(answer.background) + "; color: " + cssRgba(answer.foreground) +
-         "; }\n.tavrin-line-answer label { color: inherit; }\n";
-}
-
-}  // namespace
-
-std::string LinesScreen::stylesheet() {
-  return std::string(kCss) + registrationCss() + answerCss();
-}
 
 namespace {
 
