@@ -135,8 +135,20 @@ struct DeskKeyboard : ::testing::Test {
         << accessibleTree(program->app);
     return caller;
   }
+  // The splash has handed over: the dialer's field holds the focus. Keys
+  // pressed before then reach no control (the window is up and focused while
+  // it still shows the splash).
+  bool deskReady() {
+    return waitUntil(
+        [&] {
+          auto number = program->app.findFresh("Número", "text");
+          return number && number->focused();
+        },
+        10000);
+  }
+
   bool openNewContact() {
-    if (!input->press("super+3")) return false;
+    if (!deskReady() || !input->press("super+3")) return false;
     auto add = program->app.waitFor("Agregar", "push button", 5000);
     if (!add || !input->click(*add)) return false;
     return waitUntil([&] { return holdsFocus("Nombre", "text"); }, 5000);
@@ -168,13 +180,7 @@ TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
   // The program opens on the dialer, its field focused: the operator types.
   // Not before the splash has handed over: the window is up and focused
   // while it still shows the splash, and keys typed then reach no field.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        auto number = program->app.findFresh("Número", "text");
-        return number && number->focused();
-      },
-      10000))
-      << "the dialer's field never took the keyboard focus\n"
+  ASSERT_TRUE(deskReady()) << "the dialer's field never took the keyboard focus\n"
       << accessibleTree(program->app);
   for (const char* digit : {"2", "0", "0", "1"}) ASSERT_TRUE(input->press(digit));
   ASSERT_TRUE(program->app.waitFor("Agregar 2001 a la agenda", "push button", 5000))
