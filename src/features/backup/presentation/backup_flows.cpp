@@ -102,8 +102,10 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
             true};
       }
       // Moved to the file while the keyring did not answer: some lines'
-      // passwords are still only in the keyring's copy and read as none.
-      if (repository->vault()->keyringCopyLeft()) {
+      // passwords are still only in the keyring's copy and read as none
+      // until it answers. (On a desktop with no keyring at all there is none
+      // to wait for: the file's passwords are all there are.)
+      if (repository->vault()->keyringCopyLeft() && !repository->keyringAbsent()) {
         co_return BackupToast{backup_texts::kPasswordsStillInKeyring, true};
       }
     }
