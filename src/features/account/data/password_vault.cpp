@@ -3,13 +3,13 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/async/clock.h"
+#include "platform/plugins/secret_storage_plugin.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/data/secret_store_file_io.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
@@ -86,17 +86,6 @@ FailureMapper keepVaultFailureOr(const char* message) {
   };
 }
 
-std::string canonicalVaultFolder(const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path path = fs::path(folder).lexically_normal();
-  fs::path resolved = fs::weakly_canonical(path, ec);
-  if (!ec) path = resolved;
-  std::string out = path.string();
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out;
-}
-
 std::set<std::string> decodeVaultIdList(const std::optional<std::string>& text) {
   std::set<std::string> ids;
   if (!text) return ids;
@@ -134,7 +123,12 @@ PasswordVault::PasswordVault(std::shared_ptr<SecretStore> keyringStore,
       readMode_(std::move(readMode)),
       writeMode_(std::move(writeMode)),
       options_(std::move(options)) {
-  if (options_.dataFolder) ownKeyring_ = keyringStore_->scopedTo(canonicalVaultFolder(*options_.dataFolder));
+  // Named as the plug-in compares folders, so that it finds this item under
+  // any other spelling of the same path.
+  if (options_.dataFolder) {
+    ownKeyring_ =
+        keyringStore_->scopedTo(platform::SecretStoragePlugin::canonicalFolder(*options_.dataFolder));
+  }
   if (!ownKeyring_) ownKeyring_ = keyringStore_;
 }
 
