@@ -26,7 +26,7 @@ VelkiraAppBranding VelkiraAppBranding::fromJson(const VelkiraJson& json,
 }
 
 namespace {
-VelkiraJson orNull(const std::optional<std::string>& v) {
+VelkiraJson brandingOrNull(const std::optional<std::string>& v) {
   return v ? VelkiraJson(*v) : VelkiraJson();
 }
 }  // namespace
@@ -39,8 +39,8 @@ VelkiraJson VelkiraAppBranding::toJson() const {
   j["brandAsset"] = brandAsset;
   if (brandAssetLight) j["brandAssetLight"] = *brandAssetLight;
   if (brandAssetDark) j["brandAssetDark"] = *brandAssetDark;
-  j["tagline"] = orNull(tagline);
-  j["versionText"] = orNull(versionText);
-  j["footerText"] = orNull(footerText);
+  j["tagline"] = brandingOrNull(tagline);
+  j["versionText"] = brandingOrNull(versionText);
+  j["footerText"] = brandingOrNull(footerText);
   return j;
 }

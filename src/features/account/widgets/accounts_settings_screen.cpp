@@ -23,7 +23,7 @@ namespace tavrin {
 
 namespace {
 
-constexpr VelkiraIcon kAdd{0xE145};
+constexpr VelkiraIcon kAddAccountIcon{0xE145};
 constexpr VelkiraIcon kStatus{0xE061};  // a filled dot
 
 // The status icon's class; an unregistered line's icon has none and keeps the
@@ -81,7 +81,7 @@ AccountsSettingsScreen::AccountsSettingsScreen(platform::state::Container& conta
   body_.set_margin_bottom(24);
 
   auto* addBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  addBox->pack_start(*Gtk::make_managed<VelkiraIconView>(kAdd, 18), false, false);
+  addBox->pack_start(*Gtk::make_managed<VelkiraIconView>(kAddAccountIcon, 18), false, false);
   addBox->pack_start(*Gtk::make_managed<Gtk::Label>("Agregar cuenta"), false, false);
   add_.add(*addBox);
   VelkiraAccessible::setName(add_, "Agregar cuenta");

@@ -16,7 +16,7 @@ namespace tavrin {
 
 namespace {
 
-constexpr VelkiraIcon kOpenLock{0xE898};
+constexpr VelkiraIcon kPlainWarningLock{0xE898};
 // The warning's bold sentence, in the dialog: it wraps within the widest
 // dialog with the box's padding, border and icon.
 constexpr int kOfferWrapChars = 44;
@@ -92,7 +92,7 @@ platform::Task<bool> offerPlainPasswordStorage(Gtk::Widget& context,
   // A named task: GCC 12 destroyed the temporaries of an awaited expression
   // twice (here the lambda's copy of the reason), a double free.
   auto asking = VelkiraModal::showDialog<bool>(
-      context, std::string("Guardar contraseñas sin cifrar"), kOpenLock,
+      context, std::string("Guardar contraseñas sin cifrar"), kPlainWarningLock,
       [reason](const VelkiraModalRoute<bool>&) { return offerBody(reason); }, offerActions());
   const std::optional<bool> answer = co_await asking;
   if (answer != true) {

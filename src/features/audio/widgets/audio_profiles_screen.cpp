@@ -11,9 +11,9 @@
 namespace tavrin {
 namespace {
 
-constexpr int kFormMaxWidth = 760;
+constexpr int kProfilesMaxWidth = 760;
 
-void small(Gtk::Label& label) {
+void smallProfileText(Gtk::Label& label) {
   label.get_style_context()->add_class("dim-label");
   label.set_line_wrap(true);
   label.set_xalign(0);
@@ -29,7 +29,7 @@ Gtk::Widget* entry(const std::string& title, const std::string& detail) {
   auto* name = Gtk::make_managed<Gtk::Label>(title);
   name->set_xalign(0);
   auto* second = Gtk::make_managed<Gtk::Label>(detail);
-  small(*second);
+  smallProfileText(*second);
   box->pack_start(*name, false, false);
   box->pack_start(*second, false, false);
   box->set_margin_top(6);
@@ -51,7 +51,7 @@ AudioProfilesScreen::AudioProfilesScreen(
   column_.set_margin_end(20);
   column_.set_margin_top(16);
   column_.set_margin_bottom(20);
-  bin_.setMaxWidth(kFormMaxWidth);
+  bin_.setMaxWidth(kProfilesMaxWidth);
   bin_.set_halign(Gtk::ALIGN_START);
   bin_.add(column_);
   add(bin_);
@@ -61,7 +61,7 @@ AudioProfilesScreen::AudioProfilesScreen(
       "perfil y el timbre que tenga asignados; si no tiene, los de su central, y si tampoco, los "
       "generales. Se asignan en la edición de la cuenta o de la central; el timbre de un contacto "
       "de la agenda gana sobre todos.");
-  small(help_);
+  smallProfileText(help_);
   column_.pack_start(help_, false, false);
   column_.pack_start(profile_, false, false);
   column_.pack_start(ringtone_, false, false);

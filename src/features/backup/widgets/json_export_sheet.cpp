@@ -14,7 +14,7 @@
 namespace tavrin {
 namespace {
 
-constexpr VelkiraIcon kExportIcon{0xE2C6};  // file upload
+constexpr VelkiraIcon kExportSheetIcon{0xE2C6};  // file upload
 
 platform::Task<void> saveFrom(Gtk::Button* button, std::weak_ptr<int> alive,
                               std::shared_ptr<BackupFlows> flows, BackupExport file) {
@@ -55,7 +55,7 @@ platform::Task<void> JsonExportSheet::show(Gtk::Widget& context, std::shared_ptr
           platform::detach(saveFrom(save, weak, flows, file));
         });
         auto* sheet = Gtk::manage(new VelkiraModalSheet(backup_texts::kExportTitle, file.summary,
-                                                        kExportIcon, view, {copy, save}));
+                                                        kExportSheetIcon, view, {copy, save}));
         return sheet;
       },
       kMaxHeightFraction);

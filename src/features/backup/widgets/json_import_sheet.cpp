@@ -14,7 +14,7 @@
 namespace tavrin {
 namespace {
 
-constexpr VelkiraIcon kImportIcon{0xE2C4};  // file download
+constexpr VelkiraIcon kImportSheetIcon{0xE2C4};  // file download
 // 12 points of monospace with the line spacing of the JSON style.
 constexpr int kLinePixels = 22;
 
@@ -30,7 +30,7 @@ platform::Task<std::optional<std::string>> JsonImportSheet::show(Gtk::Widget& co
         std::vector<Gtk::Widget*> actions = {body->makeCancelButton(), body->makeImportButton()};
         return Gtk::manage(new VelkiraModalSheet(backup_texts::kImportTitle,
                                                  std::string(backup_texts::kImportSheetSubtitle),
-                                                 kImportIcon, body, actions));
+                                                 kImportSheetIcon, body, actions));
       },
       kMaxHeightFraction);
 }

@@ -173,7 +173,7 @@ platform::Task<void> CentralEditScreen::save(VelkiraAliveToken alive) {
   auto [central, toast] = co_await saving;
   if (alive.expired()) co_return;
   if (onSaved_) onSaved_(central);
-  VelkiraToast::show(*this, toast, ToastType::success);
+  VelkiraToast::show(*this, toast, ::ToastType::success);
   scope_.defer([this] { VelkiraNav::pop(*this); });
 }
 
@@ -183,7 +183,7 @@ platform::Task<void> CentralEditScreen::remove(VelkiraAliveToken alive) {
   const Central central = model_.base();
   if (auto refusal = CentralEditModel::deleteRefusal(
           central, container.notifier(accountsProvider).countByCentral())) {
-    VelkiraToast::show(*this, *refusal, ToastType::error);
+    VelkiraToast::show(*this, *refusal, ::ToastType::error);
     co_return;
   }
   auto asking = VelkiraModal::showDialog<bool>(

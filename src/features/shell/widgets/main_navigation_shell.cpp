@@ -126,7 +126,7 @@ MainNavigationShell::MainNavigationShell(platform::state::Container& container,
     const std::string message = *notice;
     scope_.defer([this, message] {
       container_.notifier(audioNoticeProvider).set(std::nullopt);
-      VelkiraToast::show(*shell_, message, ToastType::warning);
+      VelkiraToast::show(*shell_, message, ::ToastType::warning);
     });
   });
   std::size_t shownWarnings = 0;
@@ -134,7 +134,7 @@ MainNavigationShell::MainNavigationShell(platform::state::Container& container,
                                             const std::vector<StartupWarning>& warnings) mutable {
     for (; shownWarnings < warnings.size(); ++shownWarnings) {
       const std::string message = warnings[shownWarnings].message;
-      scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ToastType::warning); });
+      scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ::ToastType::warning); });
     }
   });
   onSipChanged(nullptr, container_.read(sipControllerProvider));
@@ -222,7 +222,7 @@ void MainNavigationShell::onSipChanged(const SipState* previous, const SipState&
   lateKeys_.ringing(ringing);
   if (r.errorToast) {
     const std::string message = *r.errorToast;
-    scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ToastType::error); });
+    scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ::ToastType::error); });
   }
   refresh();
 }

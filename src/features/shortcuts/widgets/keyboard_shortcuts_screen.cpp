@@ -31,7 +31,7 @@ KeyboardShortcutsScreen::KeyboardShortcutsScreen(platform::state::Container& con
   reset_.signal_clicked().connect([this] {
     auto& notifier = scope_.container().notifier(keyboardShortcutsProvider);
     platform::detach(notifier.resetDefaults());
-    VelkiraToast::show(*this, KeyboardShortcutsScreenModel::kResetToast, ToastType::info);
+    VelkiraToast::show(*this, KeyboardShortcutsScreenModel::kResetToast, ::ToastType::info);
   });
   scope_.watch(keyboardShortcutsProvider, [this](const KeyboardShortcutsConfig& config) {
     present(KeyboardShortcutsScreenModel::groups(config));

@@ -27,8 +27,8 @@ namespace {
 using namespace testing_support;
 
 // A window whose content is a button under the layer host.
-struct Scene {
-  Scene() {
+struct LayersScene {
+  LayersScene() {
     content.pack_start(button, false, false);
     host.setContent(content);
     window.show(host);
@@ -45,14 +45,14 @@ class LayersTest : public ::testing::Test {
     ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
     // The clock outlives the widgets: their timers are cancelled on it.
     clock_ = std::make_unique<platform::ManualClock>();
-    scene_ = std::make_unique<Scene>();
+    scene_ = std::make_unique<LayersScene>();
   }
   void TearDown() override {
     scene_.reset();
     clock_.reset();
   }
   std::unique_ptr<platform::ManualClock> clock_;
-  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<LayersScene> scene_;
 };
 
 TEST_F(LayersTest, ASecondToastReplacesTheFirstAndStaysItsFullThreeSeconds) {

@@ -17,7 +17,7 @@ namespace {
 constexpr int kBrandHeight = 36;
 constexpr int kBrandMaxWidth = 240;
 
-void setClass(Gtk::Widget& w, const char* name, bool on) {
+void setHeaderClass(Gtk::Widget& w, const char* name, bool on) {
   if (on) {
     w.get_style_context()->add_class(name);
   } else {
@@ -356,7 +356,7 @@ void VelkiraHeaderBar::relayout() {
   if (actions_.collapsing) {
     toggleIcon_.setIcon(expanded_ ? VelkiraIcons::doubleArrowRight : VelkiraIcons::doubleArrowLeft);
     toggleBadge_.setCount(actions_.toggleBadge ? actions_.hiddenCount : 0);
-    setClass(toggle_, "with-badge", actions_.toggleBadge);
+    setHeaderClass(toggle_, "with-badge", actions_.toggleBadge);
     VelkiraAccessible::setTooltipAndName(toggle_, actions_.toggleTooltip);
   }
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string num(double v) {
+std::string workspaceNum(double v) {
   v = std::round(v * 1000.0) / 1000.0;
   if (v == 0) v = 0;
   char buf[32];
@@ -17,7 +17,7 @@ std::string num(double v) {
 
 // A named colour at alpha a of 255.
 std::string alpha(const char* name, int a) {
-  return "alpha(@velkira_" + std::string(name) + ", " + num(a / 255.0) + ")";
+  return "alpha(@velkira_" + std::string(name) + ", " + workspaceNum(a / 255.0) + ")";
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ std::string VelkiraWorkspaceCss::render(const VelkiraMaterialTheme& theme, doubl
   rule(".velkira-pane-header", "padding-right: 4px; background-color: " + header +
                                    "; border-bottom: 1px solid " + alpha("outline_variant", 60) +
                                    ";");
-  rule(".velkira-pane-title", "color: @velkira_on_surface; font-size: " + num(14 * f) + "px;");
+  rule(".velkira-pane-title", "color: @velkira_on_surface; font-size: " + workspaceNum(14 * f) + "px;");
   rule(".velkira-pane-subtitle", "color: @velkira_on_surface_variant;");
   rule(".velkira-pane-icon", "color: @velkira_on_surface_variant;");
   rule(".velkira-pane-header button.velkira-icon-button", "min-width: 0; min-height: 0;");
@@ -57,7 +57,7 @@ std::string VelkiraWorkspaceCss::render(const VelkiraMaterialTheme& theme, doubl
   rule(".velkira-resize-handle", "color: " + alpha("outline_variant", 120) + ";");
   rule(".velkira-resize-handle.active", "color: @velkira_primary;");
 
-  rule(".velkira-side-sheet-barrier", "background-color: rgba(0,0,0," + num(80 / 255.0) + ");");
+  rule(".velkira-side-sheet-barrier", "background-color: rgba(0,0,0," + workspaceNum(80 / 255.0) + ");");
   rule(".velkira-side-sheet-barrier.full-width", "background-color: transparent;");
   rule(".velkira-side-sheet",
        "background-color: @velkira_surface; border-radius: 16px 0 0 16px; "
@@ -75,7 +75,7 @@ std::string VelkiraWorkspaceCss::render(const VelkiraMaterialTheme& theme, doubl
            alpha("outline_variant", 80) + "; border-radius: 999px;");
   rule(".velkira-workspace-empty-circle .velkira-icon",
        "color: " + alpha("on_surface_variant", 160) + ";");
-  rule(".velkira-workspace-empty-text", "font-weight: 500; font-size: " + num(14 * f) +
+  rule(".velkira-workspace-empty-text", "font-weight: 500; font-size: " + workspaceNum(14 * f) +
                                             "px; color: " + alpha("on_surface_variant", 180) + ";");
   return css;
 }
