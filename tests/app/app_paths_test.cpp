@@ -10,9 +10,13 @@
 #include <optional>
 
 #include "platform/async/sql_worker.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/peer_process.h"
 
 namespace fs = std::filesystem;
+
+using testing_support::modeOf;
+using testing_support::Umask022;
 
 namespace {
 
@@ -48,19 +52,6 @@ std::string read(const fs::path& p) {
   std::ifstream in(p);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-unsigned modeOf(const fs::path& p) {
-  struct stat info {};
-  if (::lstat(p.c_str(), &info) != 0) return 0;
-  return info.st_mode & 07777;
-}
-
-// The umask an older version (or the desktop) runs with.
-struct Umask022 {
-  Umask022() : previous(::umask(022)) {}
-  ~Umask022() { ::umask(previous); }
-  mode_t previous;
-};
 
 }  // namespace
 

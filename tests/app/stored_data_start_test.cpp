@@ -50,7 +50,7 @@ std::string noise() {
   return bytes;
 }
 
-SipAccountModel line(const std::string& id) {
+SipAccountModel savedLine(const std::string& id) {
   SipAccount a;
   a.id = id;
   a.username = id.substr(4);
@@ -69,7 +69,7 @@ class EarlierRun {
         AccountRepository::create(std::make_shared<MemorySecretStore>(), createFileSecretStore(),
                                   [] { return platform::Task<bool>::ready(true); });
     for (const char* id : {"acc-ana", "acc-beto"}) {
-      EXPECT_TRUE(awaitTask(repo->save(line(id), std::string("secreto-") + id)).isSuccess());
+      EXPECT_TRUE(awaitTask(repo->save(savedLine(id), std::string("secreto-") + id)).isSuccess());
     }
     awaitTask(VelkiraData::save(CallLogEntry(
         "llamada-1_1700000000000", "acc-ana", CallDirection::incoming, CallOutcome::answered,
@@ -205,7 +205,7 @@ TEST(StartOnDamagedData, WhatCanBeReadLoadsTheDamagedFileStaysAndTheOperatorIsTo
 
     // The operator goes on working: a line saved with a new password.
     auto repo = run->container.read(accountRepositoryProvider);
-    (void)awaitTask(repo->save(line("acc-ana"), std::string("otra-clave")));
+    (void)awaitTask(repo->save(savedLine("acc-ana"), std::string("otra-clave")));
     testing_support::settleApp();
     EXPECT_TRUE(damaged() == before) << "the damaged data was changed";
     EXPECT_EQ(run->container.read(startupWarningsProvider).size(), 1u);

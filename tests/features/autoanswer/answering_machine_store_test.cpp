@@ -30,7 +30,7 @@ using testing_support::StorageTestEnv;
 
 constexpr const char* kSettingsDb = "tavrin_settings.db";
 
-std::string stored(const char* key) {
+std::string storedSetting(const char* key) {
   auto value = awaitTask(VelkiraStorage::getJson(key));
   return value ? value->dump() : "";
 }
@@ -132,13 +132,14 @@ TEST_F(AnsweringMachineStore, ForgettingAGreetingSendsItsLinesBackToTheGeneralOn
     EXPECT_EQ(machines().of(line), own.copyWith({.useGeneral = true})) << line;
   }
   EXPECT_EQ(machines().of("acc-4").greetingId, "gr-other");
-  EXPECT_EQ(stored(kAutoAnswerKey).find("gr-2"), std::string::npos) << stored(kAutoAnswerKey);
+  EXPECT_EQ(storedSetting(kAutoAnswerKey).find("gr-2"), std::string::npos)
+      << storedSetting(kAutoAnswerKey);
 
   awaitTask(machines().forgetGreeting("gr-unused"));
   EXPECT_EQ(changes, 1) << "nothing named it: nothing changes";
 
   awaitTask(machines().remove("acc-4"));
-  EXPECT_EQ(stored(kAutoAnswerKey).find("acc-4"), std::string::npos);
+  EXPECT_EQ(storedSetting(kAutoAnswerKey).find("acc-4"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- greetings
@@ -275,10 +276,10 @@ TEST_F(AnsweringMachineStore, HeardMarksStoreOnlyWhatChanges) {
   // writer left under the key stays.
   awaitTask(VelkiraStorage::setJson(kVoiceMessagesKey, VelkiraJson{{"sentinel", true}}));
   awaitTask(messages().markAllHeard());
-  EXPECT_EQ(stored(kVoiceMessagesKey), R"({"sentinel":true})");
+  EXPECT_EQ(storedSetting(kVoiceMessagesKey), R"({"sentinel":true})");
   // A heard mark for no message stores the list as it is.
   awaitTask(messages().markHeard("c-none"));
-  EXPECT_NE(stored(kVoiceMessagesKey).find("c-2"), std::string::npos);
+  EXPECT_NE(storedSetting(kVoiceMessagesKey).find("c-2"), std::string::npos);
 }
 
 TEST_F(AnsweringMachineStore, DeletingMessagesDeletesTheirFilesOnceStored) {
@@ -294,7 +295,7 @@ TEST_F(AnsweringMachineStore, DeletingMessagesDeletesTheirFilesOnceStored) {
   EXPECT_TRUE(fs::exists(b.path));
 
   awaitTask(messages().clear());
-  EXPECT_EQ(stored(kVoiceMessagesKey), R"({"messages":[]})");
+  EXPECT_EQ(storedSetting(kVoiceMessagesKey), R"({"messages":[]})");
   EXPECT_FALSE(fs::exists(b.path));
   EXPECT_FALSE(fs::exists(c.path));
 }

@@ -15,7 +15,7 @@ using testing_support::awaitTask;
 namespace tavrin {
 namespace {
 
-void write(const fs::path& p, const std::string& text) {
+void writeBytes(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
@@ -54,8 +54,8 @@ TEST(AudioFiles, DeletesOnlyInsideTheAudioDirectory) {
   testing_support::TempHome home;
   const fs::path inside = fs::path(audioDir()) / "grabaciones/1.wav";
   const fs::path outside = fs::path(audioDir()).parent_path() / "passwords.json";
-  write(inside, "RIFF");
-  write(outside, "{}");
+  writeBytes(inside, "RIFF");
+  writeBytes(outside, "{}");
 
   awaitTask(deleteAudioFile(inside.string()));
   EXPECT_FALSE(fs::exists(inside));
@@ -73,7 +73,7 @@ TEST(AudioFiles, DeletesOnlyInsideTheAudioDirectory) {
 TEST(AudioFiles, ReadsCopiesAndLists) {
   testing_support::TempHome home;
   const fs::path source = fs::path(audioDir()).parent_path() / "elegido.wav";
-  write(source, "RIFF1234WAVE");
+  writeBytes(source, "RIFF1234WAVE");
 
   EXPECT_EQ(awaitTask(readAudioFile(audioDir() + "/nada.wav")), std::nullopt);
   const std::string target = ringtonesDir() + "/2-elegido.wav";
@@ -83,9 +83,9 @@ TEST(AudioFiles, ReadsCopiesAndLists) {
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "RIFF1234WAVE");
   EXPECT_TRUE(audioFileExists(target));
 
-  write(fs::path(ringtonesDir()) / "1-otro.wav", "x");
+  writeBytes(fs::path(ringtonesDir()) / "1-otro.wav", "x");
   fs::create_directories(fs::path(ringtonesDir()) / "sub");
-  write(fs::path(ringtonesDir()) / "sub/3.wav", "x");
+  writeBytes(fs::path(ringtonesDir()) / "sub/3.wav", "x");
   EXPECT_EQ(listAudioFiles(ringtonesDir()),
             (std::vector<std::string>{ringtonesDir() + "/1-otro.wav",
                                       ringtonesDir() + "/2-elegido.wav"}));
@@ -97,7 +97,7 @@ TEST(AudioFiles, ReadsCopiesAndLists) {
 TEST(AudioFiles, RefusesToReadAFileLargerThanTheLimitWhole) {
   testing_support::TempHome home;
   const fs::path big = fs::path(audioDir()) / "grande.wav";
-  write(big, std::string(2048, 'x'));
+  writeBytes(big, std::string(2048, 'x'));
   EXPECT_THROW(awaitTask(readAudioFile(big.string(), 1024)), AudioFileError);
   EXPECT_EQ(awaitTask(readAudioFile(big.string(), 2048))->size(), 2048u);
 }

@@ -42,10 +42,6 @@ struct RecordingMarks : VoiceMessageMarks {
   }
 };
 
-void settle() {
-  settleApp();
-}
-
 class HistoryTest : public ::testing::Test {
  protected:
   HistoryTest() { build(); }
@@ -64,7 +60,7 @@ class HistoryTest : public ::testing::Test {
     });
   }
   void teardown() {
-    settle();
+    settleApp();
     container->dispose();
     platform::drainMicrotasks();
   }
@@ -92,7 +88,7 @@ class HistoryTest : public ::testing::Test {
   std::string missedCall(const std::string& uri = "sip:201@pbx") {
     auto c = engine->incomingCall("acc-1", uri);
     engine->endCall(c.id, "Colgada");
-    settle();
+    settleApp();
     return c.id;
   }
   std::vector<std::vector<std::string>> rows() {
@@ -115,11 +111,11 @@ class HistoryTest : public ::testing::Test {
 TEST_F(HistoryTest, RecordsOnlyFinishedCallsAndSavesThem) {
   start();
   auto c = engine->incomingCall("acc-1", "sip:201@pbx", "Ana");
-  settle();
+  settleApp();
   EXPECT_TRUE(entries().empty());
   engine->connect(c.id);
   engine->endCall(c.id);
-  settle();
+  settleApp();
   ASSERT_EQ(entries().size(), 1u);
   EXPECT_EQ(entries()[0].outcome(), CallOutcome::answered);
   EXPECT_EQ(entries()[0].callId(), c.id);
@@ -131,11 +127,11 @@ TEST_F(HistoryTest, RecordsOnlyFinishedCallsAndSavesThem) {
 TEST_F(HistoryTest, PendingMarkIsAppliedWhenTheEntryArrives) {
   start();
   auto c = engine->incomingCall("acc-1", "sip:201@pbx");
-  settle();
+  settleApp();
   awaitTask(history().markAutoHandled(c.id, AutoHandled::doNotDisturb));
   EXPECT_TRUE(entries().empty());
   engine->endCall(c.id, "603 Decline");
-  settle();
+  settleApp();
   ASSERT_EQ(entries().size(), 1u);
   EXPECT_EQ(entries()[0].autoHandled(), AutoHandled::doNotDisturb);
   EXPECT_EQ(entries()[0].outcome(), CallOutcome::rejected);
@@ -150,7 +146,7 @@ TEST_F(HistoryTest, LateMarkResavesAndMovesToTheFront) {
   int changes = 0;
   auto sub = container->listen(callHistoryProvider, [&](const auto&, const auto&) { ++changes; });
   awaitTask(history().markAutoAnswered(first));
-  settle();
+  settleApp();
   EXPECT_EQ(entries()[0].callId(), first);
   EXPECT_EQ(entries()[0].autoHandled(), AutoHandled::answeringMachine);
   EXPECT_EQ(changes, 1);
@@ -173,7 +169,7 @@ TEST_F(HistoryTest, EntriesSurviveARestartNewestStartFirst) {
   // b ends first, then a: in this run a is at the front.
   engine->endCall(b.id);
   engine->endCall(a.id);
-  settle();
+  settleApp();
   ASSERT_EQ(entries().size(), 2u);
   EXPECT_EQ(entries()[0].callId(), a.id);
 
@@ -194,7 +190,7 @@ TEST_F(HistoryTest, LoadMergesWithCallsRecordedMeanwhile) {
   history();
   auto c = missedCall();
   awaitTask(history().firstLoad());
-  settle();
+  settleApp();
   auto now = ids();
   ASSERT_EQ(now.size(), 3u);
   EXPECT_EQ(std::set<std::string>(now.begin(), now.end()).size(), 3u);
@@ -241,7 +237,7 @@ TEST_F(HistoryTest, DisposedNotifierStopsRecording) {
   container->dispose();
   auto c = engine->incomingCall("acc-1", "sip:1@pbx");
   engine->endCall(c.id);
-  settle();
+  settleApp();
   EXPECT_TRUE(rows().empty());
   container = std::make_unique<platform::state::Container>();
   build();
@@ -254,7 +250,7 @@ TEST_F(HistoryTest, BadgeCountsEachCallOnceAndFollowsReadMarks) {
   auto answered = engine->incomingCall("acc-1", "sip:3@pbx");
   engine->connect(answered.id);
   engine->endCall(answered.id);
-  settle();
+  settleApp();
   EXPECT_EQ(badge(), 2);
 
   // A's unheard message and its unseen entry count once; a message without
@@ -292,7 +288,7 @@ TEST_F(HistoryTest, ReadMarksSurviveARestart) {
   start();
   awaitTask(reads().markRead("c1"));
   awaitTask(reads().markRead("c2"));
-  settle();
+  settleApp();
   restart();
   start();
   EXPECT_EQ(reads().state().callIds, (std::set<std::string>{"c1", "c2"}));
@@ -302,7 +298,7 @@ TEST_F(HistoryTest, ReadMarksSurviveARestart) {
 TEST_F(HistoryTest, AMarkMadeBeforeTheLoadSurvivesIt) {
   start();
   awaitTask(reads().markRead("old"));
-  settle();
+  settleApp();
   restart();
   auto& r = reads();  // load started, not finished
   awaitTask(r.markRead("new"));
@@ -322,7 +318,7 @@ TEST_F(HistoryTest, LastOutgoingCallIsTheNewestOutgoingWithAUser) {
     c.remoteUri = std::move(uri);
     c.startedAt = platform::now();
     engine->publish(c);
-    settle();
+    settleApp();
   };
   outgoing("out-1", "sip:301@pbx");
   missedCall();
@@ -336,7 +332,7 @@ TEST_F(HistoryTest, LastOutgoingCallIsTheNewestOutgoingWithAUser) {
 TEST_F(HistoryTest, FailedSaveIsLoggedAndTheEntryStays) {
   start();
   // Make the table unwritable.
-  settle();
+  settleApp();
   StorageTestEnv::query(env.db("tavrin_app.db"),
                         "CREATE TRIGGER no_insert BEFORE INSERT ON call_log BEGIN "
                         "SELECT RAISE(ABORT, 'lleno'); END");
@@ -368,12 +364,12 @@ TEST_F(HistoryTest, StorageErrorsComeBackAsStorageFailuresInSpanish) {
     DebugCapture debug;
     if (std::string(c.what) == "save") {
       start();
-      settle();
+      settleApp();
       StorageTestEnv::query(env.db("tavrin_app.db"),
                             "CREATE TRIGGER no_insert BEFORE INSERT ON call_log BEGIN "
                             "SELECT RAISE(ABORT, 'lleno'); END");
       missedCall();
-      settle();
+      settleApp();
     } else {
       storeRow("bad_1", R"({"id":"bad_1","direction":"sideways"})");
       start();

@@ -43,10 +43,6 @@ struct RecordingToasts : ToastSink {
   }
 };
 
-void settle() {
-  settleApp();
-}
-
 // Three lines a, b, c (in this order) on a fake engine, none registered at first.
 class PlacementTest : public ::testing::Test {
  protected:
@@ -54,7 +50,7 @@ class PlacementTest : public ::testing::Test {
     build();
     auto imported = accounts().import({lineModel("a"), lineModel("b"), lineModel("c")}, {}, false);
     EXPECT_TRUE(awaitTask(imported).isSuccess());
-    settle();
+    settleApp();
   }
   ~PlacementTest() override { teardown(); }
 
@@ -68,7 +64,7 @@ class PlacementTest : public ::testing::Test {
                             [t](platform::state::Ref&) { return std::shared_ptr<ToastSink>(t); });
   }
   void teardown() {
-    settle();
+    settleApp();
     container->dispose();
     platform::drainMicrotasks();
   }
@@ -84,13 +80,13 @@ class PlacementTest : public ::testing::Test {
       engine->setRegistration(
           id, on ? RegistrationState::registered() : RegistrationState::unregistered());
     }
-    settle();
+    settleApp();
   }
 
   bool place(const std::string& number, std::optional<std::string> line) {
     auto placing = placeCall(screen, *container, number, std::move(line));
     bool placed = awaitTask(placing);
-    settle();
+    settleApp();
     return placed;
   }
 
@@ -170,7 +166,7 @@ TEST_F(PlacementTest, AnUnregisteredLineIsReplacedByTheDefaultWhichIsRemembered)
   EXPECT_EQ(engine->commandsOf("call"), (std::vector<std::string>{"call(300, b)"}));
   EXPECT_EQ(remembered("300"), "b");
   engine->endCall(engine->activeCalls().front().id);
-  settle();
+  settleApp();
   // No line given: the default line as well.
   EXPECT_TRUE(place("301", std::nullopt));
   EXPECT_EQ(engine->commandsOf("call").back(), "call(301, b)");
@@ -206,7 +202,7 @@ TEST_F(PlacementTest, ARefusedCallIsToldWhileTheScreenLivesAndNotRemembered) {
     if (c.screenGone) screen.reset();
     gate.complete();
     EXPECT_FALSE(awaitTask(placing)) << c.name;
-    settle();
+    settleApp();
     std::vector<std::string> shown;
     for (const auto& [message, type] : toasts->shown) {
       EXPECT_EQ(type, ToastType::error);
@@ -229,7 +225,7 @@ TEST_F(PlacementTest, ASecondCallOnADiallingLineGetsCallControlsMessage) {
 TEST_F(PlacementTest, RememberingAKnownPairWritesNothing) {
   awaitTask(lastLines().firstLoad());
   lastLines().remember("200", "a");
-  settle();
+  settleApp();
   ASSERT_EQ(storedMap().size(), 1u);
   // Change the row behind the store's back: only a new write would undo it.
   StorageTestEnv::query(
@@ -240,11 +236,11 @@ TEST_F(PlacementTest, RememberingAKnownPairWritesNothing) {
   auto sub =
       container->listen(lastLineByNumberProvider, [&](const auto&, const auto&) { ++notified; });
   lastLines().remember("200", "a");
-  settle();
+  settleApp();
   EXPECT_EQ(storedMap()[0][0], "sentinel");
   EXPECT_EQ(notified, 0);
   lastLines().remember("200", "b");
-  settle();
+  settleApp();
   EXPECT_NE(storedMap()[0][0], "sentinel");
   EXPECT_EQ(notified, 1);
 }
@@ -262,7 +258,7 @@ TEST_F(PlacementTest, TheMapSurvivesARestartWithNumbersReadAsText) {
   lastLines().remember("100", "c");
   lastLines().remember("102", "b");
   awaitTask(lastLines().firstLoad());
-  settle();
+  settleApp();
   EXPECT_EQ(remembered("100"), "c");
   EXPECT_EQ(remembered("101"), "7");
   EXPECT_EQ(remembered("102"), "b");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include "tests/support/file_modes.h"
 #include "tests/support/log_watch.h"
 
 #include <exception>
@@ -27,13 +28,10 @@ using testing_support::StorageTestEnv;
 using testing_support::TempHome;
 namespace fs = std::filesystem;
 
-namespace {
+using testing_support::modeOf;
+using testing_support::Umask022;
 
-unsigned modeOf(const fs::path& p) {
-  struct stat st {};
-  if (stat(p.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
+namespace {
 
 std::string contentOf(const fs::path& p) {
   std::ifstream in(p);
@@ -47,13 +45,6 @@ void putFile(const fs::path& p, const std::string& text, unsigned mode) {
   std::ofstream(p) << text;
   chmod(p.c_str(), mode);
 }
-
-// The umask most desktops run with, for the duration of a test.
-struct Umask022 {
-  Umask022() : previous(umask(022)) {}
-  ~Umask022() { umask(previous); }
-  mode_t previous;
-};
 
 std::string whatOf(std::exception_ptr e) {
   try {

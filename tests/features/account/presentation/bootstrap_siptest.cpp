@@ -21,14 +21,15 @@
 #include <vector>
 
 #include "src/features/account/data/account_repository.h"
-#include "tests/support/test_paths.h"
 #include "src/features/account/data/file_secret_store.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "tavrin_linphone/src/linphone_sip_engine.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/stored_lines.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/ui/x11_windows.h"
 #include "tests/tavrin_linphone/kamailio_bindings.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -40,16 +41,11 @@ using testing_support::Kamailio;
 using testing_support::StorageTestEnv;
 using testing_support::storeLines;
 
+using testing_support::modeOf;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-
-unsigned modeOf(const fs::path& p) {
-  struct stat info {};
-  if (::lstat(p.c_str(), &info) != 0) return 0;
-  return info.st_mode & 07777;
-}
 
 // Every folder and file under root that others may open, with its mode.
 std::vector<std::string> openToOthers(const fs::path& root) {

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/main_context.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/data/password_vault.h"
 #include "src/features/account/data/secret_store_error.h"

@@ -26,12 +26,13 @@
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/feature_codes/data/feature_codes_notifier.h"
+#include "tavrin_sip/src/sip_text.h"
 #include "tests/features/account/data/test_secret_store.h"
 #include "tests/features/backup/codec/backup_fixtures.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/run_loop.h"
-#include "tavrin_sip/src/sip_text.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
 using namespace tavrin;
@@ -42,13 +43,9 @@ using testing_support::settleApp;
 using testing_support::StorageTestEnv;
 namespace fs = std::filesystem;
 
-namespace {
+using testing_support::modeOf;
 
-unsigned modeOf(const fs::path& p) {
-  struct stat info {};
-  if (::stat(p.c_str(), &info) != 0) return 0;
-  return info.st_mode & 07777;
-}
+namespace {
 
 std::string textOf(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -12,10 +12,13 @@
 #include "platform/async/broadcast.h"
 #include "src/app_paths.h"
 #include "tests/support/error_capture.h"
+#include "tests/support/file_modes.h"
 #include "tests/velkira/storage/temp_home.h"
 
 using namespace tavrin;
 using platform::Task;
+
+using testing_support::modeOf;
 
 namespace {
 
@@ -123,12 +126,6 @@ TEST(SipEngineProvider, AFailedDisposeGoesToTheErrorLogNotToTheCaller) {
 }
 
 namespace {
-
-unsigned modeOf(const std::filesystem::path& p) {
-  struct stat info {};
-  if (::lstat(p.c_str(), &info) != 0) return 0;
-  return info.st_mode & 07777;
-}
 
 std::string contentOf(const std::filesystem::path& p) {
   std::ifstream in(p);

@@ -33,8 +33,8 @@ namespace {
 
 constexpr const char* kDomain = "pbx.example";
 
-SipAccount line(const std::string& id, const std::string& user,
-                const std::string& domain = kDomain) {
+SipAccount sipLine(const std::string& id, const std::string& user,
+                   const std::string& domain = kDomain) {
   SipAccount account;
   account.id = id;
   account.username = user;
@@ -110,7 +110,7 @@ class SipControllerTest : public ::testing::Test {
 // ---- Holding the other calls ----
 
 TEST_F(SipControllerTest, AnswerHoldsEveryOtherConnectedCallOneAfterTheOtherThenAnswers) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string first = connectedIncoming("L", "sip:100@pbx.example");
   const std::string second = connectedIncoming("L", "sip:101@pbx.example");
   const std::string ringing = engine->incomingCall("L", "sip:102@pbx.example").id;
@@ -134,7 +134,7 @@ TEST_F(SipControllerTest, AnswerHoldsEveryOtherConnectedCallOneAfterTheOtherThen
 }
 
 TEST_F(SipControllerTest, AnswerWithOnlyAHeldCallHoldsNothing) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string held = connectedIncoming("L", "sip:100@pbx.example");
   ASSERT_TRUE(done(controller().toggleHold(state().calls.at(held))).isSuccess());
   settle();
@@ -147,7 +147,7 @@ TEST_F(SipControllerTest, AnswerWithOnlyAHeldCallHoldsNothing) {
 }
 
 TEST_F(SipControllerTest, AFailedHoldStopsTheAnswerBeforeAnyDefault) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   setMuteDefaults("L", {.micIncoming = true, .speakerIncoming = true});
   const std::string first = connectedIncoming("L", "sip:100@pbx.example");
   const std::string second = connectedIncoming("L", "sip:101@pbx.example");
@@ -172,7 +172,7 @@ TEST_F(SipControllerTest, AFailedHoldStopsTheAnswerBeforeAnyDefault) {
 }
 
 TEST_F(SipControllerTest, AnswerOfACallNoLongerListedStillHoldsAndReportsTheRefusal) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   setMuteDefaults("L", {.micIncoming = true});
   const std::string connected = connectedIncoming("L", "sip:100@pbx.example");
   engine->clearCommands();
@@ -185,7 +185,7 @@ TEST_F(SipControllerTest, AnswerOfACallNoLongerListedStillHoldsAndReportsTheRefu
 }
 
 TEST_F(SipControllerTest, AConnectingCallHoldsTheOthersWithoutWaitingAndOnlyLogsAFailure) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string first = connectedIncoming("L", "sip:100@pbx.example");
   const std::string second = connectedIncoming("L", "sip:101@pbx.example");
   auto placed = controller().call("200", "L");
@@ -209,7 +209,7 @@ TEST_F(SipControllerTest, AConnectingCallHoldsTheOthersWithoutWaitingAndOnlyLogs
 }
 
 TEST_F(SipControllerTest, ToggleHoldHoldsOnlyThatCallAndOnAHeldCallResumesAfterHoldingTheOthers) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string a = connectedIncoming("L", "sip:100@pbx.example");
   engine->clearCommands();
   ASSERT_TRUE(done(controller().toggleHold(state().calls.at(a))).isSuccess());
@@ -228,7 +228,7 @@ TEST_F(SipControllerTest, ToggleHoldHoldsOnlyThatCallAndOnAHeldCallResumesAfterH
 }
 
 TEST_F(SipControllerTest, AutomatedCallsAreNeitherHeldNorCauseAHold) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string operatorCall = connectedIncoming("L", "sip:100@pbx.example");
   // Automation answers a call directly on the engine and marks it.
   const std::string automated = engine->incomingCall("L", "sip:300@pbx.example").id;
@@ -250,8 +250,8 @@ TEST_F(SipControllerTest, AutomatedCallsAreNeitherHeldNorCauseAHold) {
 }
 
 TEST_F(SipControllerTest, TheTwoEndsOfACallBetweenOwnLinesAreSparedUntilANewCallIsPlaced) {
-  connectLine(line("A", "alice"));
-  connectLine(line("B", "bob"));
+  connectLine(sipLine("A", "alice"));
+  connectLine(sipLine("B", "bob"));
   // Line B calls line A on the same central; the operator answers on A.
   const std::string outgoing = done(controller().call("alice", "B")).valueOrNull()->id;
   const std::string incoming = engine->incomingCall("A", "sip:bob@pbx.example").id;
@@ -280,8 +280,8 @@ TEST_F(SipControllerTest, TheTwoEndsOfACallBetweenOwnLinesAreSparedUntilANewCall
 }
 
 TEST_F(SipControllerTest, AnUnrelatedAnswerHoldsBothEndsOfALinkedPair) {
-  connectLine(line("A", "alice"));
-  connectLine(line("B", "bob"));
+  connectLine(sipLine("A", "alice"));
+  connectLine(sipLine("B", "bob"));
   const std::string outgoing = done(controller().call("alice", "B")).valueOrNull()->id;
   const std::string incoming = engine->incomingCall("A", "sip:bob@pbx.example").id;
   settle();
@@ -298,8 +298,8 @@ TEST_F(SipControllerTest, AnUnrelatedAnswerHoldsBothEndsOfALinkedPair) {
 }
 
 TEST_F(SipControllerTest, CallsOnOtherDomainsOrUnknownLinesAreNotLinked) {
-  connectLine(line("A", "alice"));
-  connectLine(line("B", "bob", "other.example"));
+  connectLine(sipLine("A", "alice"));
+  connectLine(sipLine("B", "bob", "other.example"));
   const std::string outgoing = done(controller().call("alice@pbx.example", "B")).valueOrNull()->id;
   const std::string incoming = engine->incomingCall("A", "sip:bob@other.example").id;
   settle();
@@ -314,7 +314,7 @@ TEST_F(SipControllerTest, CallsOnOtherDomainsOrUnknownLinesAreNotLinked) {
 // ---- Placing calls ----
 
 TEST_F(SipControllerTest, ASecondQuickPressOnADiallingLineIsRefusedWithoutReachingTheEngine) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   engine->clearCommands();
 
   // Both presses come before the engine's first snapshot of the call reaches the state.
@@ -335,8 +335,8 @@ TEST_F(SipControllerTest, ASecondQuickPressOnADiallingLineIsRefusedWithoutReachi
 }
 
 TEST_F(SipControllerTest, APressWhileTheCallIsBeingPlacedIsRefusedAndOtherLinesGoOn) {
-  connectLine(line("L", "alice"));
-  connectLine(line("M", "mara"));
+  connectLine(sipLine("L", "alice"));
+  connectLine(sipLine("M", "mara"));
   const std::string connected = connectedIncoming("M", "sip:100@pbx.example");
   engine->clearCommands();
 
@@ -355,7 +355,7 @@ TEST_F(SipControllerTest, APressWhileTheCallIsBeingPlacedIsRefusedAndOtherLinesG
 }
 
 TEST_F(SipControllerTest, AFailedPlacementFreesTheLine) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   engine->failNext("call", "No se pudo llamar a 100");
   const auto failed = done(controller().call("100", "L"));
   ASSERT_TRUE(failed.isError());
@@ -364,7 +364,7 @@ TEST_F(SipControllerTest, AFailedPlacementFreesTheLine) {
 }
 
 TEST_F(SipControllerTest, ALineWhoseCallWasAnsweredCanCallAgain) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string id = done(controller().call("100", "L")).valueOrNull()->id;
   settle();
   engine->connect(id);
@@ -374,7 +374,7 @@ TEST_F(SipControllerTest, ALineWhoseCallWasAnsweredCanCallAgain) {
 }
 
 TEST_F(SipControllerTest, OutgoingDefaultsApplyToThePlacedCallAndAFailedOneStillReportsError) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   setMuteDefaults("L", {.micOutgoing = true, .speakerOutgoing = true});
   engine->clearCommands();
   auto placed = done(controller().call("100", "L")).valueOrNull();
@@ -401,7 +401,7 @@ TEST_F(SipControllerTest, OutgoingDefaultsApplyToThePlacedCallAndAFailedOneStill
 // ---- Mute defaults on answer ----
 
 TEST_F(SipControllerTest, AControlTouchedOnTheRingingCallBeatsTheLineDefault) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   setMuteDefaults("L", {.micIncoming = true, .speakerIncoming = true});
   const std::string id = engine->incomingCall("L", "sip:100@pbx.example").id;
   settle();
@@ -423,7 +423,7 @@ TEST_F(SipControllerTest, AControlTouchedOnTheRingingCallBeatsTheLineDefault) {
 }
 
 TEST_F(SipControllerTest, ASpeakerTouchedWhileRingingKeepsTheOperatorsChoice) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   setMuteDefaults("L", {.micIncoming = true, .speakerIncoming = true});
   const std::string id = engine->incomingCall("L", "sip:100@pbx.example").id;
   settle();
@@ -440,7 +440,7 @@ TEST_F(SipControllerTest, ASpeakerTouchedWhileRingingKeepsTheOperatorsChoice) {
 }
 
 TEST_F(SipControllerTest, TouchingAConnectedCallDoesNotCountForALaterRing) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string id = connectedIncoming("L", "sip:100@pbx.example");
   ASSERT_TRUE(done(controller().toggleSpeaker(id)).isSuccess());
   EXPECT_TRUE(state().isSpeakerMuted(id));
@@ -452,7 +452,7 @@ TEST_F(SipControllerTest, TouchingAConnectedCallDoesNotCountForALaterRing) {
 }
 
 TEST_F(SipControllerTest, AFailedSpeakerMuteLeavesTheSetUnchanged) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string id = connectedIncoming("L", "sip:100@pbx.example");
   engine->failNext("setSpeakerMuted", "No existe la llamada " + id);
   EXPECT_TRUE(done(controller().toggleSpeaker(id)).isError());
@@ -460,7 +460,7 @@ TEST_F(SipControllerTest, AFailedSpeakerMuteLeavesTheSetUnchanged) {
 }
 
 TEST_F(SipControllerTest, TakeOverHoldsTheOthersThenUnmutesMicrophoneAndSpeaker) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string other = connectedIncoming("L", "sip:100@pbx.example");
   const std::string silent = connectedIncoming("L", "sip:101@pbx.example");
   finish(engine->setMute(silent, true));
@@ -511,7 +511,7 @@ TEST_F(SipControllerTest, TheInitialStateTakesTheEnginesRegistrationsButNotItsCa
 
 TEST_F(SipControllerTest, TheCallControlLinesReadExactly) {
   LogWatch log;
-  SipAccount tcp = line("L", "alice");
+  SipAccount tcp = sipLine("L", "alice");
   tcp.transport = SipTransport::tcp;
   tcp.port = 5080;
   engine->failNext("registerAccount",
@@ -555,7 +555,7 @@ TEST_F(SipControllerTest, TheCallControlLinesReadExactly) {
 }
 
 TEST_F(SipControllerTest, ErrorsThatAreNotSipExceptionsBecomeUnknownFailures) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string id = connectedIncoming("L", "sip:100@pbx.example");
   engine->failNext("sendDtmf", std::make_exception_ptr(std::runtime_error("se rompió")));
   LogWatch log;
@@ -568,7 +568,7 @@ TEST_F(SipControllerTest, ErrorsThatAreNotSipExceptionsBecomeUnknownFailures) {
 }
 
 TEST_F(SipControllerTest, AMuteOnlyUpdateReplacesTheSnapshotWithoutALogLine) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string id = connectedIncoming("L", "sip:100@pbx.example");
   LogWatch log;
   engine->update(id, {.muted = true});
@@ -578,7 +578,7 @@ TEST_F(SipControllerTest, AMuteOnlyUpdateReplacesTheSnapshotWithoutALogLine) {
 }
 
 TEST_F(SipControllerTest, AnEndedCallLeavesTheStateAndBecomesLastEnded) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string first = connectedIncoming("L", "sip:100@pbx.example");
   const std::string second = connectedIncoming("L", "sip:101@pbx.example");
   ASSERT_TRUE(done(controller().toggleSpeaker(first)).isSuccess());
@@ -602,7 +602,7 @@ TEST_F(SipControllerTest, AnEndedCallLeavesTheStateAndBecomesLastEnded) {
 }
 
 TEST_F(SipControllerTest, ConnectRemembersTheAccountAndDisconnectUnregisters) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   EXPECT_THAT(engine->commandsOf("registerAccount"), ElementsAre("registerAccount(L, secret)"));
   EXPECT_TRUE(state().isRegistered("L"));
   LogWatch log;
@@ -614,7 +614,7 @@ TEST_F(SipControllerTest, ConnectRemembersTheAccountAndDisconnectUnregisters) {
 }
 
 TEST_F(SipControllerTest, ForwardedOperationsReachTheEngineAsGiven) {
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string id = connectedIncoming("L", "sip:100@pbx.example");
   engine->clearCommands();
   EXPECT_TRUE(done(controller().sendDtmf(id, "12#")).isSuccess());
@@ -633,7 +633,7 @@ TEST_F(SipControllerTest, ForwardedOperationsReachTheEngineAsGiven) {
 // engine is still too busy for after every try.
 TEST_F(SipControllerTest, DtmfWaitsOutASequenceStillGoingOutAndReportsARefusalAtOnce) {
   platform::ManualClock clock;
-  connectLine(line("L", "alice"));
+  connectLine(sipLine("L", "alice"));
   const std::string id = connectedIncoming("L", "sip:100@pbx.example");
   const std::string busyText = "No se pudo mandar el DTMF (¿hay otro envío en curso?)";
   auto busy = [&] { return std::make_exception_ptr(SipBusyException(busyText)); };

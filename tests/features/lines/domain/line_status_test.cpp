@@ -62,9 +62,11 @@ RegistrationState reg(RegistrationStatus s) {
                                          : RegistrationState{s, std::nullopt};
 }
 
-LineStatus line(const std::string& id, RegistrationStatus status = RegistrationStatus::registered,
-                std::vector<SipCall> calls = {}, std::optional<CallLogEntry> last = std::nullopt,
-                std::optional<std::string> label = std::nullopt) {
+LineStatus lineStatus(const std::string& id,
+                      RegistrationStatus status = RegistrationStatus::registered,
+                      std::vector<SipCall> calls = {},
+                      std::optional<CallLogEntry> last = std::nullopt,
+                      std::optional<std::string> label = std::nullopt) {
   return LineStatus(model(id, std::move(label)), reg(status), std::move(calls), std::move(last),
                     false);
 }
@@ -72,7 +74,7 @@ LineStatus line(const std::string& id, RegistrationStatus status = RegistrationS
 LineStatus labelled(const std::string& id, const std::string& label,
                     RegistrationStatus status = RegistrationStatus::registered,
                     std::vector<SipCall> calls = {}) {
-  return line(id, status, std::move(calls), std::nullopt, label);
+  return lineStatus(id, status, std::move(calls), std::nullopt, label);
 }
 
 std::vector<std::string> ids(const std::vector<LineStatus>& lines) {
@@ -116,7 +118,7 @@ TEST(LineStatusTest, RankAndCallGettersFollowCallsThenRegistration) {
   for (const auto& c : cases) {
     std::vector<SipCall> calls;
     for (auto s : c.calls) calls.push_back(call("a", s));
-    LineStatus l = line("a", c.status, calls);
+    LineStatus l = lineStatus("a", c.status, calls);
     EXPECT_EQ(l.statusRank(), c.rank) << c.name;
     EXPECT_EQ(l.isRinging(), c.ringing) << c.name;
     EXPECT_EQ(l.inCall(), c.inCall) << c.name;
@@ -127,31 +129,32 @@ TEST(LineStatusTest, RankAndCallGettersFollowCallsThenRegistration) {
 TEST(LineStatusTest, RingingCallIsTheFirstIncomingOne) {
   auto first = call("a", CallState::incoming, 5);
   auto second = call("a", CallState::incoming, 1);
-  LineStatus l = line("a", S::registered, {call("a", CallState::connected), first, second});
+  LineStatus l = lineStatus("a", S::registered, {call("a", CallState::connected), first, second});
   ASSERT_TRUE(l.ringingCall());
   EXPECT_EQ(l.ringingCall()->id, first.id);
 }
 
 TEST(LineStatusTest, LastActivityIsTheLatestOfCallsAndHistory) {
-  EXPECT_FALSE(line("a").lastActivity());
-  EXPECT_EQ(line("a", S::registered, {}, entry("a", 7)).lastActivity(), dateAt(7));
-  EXPECT_EQ(line("a", S::registered,
-                 {call("a", CallState::connected, 3), call("a", CallState::held, 9)}, entry("a", 7))
-                .lastActivity(),
-            dateAt(9));
+  EXPECT_FALSE(lineStatus("a").lastActivity());
+  EXPECT_EQ(lineStatus("a", S::registered, {}, entry("a", 7)).lastActivity(), dateAt(7));
   EXPECT_EQ(
-      line("a", S::registered, {call("a", CallState::connected, 3)}, entry("a", 7)).lastActivity(),
-      dateAt(7));
+      lineStatus("a", S::registered,
+                 {call("a", CallState::connected, 3), call("a", CallState::held, 9)}, entry("a", 7))
+          .lastActivity(),
+      dateAt(9));
+  EXPECT_EQ(lineStatus("a", S::registered, {call("a", CallState::connected, 3)}, entry("a", 7))
+                .lastActivity(),
+            dateAt(7));
 }
 
 TEST(LineStatusTest, FiltersMatchTheirLines) {
   const std::vector<LineStatus> lines = {
-      line("ringing", S::registered, {call("ringing", CallState::incoming)}),
-      line("talking", S::registered, {call("talking", CallState::connected)}),
-      line("registered"),
-      line("failed", S::failed),
-      line("registering", S::registering),
-      line("unregistered", S::unregistered),
+      lineStatus("ringing", S::registered, {call("ringing", CallState::incoming)}),
+      lineStatus("talking", S::registered, {call("talking", CallState::connected)}),
+      lineStatus("registered"),
+      lineStatus("failed", S::failed),
+      lineStatus("registering", S::registering),
+      lineStatus("unregistered", S::unregistered),
   };
   const std::map<LineFilter, std::vector<std::string>> expected = {
       {LineFilter::all,
@@ -210,10 +213,10 @@ TEST(LineStatusTest, StatusSortGoesFailedRegisteringRegisteredUnregisteredThenBy
 TEST(LineStatusTest, ActivitySortPutsLinesWithoutActivityLast) {
   const std::vector<LineStatus> lines = {
       labelled("none-b", "Bravo"),
-      line("old", S::registered, {}, entry("old", 1), std::string("Zeta")),
+      lineStatus("old", S::registered, {}, entry("old", 1), std::string("Zeta")),
       labelled("none-a", "alfa"),
       labelled("live", "Mike", S::registered, {call("live", CallState::connected, 30)}),
-      line("mid", S::registered, {}, entry("mid", 10), std::string("Kilo")),
+      lineStatus("mid", S::registered, {}, entry("mid", 10), std::string("Kilo")),
   };
   EXPECT_EQ(ids(sorted(lines, LineSort::activity)),
             (std::vector<std::string>{"live", "mid", "old", "none-a", "none-b"}));
@@ -221,8 +224,8 @@ TEST(LineStatusTest, ActivitySortPutsLinesWithoutActivityLast) {
 
 TEST(LineStatusTest, EqualActivityTimesKeepTheirOrder) {
   const std::vector<LineStatus> lines = {
-      line("z", S::registered, {}, entry("z", 4), std::string("Zeta")),
-      line("a", S::registered, {}, entry("a", 4), std::string("Alfa")),
+      lineStatus("z", S::registered, {}, entry("z", 4), std::string("Zeta")),
+      lineStatus("a", S::registered, {}, entry("a", 4), std::string("Alfa")),
   };
   EXPECT_EQ(ids(sorted(lines, LineSort::activity)), (std::vector<std::string>{"z", "a"}));
 }

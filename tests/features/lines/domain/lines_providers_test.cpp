@@ -37,10 +37,6 @@ using testing_support::useKeyringOnly;
 
 namespace {
 
-void settle() {
-  settleApp();
-}
-
 class LinesProvidersTest : public ::testing::Test {
  protected:
   LinesProvidersTest() {
@@ -60,10 +56,10 @@ class LinesProvidersTest : public ::testing::Test {
                                  lineModel("c", {.domain = "otra", .label = "Medio"})},
                                 {}, false);
     EXPECT_TRUE(awaitTask(imported).isSuccess());
-    settle();
+    settleApp();
   }
   ~LinesProvidersTest() override {
-    settle();
+    settleApp();
     container->dispose();
     platform::drainMicrotasks();
   }
@@ -96,16 +92,16 @@ TEST_F(LinesProvidersTest, StatusesFollowRegistrationsCallsHistoryAndTheDefaultL
 
   engine->setRegistration("c", RegistrationState::registered());
   engine->setRegistration("a", RegistrationState::failed("403"));
-  settle();
+  settleApp();
   EXPECT_EQ(statuses()[0].registration(), RegistrationState::failed("403"));
   EXPECT_TRUE(statuses()[2].isDefault());  // the only registered line
 
   auto ringing = engine->incomingCall("a", "sip:300@pbx");
-  settle();
+  settleApp();
   ASSERT_EQ(statuses()[0].calls().size(), 1u);
   EXPECT_TRUE(statuses()[0].isRinging());
   engine->endCall(ringing.id);
-  settle();
+  settleApp();
   EXPECT_TRUE(statuses()[0].calls().empty());
   ASSERT_TRUE(statuses()[0].lastCall());
   EXPECT_EQ(statuses()[0].lastCall()->callId(), ringing.id);
@@ -122,7 +118,7 @@ TEST_F(LinesProvidersTest, VisibleLinesFollowQueryFilterSortTagAndCentral) {
   set(centralFilterProvider, std::optional<std::string>());
 
   engine->setRegistration("a", RegistrationState::registered());
-  settle();
+  settleApp();
   set(lineFilterProvider, LineFilter::registered);
   EXPECT_EQ(visible(), (std::vector<std::string>{"a"}));
   set(lineFilterProvider, LineFilter::all);
@@ -130,7 +126,7 @@ TEST_F(LinesProvidersTest, VisibleLinesFollowQueryFilterSortTagAndCentral) {
   EXPECT_EQ(visible(), (std::vector<std::string>{"a", "b", "c"}));  // registered first
 
   awaitTask(container->notifier(accountsProvider).addTag("c", "Guardia"));
-  settle();
+  settleApp();
   set(lineTagProvider, std::optional<std::string>("Guardia"));
   EXPECT_EQ(visible(), (std::vector<std::string>{"c"}));
 
