@@ -17,7 +17,7 @@ endfunction()
 function(tavrin_layer name dir)
   cmake_parse_arguments(ARG "" "BATCH" "EXCLUDE;PUBLIC_LIBS" ${ARGN})
   tavrin_sources(srcs ${dir} EXCLUDE ${ARG_EXCLUDE})
-  if(srcs AND ARG_BATCH AND ARG_BATCH GREATER 1)
+  if(srcs AND ARG_BATCH)
     tavrin_unity_sources(srcs ${name} ${ARG_BATCH} ${srcs})
   endif()
   if(srcs)
@@ -32,7 +32,7 @@ function(tavrin_layer name dir)
 endfunction()
 
 # tavrin_unity_sources(<out-var> <name> <batch-size> <file>...): the files
-# compiled together, <batch-size> to a translation unit, so that what they all
+# compiled together, <batch-size> to a translation unit (1: each alone), so that what they all
 # include (the standard library, GoogleTest, JSON, gtkmm) is parsed, and what
 # it instantiates is compiled, once a batch rather than once a file. CMake's
 # own UNITY_BUILD names the files by absolute path, which would tie every
@@ -42,6 +42,10 @@ endfunction()
 # rewritten only when its list changes.
 function(tavrin_unity_sources out name batch)
   set(files ${ARGN})
+  if(batch LESS_EQUAL 1)
+    set(${out} ${files} PARENT_SCOPE)
+    return()
+  endif()
   list(SORT files)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity)
   set(result)

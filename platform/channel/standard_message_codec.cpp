@@ -6,13 +6,10 @@
 #include <limits>
 #include <memory>
 
+#include "platform/channel/variant_ptr.h"
+
 namespace platform {
 namespace {
-
-struct VariantUnref {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
 void checkText(const std::string& s, const char* what) {
   if (s.find('\0') != std::string::npos) {

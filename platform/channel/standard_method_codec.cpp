@@ -5,14 +5,10 @@
 #include <memory>
 
 #include "platform/channel/standard_message_codec.h"
+#include "platform/channel/variant_ptr.h"
 
 namespace platform {
 namespace {
-
-struct VariantUnref {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
 ChannelBytes store(GVariant* floating) {
   VariantPtr v(g_variant_ref_sink(floating));

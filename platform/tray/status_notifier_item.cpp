@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kWatcherName = kStatusNotifierWatcherName;
-constexpr const char* kWatcherPath = kStatusNotifierWatcherPath;
 constexpr const char kItemPath[] = "/StatusNotifierItem";
 constexpr const char kMenuPath[] = "/MenuBar";
 constexpr const char kItemInterface[] = "org.kde.StatusNotifierItem";
@@ -243,7 +241,8 @@ struct StatusNotifierItem::Impl {
       unsigned attempt;
     };
     g_dbus_connection_call(
-        connection, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+        connection, kStatusNotifierWatcherName, kStatusNotifierWatcherPath,
+        kStatusNotifierWatcherName, "RegisterStatusNotifierItem",
         g_variant_new("(s)", busName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* call = static_cast<Call*>(data);
@@ -277,8 +276,9 @@ struct StatusNotifierItem::Impl {
       unsigned attempt;
     };
     g_dbus_connection_call(
-        connection, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+        connection, kStatusNotifierWatcherName, kStatusNotifierWatcherPath,
+        "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kStatusNotifierWatcherName, "IsStatusNotifierHostRegistered"),
         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* call = static_cast<Call*>(data);
@@ -602,7 +602,7 @@ StatusNotifierItem::StatusNotifierItem(Options options) : impl_(std::make_unique
       },
       impl, nullptr);
   impl->watcherWatch = g_bus_watch_name_on_connection(
-      impl->connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      impl->connection, kStatusNotifierWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
         static_cast<Impl*>(data)->watcherAppeared();
       },
@@ -613,9 +613,9 @@ StatusNotifierItem::StatusNotifierItem(Options options) : impl_(std::make_unique
   // A tray that starts or stops behind a watcher that stays.
   for (int k = 0; k < 2; ++k) {
     impl->hostSignals[k] = g_dbus_connection_signal_subscribe(
-        impl->connection, kWatcherName, kWatcherName,
-        k == 0 ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered", kWatcherPath,
-        nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        impl->connection, kStatusNotifierWatcherName, kStatusNotifierWatcherName,
+        k == 0 ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered",
+        kStatusNotifierWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
            gpointer data) {
           auto* i = static_cast<Impl*>(data);

@@ -8,8 +8,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kWatcherName = kStatusNotifierWatcherName;
-constexpr const char* kWatcherPath = kStatusNotifierWatcherPath;
 constexpr const char kHostProperty[] = "IsStatusNotifierHostRegistered";
 
 }  // namespace
@@ -39,8 +37,9 @@ struct TrayHostWatch::Impl {
       unsigned question;
     };
     g_dbus_connection_call(
-        connection, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", kWatcherName, kHostProperty), G_VARIANT_TYPE("(v)"),
+        connection, kStatusNotifierWatcherName, kStatusNotifierWatcherPath,
+        "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kStatusNotifierWatcherName, kHostProperty), G_VARIANT_TYPE("(v)"),
         G_DBUS_CALL_FLAGS_NONE, -1, cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* call = static_cast<Call*>(data);
@@ -73,7 +72,7 @@ TrayHostWatch::TrayHostWatch(std::string busAddress) : impl_(std::make_unique<Im
   impl->connection = connectTrayBus(busAddress);
   if (!impl->connection) return;
   impl->nameWatch = g_bus_watch_name_on_connection(
-      impl->connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      impl->connection, kStatusNotifierWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
         auto* i = static_cast<Impl*>(data);
         i->watcherThere = true;
@@ -95,12 +94,13 @@ TrayHostWatch::TrayHostWatch(std::string busAddress) : impl_(std::make_unique<Im
   const char* names[2] = {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
   for (int k = 0; k < 2; ++k) {
     impl->signals[k] = g_dbus_connection_signal_subscribe(
-        impl->connection, kWatcherName, kWatcherName, names[k], kWatcherPath, nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, again, impl, nullptr);
+        impl->connection, kStatusNotifierWatcherName, kStatusNotifierWatcherName, names[k],
+        kStatusNotifierWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, again, impl, nullptr);
   }
   impl->signals[2] = g_dbus_connection_signal_subscribe(
-      impl->connection, kWatcherName, "org.freedesktop.DBus.Properties", "PropertiesChanged",
-      kWatcherPath, kWatcherName, G_DBUS_SIGNAL_FLAGS_NONE, again, impl, nullptr);
+      impl->connection, kStatusNotifierWatcherName, "org.freedesktop.DBus.Properties",
+      "PropertiesChanged", kStatusNotifierWatcherPath, kStatusNotifierWatcherName,
+      G_DBUS_SIGNAL_FLAGS_NONE, again, impl, nullptr);
 }
 
 TrayHostWatch::~TrayHostWatch() {

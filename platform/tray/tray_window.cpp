@@ -3,7 +3,7 @@
 namespace platform {
 namespace {
 
-std::shared_ptr<TrayWindow>& slot() {
+std::shared_ptr<TrayWindow>& windowSlot() {
   static std::shared_ptr<TrayWindow> window;
   return window;
 }
@@ -11,11 +11,11 @@ std::shared_ptr<TrayWindow>& slot() {
 }  // namespace
 
 std::shared_ptr<TrayWindow> TrayWindow::installed() {
-  return slot();
+  return windowSlot();
 }
 
 void TrayWindow::install(std::shared_ptr<TrayWindow> window) {
-  slot() = std::move(window);
+  windowSlot() = std::move(window);
 }
 
 }  // namespace platform

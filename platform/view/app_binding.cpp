@@ -15,7 +15,7 @@ std::function<Task<void>()>& exitHandler() {
   return handler;
 }
 
-AppBinding*& slot() {
+AppBinding*& bindingSlot() {
   static AppBinding* binding = nullptr;
   return binding;
 }
@@ -23,20 +23,20 @@ AppBinding*& slot() {
 }  // namespace
 
 void AppBinding::attach(AppHost* host) {
-  if (!slot()) slot() = new AppBinding();  // lives for the process
-  slot()->host_ = host;
-  slot()->initialized_ = false;
+  if (!bindingSlot()) bindingSlot() = new AppBinding();  // lives for the process
+  bindingSlot()->host_ = host;
+  bindingSlot()->initialized_ = false;
 }
 
 void AppBinding::detach(AppHost* host) {
-  if (slot() && slot()->host_ == host) {
-    slot()->host_ = nullptr;
-    slot()->initialized_ = false;
+  if (bindingSlot() && bindingSlot()->host_ == host) {
+    bindingSlot()->host_ = nullptr;
+    bindingSlot()->initialized_ = false;
   }
 }
 
 AppBinding& AppBinding::ensureInitialized() {
-  AppBinding* binding = slot();
+  AppBinding* binding = bindingSlot();
   if (!binding || !binding->host_) {
     throw std::logic_error("No hay ninguna vista que ejecute la aplicación");
   }
@@ -49,7 +49,7 @@ AppBinding& AppBinding::ensureInitialized() {
 }
 
 AppBinding* AppBinding::instance() {
-  AppBinding* binding = slot();
+  AppBinding* binding = bindingSlot();
   return binding && binding->host_ && binding->initialized_ ? binding : nullptr;
 }
 

@@ -16,8 +16,6 @@ namespace tavrin {
 
 namespace {
 
-constexpr const char* kStrangerFault = "no viene de la central de ninguna línea";
-
 int localPort(int fd) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;

@@ -23,7 +23,6 @@ namespace {
 constexpr std::size_t kLargestDatagram = 65536;
 // Unfit datagrams taken in one look before the library's read is put off.
 constexpr int kMostDropsPerLook = 256;
-constexpr const char* kStrangerFault = "no viene de la central de ninguna línea";
 
 // A SIP response starts with its status line; anything else is a request, a
 // keep-alive or noise.

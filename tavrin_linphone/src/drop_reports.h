@@ -16,6 +16,9 @@ std::string addressText(const sockaddr_storage& address);
 // "127.0.0.1" (the host alone).
 std::string hostText(const sockaddr_storage& address);
 
+// Why the guards take away what comes from a host that is no line's central.
+inline constexpr const char kStrangerFault[] = "no viene de la central de ninguna línea";
+
 class DropReports {
  public:
   // One thing taken from `from`: `what` names it as the line's subject ("un

@@ -33,13 +33,6 @@ bool isDtmf(const std::string& digits) {
   });
 }
 
-std::string asciiUpper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 constexpr const char* kDtmfRefused = "No se pudo mandar el DTMF (¿hay otro envío en curso?)";
 
 // A non-zero library result raises SipException(message).
@@ -374,7 +367,8 @@ platform::Task<void> EngineCallTable::sendDtmf(std::string callId, std::string d
   Entry& entry = require(callId);
   if (!isDtmf(digits)) throw SipException("DTMF inválido: " + digits);
   ScratchStrings text;
-  const int sent = host_.lp().linphone_call_send_dtmfs(entry.native, text(asciiUpper(digits)));
+  const int sent =
+      host_.lp().linphone_call_send_dtmfs(entry.native, text(sip_text::asciiUpper(digits)));
   // -2: an earlier sequence is still going out, and this one goes once it is
   // done; anything else is the library's refusal (-1: the call has no
   // running audio, as while it is held).

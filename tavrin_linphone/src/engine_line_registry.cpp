@@ -10,6 +10,7 @@
 #include "tavrin_linphone/src/register_outcome.h"
 #include "tavrin_linphone/src/scratch_strings.h"
 #include "tavrin_sip/src/sip_exception.h"
+#include "tavrin_sip/src/sip_text.h"
 
 namespace tavrin {
 
@@ -34,13 +35,6 @@ const char* transportName(SipTransport transport) {
     default:
       return "udp";
   }
-}
-
-std::string asciiUpper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 }  // namespace
@@ -171,14 +165,14 @@ void EngineLineRegistry::configureCodecs(const SipAccount& adding) {
   for (const std::string& name : adding.codecs) add(name);
 
   std::set<std::string> wanted;
-  for (const std::string& name : names) wanted.insert(asciiUpper(name));
+  for (const std::string& name : names) wanted.insert(sip_text::asciiUpper(name));
   const LinphoneBindings& lp = host_.lp();
   const BctbxList list(lp, lp.linphone_core_get_audio_payload_types(host_.core()),
                        lp.linphone_payload_type_unref);
   for (LinphonePayloadType* payload : list.items<LinphonePayloadType>()) {
     const std::optional<std::string> mime =
         readCString(lp.linphone_payload_type_get_mime_type(payload));
-    const bool enable = mime && wanted.count(asciiUpper(*mime)) > 0;
+    const bool enable = mime && wanted.count(sip_text::asciiUpper(*mime)) > 0;
     (void)lp.linphone_payload_type_enable(payload, enable ? TRUE : FALSE);
   }
 }

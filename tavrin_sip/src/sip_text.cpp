@@ -116,4 +116,11 @@ std::string lowerForSearch(std::string_view text) {
   return out;
 }
 
+std::string asciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 }  // namespace tavrin::sip_text

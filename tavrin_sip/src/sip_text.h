@@ -23,4 +23,8 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // text ("ÁREA" finds "área"), ASCII letters alone in anything else.
 std::string lowerForSearch(std::string_view text);
 
+// text with its ASCII letters in upper case, every other byte as it was (DTMF
+// digits, codec names).
+std::string asciiUpper(std::string text);
+
 }  // namespace tavrin::sip_text
