@@ -32,9 +32,10 @@ function(tavrin_layer name dir)
 endfunction()
 
 # tavrin_unity_sources(<out-var> <name> <batch-size> <file>...): the files
-# compiled together, <batch-size> to a translation unit (1: each alone), so that what they all
-# include (the standard library, GoogleTest, JSON, gtkmm) is parsed, and what
-# it instantiates is compiled, once a batch rather than once a file. CMake's
+# compiled together, <batch-size> to a translation unit (1: each alone), so
+# that what they all include (the standard library, GoogleTest, JSON, gtkmm)
+# is parsed, and what it instantiates is compiled, once a batch rather than
+# once a file. CMake's
 # own UNITY_BUILD names the files by absolute path, which would tie every
 # object to one checkout and defeat ccache in another (CI's fresh clone): these
 # batch files name them relative to themselves, so their text, and the paths
