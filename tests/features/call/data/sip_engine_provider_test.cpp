@@ -19,6 +19,7 @@ using namespace tavrin;
 using platform::Task;
 
 using testing_support::modeOf;
+using testing_support::Umask022;
 
 namespace {
 
@@ -137,7 +138,7 @@ std::string contentOf(const std::filesystem::path& p) {
 // The engine's log holds every REGISTER's Authorization header: before the
 // library opens anything, its folders are the owner's alone and so is the log.
 TEST(SipEngineProvider, TheEnginesFoldersAndTheFilesInThemAreTheOwnersAlone) {
-  const mode_t previous = ::umask(022);
+  Umask022 mask;
   testing_support::TempHome home;
   namespace fs = std::filesystem;
   const fs::path data = fs::path(tavrin::appDataDir()) / "linphone";
@@ -165,5 +166,4 @@ TEST(SipEngineProvider, TheEnginesFoldersAndTheFilesInThemAreTheOwnersAlone) {
   }
   EXPECT_EQ(contentOf(logs / kEngineLogFileName), "Authorization: Digest ...\n")
       << "the library appends to it";
-  ::umask(previous);
 }
