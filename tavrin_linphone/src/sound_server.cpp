@@ -152,11 +152,12 @@ std::optional<SoundServerDefaults> askSoundServerDefaults(int timeoutMs) {
     if (ready && pa.state(context) == PA_CONTEXT_READY &&
         started(pa.serverInfo(context, onServerInfo, &asking)) &&
         runUntil([&] { return asking.serverAnswered; })) {
-      asking.sourceDone = asking.sourceName.empty() ||
-                          !started(pa.sourceInfo(context, asking.sourceName.c_str(), onSourceInfo,
-                                                 &asking));
-      asking.sinkDone = asking.sinkName.empty() ||
-                        !started(pa.sinkInfo(context, asking.sinkName.c_str(), onSinkInfo, &asking));
+      asking.sourceDone =
+          asking.sourceName.empty() ||
+          !started(pa.sourceInfo(context, asking.sourceName.c_str(), onSourceInfo, &asking));
+      asking.sinkDone =
+          asking.sinkName.empty() ||
+          !started(pa.sinkInfo(context, asking.sinkName.c_str(), onSinkInfo, &asking));
       answered = runUntil([&] { return asking.sourceDone && asking.sinkDone; });
     }
     pa.disconnect(context);

@@ -119,11 +119,11 @@ MSSndCardManager* managerOf(const LinphoneBindings& lp, LinphoneCore* core) {
 
 void registerSystemSoundCard(const LinphoneBindings& lp, LinphoneCore* core) {
   system_card::functions = {lp.ms_snd_card_new_with_name,    lp.ms_snd_card_manager_add_card,
-               lp.ms_snd_card_manager_get_list, lp.ms_snd_card_get_driver_type,
-               lp.ms_snd_card_get_name,         lp.ms_snd_card_get_capabilities,
-               lp.ms_snd_card_create_reader,    lp.ms_snd_card_create_writer,
-               lp.ms_snd_card_get_factory,      lp.ms_factory_create_filter,
-               lp.ms_filter_call_method};
+                            lp.ms_snd_card_manager_get_list, lp.ms_snd_card_get_driver_type,
+                            lp.ms_snd_card_get_name,         lp.ms_snd_card_get_capabilities,
+                            lp.ms_snd_card_create_reader,    lp.ms_snd_card_create_writer,
+                            lp.ms_snd_card_get_factory,      lp.ms_factory_create_filter,
+                            lp.ms_filter_call_method};
   if (MSSndCardManager* manager = system_card::managerOf(lp, core)) {
     lp.ms_snd_card_manager_register_desc(manager, &system_card::systemCardDesc);
   }
@@ -142,7 +142,8 @@ bool systemDefaultsListed(const LinphoneBindings& lp, LinphoneCore* core) {
       !system_card::serverCard(manager, defaults->microphone, MS_SND_CARD_CAP_CAPTURE)) {
     return false;
   }
-  return !defaults->output || system_card::serverCard(manager, defaults->output, MS_SND_CARD_CAP_PLAYBACK);
+  return !defaults->output ||
+         system_card::serverCard(manager, defaults->output, MS_SND_CARD_CAP_PLAYBACK);
 }
 
 }  // namespace tavrin

@@ -65,10 +65,12 @@ class DesktopEnvironment : public ::testing::Environment {
   void SetUp() override {
     pulse = new PrivatePulse();
     ASSERT_TRUE(pulse->waitReady()) << pulse->log();
-    ASSERT_TRUE(run("pactl load-module module-null-sink sink_name=salida_b "
-                    "sink_properties=device.description=Salida_B"));
-    ASSERT_TRUE(run("pactl load-module module-null-source source_name=entrada_b "
-                    "description=Entrada_B"));
+    ASSERT_TRUE(
+        run("pactl load-module module-null-sink sink_name=salida_b "
+            "sink_properties=device.description=Salida_B"));
+    ASSERT_TRUE(
+        run("pactl load-module module-null-source source_name=entrada_b "
+            "description=Entrada_B"));
     ASSERT_TRUE(run("pactl set-default-sink salida_b"));
     ASSERT_TRUE(run("pactl set-default-source entrada_b"));
   }
@@ -127,8 +129,12 @@ std::set<std::string> waitForOurStreams(const std::string& streams, const std::s
       10000);
   return found;
 }
-std::set<std::string> ourPlayback() { return waitForOurStreams("sink-inputs", "Sink"); }
-std::set<std::string> ourCapture() { return waitForOurStreams("source-outputs", "Source"); }
+std::set<std::string> ourPlayback() {
+  return waitForOurStreams("sink-inputs", "Sink");
+}
+std::set<std::string> ourCapture() {
+  return waitForOurStreams("source-outputs", "Source");
+}
 
 // The name of the server's first sink or source that is not the second one
 // (the one the server started with) and no monitor.
@@ -216,7 +222,8 @@ TEST_F(SystemDevices, ALinesDeviceIsUsedWhileItIsThereAndTheDefaultOnceItIsGone)
     std::string playsOn;
   } cases[] = {
       {"the line's output", firstSinkId, firstSink},
-      {"a device that is gone: the desktop's default", "PulseAudio Unknown: Ya no está", "salida_b"},
+      {"a device that is gone: the desktop's default", "PulseAudio Unknown: Ya no está",
+       "salida_b"},
   };
   std::size_t n = 0;
   for (const Case& c : cases) {
@@ -256,10 +263,12 @@ TEST_F(SystemDevices, TheMicrophoneTestAndPlaybackFollowAHeadsetPluggedInAfterSt
     playAndRecord("salida_b", "entrada_b");
   }
   // A headset the library has not seen yet becomes the desktop's default.
-  ASSERT_TRUE(run("pactl load-module module-null-sink sink_name=auriculares "
-                  "sink_properties=device.description=Auriculares"));
-  ASSERT_TRUE(run("pactl load-module module-null-source source_name=auriculares_mic "
-                  "description=Auriculares_mic"));
+  ASSERT_TRUE(
+      run("pactl load-module module-null-sink sink_name=auriculares "
+          "sink_properties=device.description=Auriculares"));
+  ASSERT_TRUE(
+      run("pactl load-module module-null-source source_name=auriculares_mic "
+          "description=Auriculares_mic"));
   ASSERT_TRUE(run("pactl set-default-sink auriculares"));
   ASSERT_TRUE(run("pactl set-default-source auriculares_mic"));
   {
@@ -291,8 +300,8 @@ TEST_F(SystemDevices, WithoutAMicrophoneACallSendsSilenceAndTheHealthCheckSaysSo
   RtpPeer farEnd;
   run("pactl set-sink-volume @DEFAULT_SINK@ 100%");
   testing_support::PeerProcess desktopSound(
-      std::vector<std::string>{"paplay", makeTone(file("escritorio.wav"), 30, 1000)},
-      sandboxRoot(), "paplay.log");
+      std::vector<std::string>{"paplay", makeTone(file("escritorio.wav"), 30, 1000)}, sandboxRoot(),
+      "paplay.log");
   Sipp caller(sippPeer("media_uac_talks.xml",
                        {{"ruri", "sip:ana@" + kamailioAddress()},
                         {"to_uri", "sip:ana@127.0.0.1"},
