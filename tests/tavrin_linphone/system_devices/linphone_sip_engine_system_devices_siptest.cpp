@@ -117,23 +117,28 @@ std::set<std::string> devicesOfOurStreams(const std::string& streams, const std:
   return found;
 }
 
-// Runs the loop until this process plays (or records) somewhere; where.
-std::set<std::string> waitForOurStreams(const std::string& streams, const std::string& device) {
+// Whether this process's streams of that kind come to sit on the expected
+// device alone, within 10 s (a stream of the step before, such as the ring at
+// an answer, may take a moment to go); else where they sat.
+::testing::AssertionResult ourStreamsOn(const std::string& streams, const std::string& device,
+                                        const std::string& expected) {
   std::set<std::string> found;
-  runUntil(
+  const bool settled = runUntil(
       [&] {
         runFor(100);  // pactl is a process of its own: not at every turn of the loop
         found = devicesOfOurStreams(streams, device);
-        return !found.empty();
+        return found == std::set<std::string>{expected};
       },
       10000);
-  return found;
+  if (settled) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << streams << " on " << ::testing::PrintToString(found) << ", not on " << expected;
 }
-std::set<std::string> ourPlayback() {
-  return waitForOurStreams("sink-inputs", "Sink");
+::testing::AssertionResult ourPlaybackOn(const std::string& expected) {
+  return ourStreamsOn("sink-inputs", "Sink", expected);
 }
-std::set<std::string> ourCapture() {
-  return waitForOurStreams("source-outputs", "Source");
+::testing::AssertionResult ourCaptureOn(const std::string& expected) {
+  return ourStreamsOn("source-outputs", "Source", expected);
 }
 
 // The name of the server's first sink or source that is not the second one
@@ -181,11 +186,11 @@ TEST_F(SystemDevices, CallsRingTalkAndListenOnTheDesktopsDefaultsAsTheyAreAtEach
     Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", "ana"));
     const std::string id = calls.waitForCall(0);
     ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
-    EXPECT_THAT(ourPlayback(), ::testing::ElementsAre("salida_b")) << "the ring";
+    EXPECT_TRUE(ourPlaybackOn("salida_b")) << "the ring";
     awaitTask(api.answer(id));
     ASSERT_TRUE(calls.waitFor(id, CallState::connected));
-    EXPECT_THAT(ourCapture(), ::testing::ElementsAre("entrada_b"));
-    EXPECT_THAT(ourPlayback(), ::testing::ElementsAre("salida_b"));
+    EXPECT_TRUE(ourCaptureOn("entrada_b"));
+    EXPECT_TRUE(ourPlaybackOn("salida_b"));
     awaitTask(api.hangup(id));
     EXPECT_TRUE(finished(caller));
   }
@@ -201,8 +206,8 @@ TEST_F(SystemDevices, CallsRingTalkAndListenOnTheDesktopsDefaultsAsTheyAreAtEach
         awaitTask(api.call("sip:bob@127.0.0.1:" + std::to_string(bob.port()), "ana"));
     ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
     ASSERT_TRUE(call_test::acknowledged(bob));
-    EXPECT_THAT(ourCapture(), ::testing::ElementsAre(firstSource));
-    EXPECT_THAT(ourPlayback(), ::testing::ElementsAre(firstSink));
+    EXPECT_TRUE(ourCaptureOn(firstSource));
+    EXPECT_TRUE(ourPlaybackOn(firstSink));
     awaitTask(api.hangup(placed.id));
     EXPECT_TRUE(finished(bob));
   }
@@ -213,7 +218,7 @@ TEST_F(SystemDevices, ALinesDeviceIsUsedWhileItIsThereAndTheDefaultOnceItIsGone)
   std::string firstSinkId;
   const std::vector<AudioDevice> devices = awaitTask(api.audioDevices(true));
   for (const AudioDevice& d : devices) {
-    if (d.canPlay && d.name != "Salida_B") firstSinkId = d.id;
+    if (d.canPlay && d.name == "Null Output") firstSinkId = d.id;  // the server's own
   }
   ASSERT_FALSE(firstSinkId.empty());
   struct Case {
@@ -236,10 +241,8 @@ TEST_F(SystemDevices, ALinesDeviceIsUsedWhileItIsThereAndTheDefaultOnceItIsGone)
     ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
     awaitTask(api.answer(id));
     ASSERT_TRUE(calls.waitFor(id, CallState::connected));
-    // The ring's stream may linger a moment after the answer.
-    runUntil([&] { return devicesOfOurStreams("sink-inputs", "Sink").size() == 1; }, 5000);
-    EXPECT_THAT(ourPlayback(), ::testing::ElementsAre(c.playsOn));
-    EXPECT_THAT(ourCapture(), ::testing::ElementsAre("entrada_b"));
+    EXPECT_TRUE(ourPlaybackOn(c.playsOn));
+    EXPECT_TRUE(ourCaptureOn("entrada_b"));
     awaitTask(api.hangup(id));
     EXPECT_TRUE(finished(caller));
     runUntil([] { return devicesOfOurStreams("sink-inputs", "Sink").empty(); }, 5000);
@@ -250,11 +253,11 @@ TEST_F(SystemDevices, TheMicrophoneTestAndPlaybackFollowAHeadsetPluggedInAfterSt
   const std::string tone = makeTone(file("tono.wav"), 20, 440);
   auto playAndRecord = [&](const std::string& sink, const std::string& source) {
     platform::Task<void> playing = api.playLocal(tone);
-    EXPECT_THAT(ourPlayback(), ::testing::ElementsAre(sink)) << "the playback";
+    EXPECT_TRUE(ourPlaybackOn(sink)) << "the playback";
     awaitTask(api.stopLocalPlayback());
     EXPECT_NO_THROW(awaitTask(playing));
     awaitTask(api.startMicRecording(file("prueba.wav")));
-    EXPECT_THAT(ourCapture(), ::testing::ElementsAre(source)) << "the microphone test";
+    EXPECT_TRUE(ourCaptureOn(source)) << "the microphone test";
     awaitTask(api.stopMicRecording());
     runUntil([] { return devicesOfOurStreams("source-outputs", "Source").empty(); }, 5000);
   };
