@@ -8,6 +8,7 @@
 #include "tavrin_linphone/src/key_tone.h"
 #include "tavrin_linphone/src/scratch_strings.h"
 #include "tavrin_linphone/src/silent_output.h"
+#include "tavrin_linphone/src/system_sound_card.h"
 
 namespace tavrin {
 
@@ -15,12 +16,47 @@ EngineAudioRouting::EngineAudioRouting(EngineCoreHost& host) : host_(host) {}
 
 void EngineAudioRouting::coreStarted() {
   const LinphoneBindings& lp = host_.lp();
+  // Registered first, so that the silent output's reload lists it too.
+  registerSystemSoundCard(lp, host_.core());
   addSilentOutput(lp, host_.core());
+  useSystemSoundCard();
   choices_.setLibraryDefaults(readCString(lp.linphone_core_get_ringer_device(host_.core())),
                               readCString(lp.linphone_core_get_ring(host_.core())));
 }
 
 // ---------------------------------------------------------------- devices
+
+void EngineAudioRouting::useSystemSoundCard() {
+  const LinphoneBindings& lp = host_.lp();
+  LinphoneCore* core = host_.core();
+  systemCardId_.reset();
+  const BctbxList list(lp, lp.linphone_core_get_extended_audio_devices(core),
+                       lp.linphone_audio_device_unref);
+  for (LinphoneAudioDevice* device : list.items<LinphoneAudioDevice>()) {
+    if (isSystemSoundCard(lp, device)) {
+      systemCardId_ = readCString(lp.linphone_audio_device_get_id(device));
+      break;
+    }
+  }
+  if (!systemCardId_) return;
+  // What every call, ring, key tone and recording uses unless told otherwise.
+  ScratchStrings text;
+  lp.linphone_core_set_capture_device(core, text(*systemCardId_));
+  lp.linphone_core_set_playback_device(core, text(*systemCardId_));
+  lp.linphone_core_set_ringer_device(core, text(*systemCardId_));
+}
+
+void EngineAudioRouting::reloadDevices() {
+  host_.lp().linphone_core_reload_sound_devices(host_.core());
+  useSystemSoundCard();
+}
+
+void EngineAudioRouting::followSystemDefaults() {
+  // The system's card asks for the desktop's defaults itself when a stream
+  // opens; only a device the library has no card for yet (a headset plugged
+  // in since the last look) needs the library to look again.
+  if (systemCardId_ && !systemDefaultsListed(host_.lp(), host_.core())) reloadDevices();
+}
 
 void EngineAudioRouting::withDevices(const std::function<void(const DeviceList&)>& fn) {
   const LinphoneBindings& lp = host_.lp();
@@ -30,7 +66,13 @@ void EngineAudioRouting::withDevices(const std::function<void(const DeviceList&)
   DeviceList devices;
   for (LinphoneAudioDevice* device : list.items<LinphoneAudioDevice>()) {
     const std::optional<std::string> id = readCString(lp.linphone_audio_device_get_id(device));
-    if (!id || isSilentOutput(lp, device)) continue;
+    if (!id || isSilentOutput(lp, device) || isSystemSoundCard(lp, device)) continue;
+    // Under a sound server the library's ALSA card reaches that server's
+    // default source again, through ALSA's own plugin: an output's monitor
+    // when there is no microphone. The system's card is the default already.
+    if (systemCardId_ && readCString(lp.linphone_audio_device_get_driver_name(device)) == "ALSA") {
+      continue;
+    }
     AudioDevice info;
     info.id = *id;
     info.name = readCString(lp.linphone_audio_device_get_device_name(device)).value_or(*id);
@@ -61,6 +103,7 @@ void EngineAudioRouting::withRouteDevices(
 void EngineAudioRouting::prepareRinging(LinphoneCall* call, const std::string& accountId) {
   const LinphoneBindings& lp = host_.lp();
   LinphoneCore* core = host_.core();
+  followSystemDefaults();
 
   std::optional<std::string> callerUser;
   if (const LinphoneAddress* remote = lp.linphone_call_get_remote_address(call)) {
@@ -75,12 +118,17 @@ void EngineAudioRouting::prepareRinging(LinphoneCall* call, const std::string& a
     if (const std::optional<std::size_t> ringer = choices_.ringerFor(accountId, devices.infos)) {
       lp.linphone_core_set_ringer_device(core,
                                          lp.linphone_audio_device_get_id(devices.natives[*ringer]));
+    } else if (systemCardId_) {
+      // The system's card is the default ringer but is in no list.
+      ScratchStrings text;
+      lp.linphone_core_set_ringer_device(core, text(*systemCardId_));
     }
   });
 }
 
 void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCallParams* params) {
   const LinphoneBindings& lp = host_.lp();
+  followSystemDefaults();
   // liblinphone 5.1 cannot put devices on call parameters; the caller sets
   // them on the call as soon as it exists.
   if (!lp.linphone_call_params_set_input_audio_device ||
@@ -95,6 +143,7 @@ void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCallPa
 
 void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCall* call) {
   const LinphoneBindings& lp = host_.lp();
+  followSystemDefaults();
   withRouteDevices(accountId, [&](LinphoneAudioDevice* input, LinphoneAudioDevice* output) {
     if (input) lp.linphone_call_set_input_audio_device(call, input);
     if (output) lp.linphone_call_set_output_audio_device(call, output);
@@ -133,8 +182,8 @@ void EngineAudioRouting::playToOperator(const std::string& accountId, LinphoneCa
 // ---------------------------------------------------------------- devices and sounds
 
 platform::Task<std::vector<AudioDevice>> EngineAudioRouting::audioDevices(bool reload) {
-  const LinphoneBindings& lp = host_.ensureCore();
-  if (reload) lp.linphone_core_reload_sound_devices(host_.core());
+  host_.ensureCore();
+  if (reload) reloadDevices();
   std::vector<AudioDevice> out;
   withDevices([&](const DeviceList& devices) { out = devices.infos; });
   return platform::Task<std::vector<AudioDevice>>::ready(std::move(out));

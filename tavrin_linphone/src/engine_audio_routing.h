@@ -21,8 +21,9 @@ namespace tavrin {
 
 class EngineAudioRouting {
  public:
-  // The library's current devices (those with an id, the silent output left
-  // out), in its order; natives[i] is the device infos[i] describes. Valid
+  // The library's current devices (those with an id; the silent output, the
+  // system's sound card and, under a sound server, the ALSA cards left out),
+  // in its order; natives[i] is the device infos[i] describes. Valid
   // only while withDevices runs.
   struct DeviceList {
     std::vector<LinphoneAudioDevice*> natives;
@@ -54,6 +55,15 @@ class EngineAudioRouting {
   // from its next audio start on.
   void playToOperator(const std::string& accountId, LinphoneCall* call);
 
+  // Before a stream of the desktop's default devices opens: has the library
+  // look for devices again when it has no card yet for one of the desktop's
+  // current defaults.
+  void followSystemDefaults();
+  // The system's sound card (system_sound_card.h), which stands for the
+  // desktop's default devices and is in no device list; nothing without a
+  // sound server.
+  const std::optional<std::string>& systemCardId() const { return systemCardId_; }
+
   // Calls fn with the library's current devices; the list is released
   // afterwards, also when fn throws. The core must run.
   void withDevices(const std::function<void(const DeviceList&)>& fn);
@@ -72,8 +82,14 @@ class EngineAudioRouting {
       const std::string& accountId,
       const std::function<void(LinphoneAudioDevice* input, LinphoneAudioDevice* output)>& apply);
 
+  // Finds the system's sound card and makes it the core's capture, playback
+  // and ringer device; after every reload of the library's devices.
+  void useSystemSoundCard();
+  void reloadDevices();
+
   EngineCoreHost& host_;
   RoutingChoices choices_;
+  std::optional<std::string> systemCardId_;
 };
 
 }  // namespace tavrin

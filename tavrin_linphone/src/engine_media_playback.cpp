@@ -92,6 +92,12 @@ platform::Task<void> EngineMediaPlayback::playLocal(std::string path,
     if (!present) throw SipException("La salida no está conectada");
   }
 
+  // Without an output the library's player takes its first card, not its
+  // playback device: the system's card is named here.
+  if (!outputId) {
+    routing_.followSystemDefaults();
+    outputId = routing_.systemCardId();
+  }
   LinphonePlayer* player = nullptr;
   {
     ScratchStrings text;
@@ -213,6 +219,9 @@ platform::Task<void> EngineMediaPlayback::startMicRecording(std::string path,
     if (error) throw SipException("No se pudo grabar del micrófono");
   }
 
+  // Without an input the recorder records the core's capture device: the
+  // system's card when there is a sound server.
+  if (!inputId) routing_.followSystemDefaults();
   LinphoneRecorderParams* params = lp.linphone_core_create_recorder_params(host_.core());
   lp.linphone_recorder_params_set_file_format(params, LinphoneRecorderFileFormatWav);
   if (inputId) {
