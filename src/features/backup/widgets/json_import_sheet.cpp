@@ -1,5 +1,8 @@
 #include "src/features/backup/widgets/json_import_sheet.h"
 
+#include <glibmm/main.h>
+#include <malloc.h>
+
 #include <cstring>
 
 #include "src/features/backup/data/backup_files.h"
@@ -17,6 +20,9 @@ namespace {
 constexpr VelkiraIcon kImportSheetIcon{0xE2C4};  // file download
 // 12 points of monospace with the line spacing of the JSON style.
 constexpr int kLinePixels = 22;
+
+// Past GTK's selection timer's next tick (see giveBackMemory).
+constexpr unsigned kGiveBackMemoryMs = 1500;
 
 // A clipboard text asked for: the answer comes on the main loop, maybe after
 // the sheet has gone.
@@ -130,6 +136,8 @@ Gtk::Button* JsonImportSheet::makeImportButton() {
 JsonImportSheet::~JsonImportSheet() {
   g_signal_handler_disconnect(field_.get_buffer()->gobj(), insertHandler_);
   g_signal_handler_disconnect(field_.gobj(), pasteHandler_);
+  // A long text it held goes with it (and with the flows' copy, let go as it closes).
+  if (heldLong_) giveBackMemory();
 }
 
 void JsonImportSheet::setError(const std::string& message) {
@@ -161,6 +169,7 @@ void JsonImportSheet::pasted(std::string_view text, bool atCursor) {
   // Refused before anything else is made of it.
   if (std::optional<std::string> refused = pastedTextRefusal(text.size())) {
     setError(*refused);
+    giveBackMemory();
     return;
   }
   GtkTextBuffer* buffer = field_.get_buffer()->gobj();
@@ -199,9 +208,27 @@ void JsonImportSheet::pasted(std::string_view text, bool atCursor) {
   field_.scroll_to(field_.get_buffer()->get_insert());
 }
 
+void JsonImportSheet::giveBackMemory() {
+  // GTK frees the buffer a long text came in through (from another program,
+  // across the X server) on its selection timer's next one-second tick, and
+  // the allocator keeps freed megabytes for the process unless asked to let
+  // them go: asked once GTK has let go, so that a refused paste, or a kept
+  // one after the sheet, leaves the process as large as it was.
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  Glib::signal_timeout().connect_once(
+      [] {
+        pending = false;
+        malloc_trim(0);
+      },
+      kGiveBackMemoryMs);
+}
+
 void JsonImportSheet::takeLong(std::string text) {
   if (std::optional<std::string> refused = pastedTextRefusal(text.size())) {
     setError(*refused);
+    giveBackMemory();
     return;
   }
   platform::detach(keepPasted(std::move(text), std::weak_ptr<int>(alive_)));
@@ -209,6 +236,7 @@ void JsonImportSheet::takeLong(std::string text) {
 
 platform::Task<void> JsonImportSheet::keepPasted(std::string text, std::weak_ptr<int> alive) {
   auto flows = flows_;
+  heldLong_ = true;
   // One at a time, as "Abrir archivo…" does.
   paste_.set_sensitive(false);
   auto keeping = flows->keepPasted(std::move(text));
@@ -236,6 +264,7 @@ void JsonImportSheet::onInsert(GtkTextBuffer* buffer, GtkTextIter* at, gchar* te
   g_signal_stop_emission_by_name(buffer, "insert-text");
   if (std::optional<std::string> refused = pastedTextRefusal(inserted.size())) {
     self->setError(*refused);
+    giveBackMemory();
     return;
   }
   GtkTextIter start;
@@ -267,6 +296,7 @@ void JsonImportSheet::showText(std::string text, bool pasted) {
     showOpened(nullptr);
     field_.get_buffer()->set_text(text);
   } else {
+    heldLong_ = true;
     const std::string size = megabytesText(text.size());
     showOpened(std::make_shared<const std::string>(std::move(text)),
                pasted ? backup_texts::pastedTextNote(size) : backup_texts::openedFileNote(size));

@@ -58,6 +58,8 @@ class JsonImportSheet : public Gtk::Box {
   // A text too long for the field: refused over a file's limit, else kept
   // aside once decoded.
   void takeLong(std::string text);
+  // Returns to the system the memory a long text took, once it is let go.
+  static void giveBackMemory();
   platform::Task<void> keepPasted(std::string text, std::weak_ptr<int> alive);
   // A file's or a kept paste's text in the field, or in its place the note.
   void showText(std::string text, bool pasted);
@@ -86,6 +88,8 @@ class JsonImportSheet : public Gtk::Box {
   // That file's text, which "Importar" takes while the field is not edited.
   std::shared_ptr<const std::string> opened_;
   bool filling_ = false;
+  // A text too long for the field passed through (kept or refused).
+  bool heldLong_ = false;
   gulong insertHandler_ = 0;
   gulong pasteHandler_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

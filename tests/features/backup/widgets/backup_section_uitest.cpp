@@ -27,6 +27,8 @@
 #include "tests/features/backup/codec/backup_fixtures.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
+#include "tests/support/peer_process.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
@@ -427,7 +429,7 @@ std::string paddedBackup(std::size_t fillerBytes) {
 
 }  // namespace
 
-// A valid backup of 20 MB on the clipboard, pasted with "Pegar" and with
+// A valid backup of 20 MB on another program's clipboard, pasted with "Pegar" and with
 // Ctrl+V over a selection in the field: refused at once with the size and
 // the file's limit, the field keeps what it held (the selection too), the
 // window goes on answering, nothing is offered for import, and the memory
@@ -439,10 +441,14 @@ TEST_F(BackupSectionTest, AHugePasteIsRefusedAtOnceAndTheMemoryComesBack) {
   ASSERT_NE(sheet, nullptr);
   const std::string typed = R"({"format": "tavrin-connect/backup", "version": 3, "sections": {}})";
   sheet->field().get_buffer()->set_text(typed);
-  {
-    const std::string huge = paddedBackup(20u * 1024 * 1024);
-    Gtk::Clipboard::get()->set_text(huge);
-  }
+  // On the clipboard of another program: the text comes across the X
+  // server, as from the operator's editor.
+  const fs::path copied = env.home.root() / "copiado.json";
+  std::ofstream(copied) << paddedBackup(20u * 1024 * 1024);
+  PeerProcess holder({binaryDir() + "/bin/tavrin_clipboard_peer", copied.string()},
+                     env.home.root().string(), "clipboard_peer.log");
+  ASSERT_TRUE(waitUntil([&] { return holder.output().find("holds") != std::string::npos; }, 10000))
+      << holder.output();
   window().settle();
   settleApp();
   const long before = residentMb();
@@ -486,14 +492,16 @@ TEST_F(BackupSectionTest, AHugePasteIsRefusedAtOnceAndTheMemoryComesBack) {
   EXPECT_EQ(buffer->get_text(), edited + " ");
   press("Importar");
   EXPECT_EQ(sheet->error().get_text(), "Versión de archivo no soportada: 3");
-  settleApp();
-  EXPECT_LE(residentMb(), before + 50) << "after the refusals, from " << before << " MB";
+  long now = 0;
+  EXPECT_TRUE(runUntil([&] { return (now = residentMb()) <= before + 50; }, 5000))
+      << "after the refusals: " << now << " MB, from " << before << " MB";
 
   press("Cancelar");
   ASSERT_TRUE(runUntil([&] { return findFirst<JsonImportSheet>(host(), true) == nullptr; }, 3000));
-  settleApp();
   EXPECT_EQ(findLabel(host(), "Qué importar del archivo:"), nullptr) << "nothing is offered";
-  EXPECT_LE(residentMb(), before + 50) << "after \"Cancelar\", from " << before << " MB";
+  EXPECT_TRUE(runUntil([&] { return (now = residentMb()) <= before + 50; }, 5000))
+      << "after \"Cancelar\": " << now << " MB, from " << before << " MB";
+  holder.stop(3000);
 }
 
 // A long paste under the limit (a backup padded to 6 MB on one line) is not
