@@ -748,11 +748,7 @@ TEST_F(BackupFlowsTest, AKeptPasteIsDecodedOnceAndALateOneIsDropped) {
   ASSERT_TRUE(std::holds_alternative<std::string>(kept));
   EXPECT_EQ(std::get<std::string>(kept), pasted);
   ASSERT_TRUE(flows->holdsOpenedFile());
-  int decoded = 0;
-  BackupImportValidator validate([&](std::string_view t) {
-    ++decoded;
-    return flows->decode(t);
-  });
+  BackupImportValidator validate([&](std::string_view t) { return flows->decode(t); });
   EXPECT_EQ(validate(std::string(sip_text::trimBlanks(pasted))), std::nullopt);
   ASSERT_TRUE(validate.data());
   EXPECT_EQ(validate.data()->count(BackupPart::accounts), 3u);
