@@ -70,12 +70,7 @@ void writeBackupFile(const std::string& path, const std::string& text, bool owne
 namespace {
 
 [[noreturn]] void failTooLarge(std::optional<std::size_t> size, std::size_t maxBytes) {
-  std::string told = "es demasiado grande para ser una copia de la configuración (";
-  // A size that reads as the limit itself says nothing.
-  if (size && megabytesText(*size) != megabytesText(maxBytes)) {
-    told += "tiene " + megabytesText(*size) + "; ";
-  }
-  throw std::runtime_error(told + "el máximo es " + megabytesText(maxBytes) + ")");
+  throw std::runtime_error(tooLargeForBackup(size, maxBytes));
 }
 
 }  // namespace
@@ -85,6 +80,15 @@ std::string megabytesText(std::size_t bytes) {
   std::string text = std::to_string(tenths / 10);
   if (tenths % 10 != 0) text += "," + std::to_string(tenths % 10);
   return text + " MB";
+}
+
+std::string tooLargeForBackup(std::optional<std::size_t> bytes, std::size_t maxBytes) {
+  std::string told = "es demasiado grande para ser una copia de la configuración (";
+  // A size that reads as the limit itself says nothing.
+  if (bytes && megabytesText(*bytes) != megabytesText(maxBytes)) {
+    told += "tiene " + megabytesText(*bytes) + "; ";
+  }
+  return told + "el máximo es " + megabytesText(maxBytes) + ")";
 }
 
 std::string readBackupFile(const std::string& path, std::size_t maxBytes) {

@@ -28,6 +28,12 @@ inline constexpr std::size_t kMaxBackupFileBytes = 8u * 1024 * 1024;
 // "8 MB", "60,4 MB": a size in megabytes (of 2^20 bytes), one decimal where it tells.
 std::string megabytesText(std::size_t bytes);
 
+// Why a text of that many bytes (none when not known) is not taken as a
+// backup: "es demasiado grande para ser una copia de la configuración (tiene
+// 20 MB; el máximo es 8 MB)". A file's and a pasted text's refusals both say it.
+std::string tooLargeForBackup(std::optional<std::size_t> bytes,
+                              std::size_t maxBytes = kMaxBackupFileBytes);
+
 // The whole file as text. Throws std::runtime_error when it cannot be read, is
 // larger than maxBytes (told from its size before anything is read, or from
 // what it gave when it has no size) or is not valid UTF-8.

@@ -67,6 +67,12 @@ bool fitsImportField(std::string_view text) {
   return true;
 }
 
+std::optional<std::string> pastedTextRefusal(std::size_t bytes) {
+  // Over, not at: a file of exactly the limit is read.
+  if (bytes <= kMaxBackupFileBytes) return std::nullopt;
+  return backup_texts::pasteTooLarge(bytes, kMaxBackupFileBytes);
+}
+
 BackupFlows::BackupFlows(platform::state::Container& container) : container_(container) {}
 
 std::shared_ptr<BackupFileChooser> BackupFlows::chooser() const {
@@ -156,40 +162,59 @@ platform::Task<std::optional<BackupToast>> BackupFlows::save(BackupExport file) 
   co_return BackupToast{backup_texts::kSaved, false};
 }
 
+platform::Task<bool> BackupFlows::keep(std::shared_ptr<const std::string> text,
+                                       std::uint64_t ticket) {
+  // Decoded now, beside the main loop, for the "Importar" that follows:
+  // parsing megabytes of JSON there would hold the window up.
+  const std::int64_t micros = platform::nowMicrosSinceEpoch();
+  auto decoding = platform::runInBackground<std::shared_ptr<const OpenedFile>>(
+      [text = std::move(text), micros]() -> std::shared_ptr<const OpenedFile> {
+        auto file = std::make_shared<OpenedFile>();
+        file->trimmed = std::string(sip_text::trimBlanks(*text));
+        try {
+          file->data = BackupCodec::decode(file->trimmed, micros);
+        } catch (...) {
+          file->refusal = std::current_exception();
+        }
+        return file;
+      });
+  std::shared_ptr<const OpenedFile> file = co_await decoding;
+  // The sheet that asked closed meanwhile, or took another text: this
+  // backup (passwords and all) is not kept, nor handed to anyone.
+  if (ticket != generation_) co_return false;
+  opened_ = std::move(file);
+  co_return true;
+}
+
 platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlows::openFile() {
   const std::shared_ptr<BackupFileChooser> files = chooser();
-  const std::uint64_t session = openSession_;
+  const std::uint64_t ticket = ++generation_;
   std::exception_ptr failure;
   try {
     auto picking = pickJsonFile(*files);
     std::optional<std::string> text = co_await picking;
     if (!text) co_return std::monostate{};
-    // Decoded now, beside the main loop, for the "Importar" that follows:
-    // parsing megabytes of JSON there would hold the window up.
     auto shared = std::make_shared<const std::string>(std::move(*text));
-    const std::int64_t micros = platform::nowMicrosSinceEpoch();
-    auto decoding = platform::runInBackground<std::shared_ptr<const OpenedFile>>(
-        [shared, micros]() -> std::shared_ptr<const OpenedFile> {
-          auto file = std::make_shared<OpenedFile>();
-          file->trimmed = std::string(sip_text::trimBlanks(*shared));
-          try {
-            file->data = BackupCodec::decode(file->trimmed, micros);
-          } catch (...) {
-            file->refusal = std::current_exception();
-          }
-          return file;
-        });
-    std::shared_ptr<const OpenedFile> file = co_await decoding;
-    // The sheet that asked closed meanwhile: its backup (passwords and all)
-    // is not kept, nor handed to anyone.
-    if (session != openSession_) co_return std::monostate{};
-    opened_ = std::move(file);
+    auto keeping = keep(shared, ticket);
+    if (!co_await keeping) co_return std::monostate{};
     co_return *shared;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (session != openSession_) co_return std::monostate{};
+  if (ticket != generation_) co_return std::monostate{};
   co_return BackupToast{backup_texts::kReadFailed + errorText(failure), true};
+}
+
+platform::Task<std::variant<std::monostate, std::string, BackupToast>> BackupFlows::keepPasted(
+    std::string text) {
+  if (std::optional<std::string> refused = pastedTextRefusal(text.size())) {
+    co_return BackupToast{std::move(*refused), true};
+  }
+  const std::uint64_t ticket = ++generation_;
+  auto shared = std::make_shared<const std::string>(std::move(text));
+  auto keeping = keep(shared, ticket);
+  if (!co_await keeping) co_return std::monostate{};
+  co_return *shared;
 }
 
 BackupData BackupFlows::decode(std::string_view trimmedText) const {

@@ -75,6 +75,11 @@ inline constexpr std::size_t kImportFieldMaxBytes = 512 * 1024;
 inline constexpr std::size_t kImportFieldMaxLine = 8 * 1024;
 bool fitsImportField(std::string_view text);
 
+// A pasted text is bounded as a backup file is (kMaxBackupFileBytes bytes of
+// UTF-8, counted as a file's size is): the message that refuses a larger one
+// at once, before anything decodes or shows it; none when it is taken.
+std::optional<std::string> pastedTextRefusal(std::size_t bytes);
+
 class BackupFlows {
  public:
   explicit BackupFlows(platform::state::Container& container);
@@ -95,6 +100,13 @@ class BackupFlows {
   // file is read and decoded off the main thread; decode() then gives that
   // decoding for the same text instead of doing it again.
   platform::Task<std::variant<std::monostate, std::string, BackupToast>> openFile();
+  // The import sheet's paste of a text too long for its field: refused over
+  // a file's limit (pastedTextRefusal) with the message for under the field,
+  // else trimmed and decoded off the main thread and kept as an opened file
+  // is, for decode(), and given back. None when dropped because the sheet
+  // closed or a later text came meanwhile.
+  platform::Task<std::variant<std::monostate, std::string, BackupToast>> keepPasted(
+      std::string text);
   // BackupCodec::decode of a trimmed text, taken from the last opened file
   // when it is that file's text.
   BackupData decode(std::string_view trimmedText) const;
@@ -102,7 +114,7 @@ class BackupFlows {
   // file still being read then is dropped when it arrives.
   void forgetOpenedFile() {
     opened_.reset();
-    ++openSession_;
+    ++generation_;
   }
   // Whether an opened file and its decoding are kept.
   bool holdsOpenedFile() const { return opened_ != nullptr; }
@@ -119,6 +131,9 @@ class BackupFlows {
 
  private:
   std::shared_ptr<BackupFileChooser> chooser() const;
+  // Trims and decodes text beside the main loop and keeps the result, unless
+  // the generation moved past ticket meanwhile: whether it was kept.
+  platform::Task<bool> keep(std::shared_ptr<const std::string> text, std::uint64_t ticket);
 
   // The last file opened, trimmed, and its decoding or the refusal.
   struct OpenedFile {
@@ -129,8 +144,9 @@ class BackupFlows {
 
   platform::state::Container& container_;
   std::shared_ptr<const OpenedFile> opened_;
-  // Counts the sheets closed: a read started under an earlier count is late.
-  std::uint64_t openSession_ = 0;
+  // Counts the sheets closed and the texts to keep: a file or a paste
+  // started under an earlier count is late, and dropped.
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace tavrin

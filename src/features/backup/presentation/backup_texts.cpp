@@ -54,4 +54,12 @@ std::string openedFileNote(const std::string& size) {
   return "Archivo de " + size + ", largo para mostrarlo acá: \"Importar\" lo toma tal cual.";
 }
 
+std::string pastedTextNote(const std::string& size) {
+  return "Texto pegado de " + size + ", largo para mostrarlo acá: \"Importar\" lo toma tal cual.";
+}
+
+std::string pasteTooLarge(std::size_t bytes, std::size_t limitBytes) {
+  return std::string(kPasteFailed) + "el texto " + tooLargeForBackup(bytes, limitBytes);
+}
+
 }  // namespace tavrin::backup_texts

@@ -62,6 +62,7 @@ inline constexpr const char* kOpenFile = "Abrir archivo…";
 inline constexpr const char* kImportHint = R"({"format": "tavrin-connect/backup", ...})";
 inline constexpr const char* kClipboardEmpty = "El portapapeles está vacío";
 inline constexpr const char* kReadFailed = "No se pudo leer el archivo: ";
+inline constexpr const char* kPasteFailed = "No se pudo pegar: ";
 inline constexpr const char* kNoText = "Pegá el JSON o abrí un archivo";
 inline constexpr const char* kNothingInFile = "El archivo no trae nada para importar";
 
@@ -69,6 +70,11 @@ inline constexpr const char* kNothingInFile = "El archivo no trae nada para impo
 // there: its size, and that "Importar" takes it as it is (what the operator
 // writes or pastes then replaces it).
 std::string openedFileNote(const std::string& size);
+// The same for a pasted text too long to show.
+std::string pastedTextNote(const std::string& size);
+// A pasted text larger than a backup file may be: its size and the limit,
+// as a file's refusal says them.
+std::string pasteTooLarge(std::size_t bytes, std::size_t limitBytes);
 
 // What the export's summary says of the passwords it really wrote: asked for
 // or not, and, when asked, how many of the accounts carried one.

@@ -3,6 +3,12 @@
 // "Abrir archivo…", with the reason under it when the text is refused.
 // "Importar" runs the validator on the trimmed text and closes with it once
 // accepted; "Cancelar" or closing gives nothing.
+//
+// A text is bounded as a file is, however it comes in ("Pegar", Ctrl+V, the
+// field's menu, a middle click, a drop): one the field cannot lay out
+// quickly is kept aside and decoded off the main loop, as a long file is,
+// and one larger than a backup file may be is refused at once. Neither ever
+// reaches the field's buffer.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -13,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/async/task.h"
 #include "src/features/backup/presentation/backup_flows.h"
@@ -44,9 +51,25 @@ class JsonImportSheet : public Gtk::Box {
 
  private:
   void setError(const std::string& message);
-  void paste();
-  // A file's text kept for "Importar" instead of shown, or none.
-  void showOpened(std::shared_ptr<const std::string> text);
+  // Asks for the clipboard's text: "Pegar" replaces the field's text with
+  // it, the field's own paste (atCursor) puts it in place of the selection.
+  void paste(bool atCursor);
+  void pasted(std::string_view text, bool atCursor);
+  // A text too long for the field: refused over a file's limit, else kept
+  // aside once decoded.
+  void takeLong(std::string text);
+  // Returns to the system the memory a long text took, once it is let go.
+  static void giveBackMemory();
+  platform::Task<void> keepPasted(std::string text, std::weak_ptr<int> alive);
+  // A file's or a kept paste's text in the field, or in its place the note.
+  void showText(std::string text, bool pasted);
+  // The buffer's insert-text, before the buffer takes the text.
+  static void onInsert(GtkTextBuffer* buffer, GtkTextIter* at, gchar* text, gint bytes,
+                       gpointer self);
+  static void onPasteClipboard(GtkTextView* view, gpointer self);
+  // A file's or a pasted text kept for "Importar" instead of shown, or none;
+  // note says so under the field.
+  void showOpened(std::shared_ptr<const std::string> text, const std::string& note = "");
   platform::Task<void> openFile(std::weak_ptr<int> alive);
   void submit();
 
@@ -65,6 +88,10 @@ class JsonImportSheet : public Gtk::Box {
   // That file's text, which "Importar" takes while the field is not edited.
   std::shared_ptr<const std::string> opened_;
   bool filling_ = false;
+  // A text too long for the field passed through (kept or refused).
+  bool heldLong_ = false;
+  gulong insertHandler_ = 0;
+  gulong pasteHandler_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -684,3 +684,85 @@ TEST_F(BackupFlowsTest, ASheetClosedWhileItsFileIsReadForgetsTheBackup) {
   flows->forgetOpenedFile();
   EXPECT_FALSE(flows->holdsOpenedFile());
 }
+
+// A pasted text is bounded as a file is, by the same limit counted the same
+// way, in bytes of UTF-8: at the limit it is taken, one byte over it is
+// refused at once (before anything decodes it), with the size when it tells.
+// A text of two-byte letters is counted by its bytes, not its letters, and a
+// file of the same bytes is read or refused alike.
+TEST_F(BackupFlowsTest, APasteIsBoundedAsAFileIsInBytesOfUtf8) {
+  const std::string tooLarge =
+      "No se pudo pegar: el texto es demasiado grande para ser una copia de la configuración (";
+  const std::size_t limit = kMaxBackupFileBytes;
+  std::string accented;
+  for (std::size_t i = 0; i < limit / 2; ++i) accented += "á";
+  const struct {
+    const char* what;
+    std::string text;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {"just under", std::string(limit - 1, 'x'), std::nullopt},
+      {"at the limit", std::string(limit, 'x'), std::nullopt},
+      {"one byte over", std::string(limit + 1, 'x'), tooLarge + "el máximo es 8 MB)"},
+      {"twenty megabytes", std::string(20u * 1024 * 1024, 'x'),
+       tooLarge + "tiene 20 MB; el máximo es 8 MB)"},
+      {"two-byte letters at the limit", accented, std::nullopt},
+      {"two-byte letters one byte over", accented + "a", tooLarge + "el máximo es 8 MB)"},
+  };
+  const fs::path file = env->home.root() / "pegado.json";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pastedTextRefusal(c.text.size()), c.refusal);
+    auto keeping = flows->keepPasted(c.text);
+    if (c.refusal) {
+      ASSERT_TRUE(keeping.isDone()) << "refused at once";
+      EXPECT_EQ(keeping.result(), (std::variant<std::monostate, std::string, BackupToast>(
+                                      BackupToast{*c.refusal, true})));
+    } else {
+      const auto kept = awaitTask(keeping);
+      ASSERT_TRUE(std::holds_alternative<std::string>(kept));
+      EXPECT_EQ(std::get<std::string>(kept).size(), c.text.size());
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    bool read = true;
+    try {
+      readBackupFile(file.string());
+    } catch (const std::runtime_error&) {
+      read = false;
+    }
+    EXPECT_EQ(read, !c.refusal) << "a file of the same bytes";
+  }
+}
+
+// A long paste is decoded once, beside the main loop, and the validator takes
+// that decoding; one that arrives after its sheet closed, or after a later
+// text, is dropped.
+TEST_F(BackupFlowsTest, AKeptPasteIsDecodedOnceAndALateOneIsDropped) {
+  std::string backup;
+  {
+    testing_support::FixedBackupClock clock;
+    backup = BackupCodec::encode(testing_support::sampleBackup());
+  }
+  const std::string pasted = "\n  " + backup + "\n";
+  const auto kept = awaitTask(flows->keepPasted(pasted));
+  ASSERT_TRUE(std::holds_alternative<std::string>(kept));
+  EXPECT_EQ(std::get<std::string>(kept), pasted);
+  ASSERT_TRUE(flows->holdsOpenedFile());
+  BackupImportValidator validate([&](std::string_view t) { return flows->decode(t); });
+  EXPECT_EQ(validate(std::string(sip_text::trimBlanks(pasted))), std::nullopt);
+  ASSERT_TRUE(validate.data());
+  EXPECT_EQ(validate.data()->count(BackupPart::accounts), 3u);
+
+  auto closed = flows->keepPasted(backup);
+  flows->forgetOpenedFile();  // the sheet closes while it is decoded
+  ASSERT_TRUE(testing_support::runUntil([&] { return closed.isDone(); }, 5000));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(closed.result()));
+  EXPECT_FALSE(flows->holdsOpenedFile()) << "the backup is not kept for a sheet that closed";
+
+  auto earlier = flows->keepPasted(backup);
+  auto later = flows->keepPasted("{");
+  ASSERT_TRUE(testing_support::runUntil([&] { return earlier.isDone() && later.isDone(); }, 5000));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(earlier.result())) << "a later text came";
+  EXPECT_EQ(std::get<std::string>(later.result()), "{");
+  EXPECT_THROW(flows->decode("{"), BackupFormatException);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/backup/data/backup_files.h"
 #include "src/features/backup/domain/backup_codec.h"
 #include "src/features/backup/presentation/backup_texts.h"
 #include "src/features/backup/widgets/backup_section.h"
@@ -25,6 +27,8 @@
 #include "tests/features/backup/codec/backup_fixtures.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
+#include "tests/support/peer_process.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
@@ -403,4 +407,152 @@ TEST_F(BackupSectionTest, EveryDialogAndSheetAtTheOperatorsSizes) {
     }
   }
   EXPECT_EQ(container.read(accountsProvider).size(), 1u) << "nothing was imported";
+}
+
+namespace {
+
+// This process's resident memory in MB, as /proc/self/statm counts it.
+long residentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// A valid backup that a filler field of fillerBytes on one line makes long.
+std::string paddedBackup(std::size_t fillerBytes) {
+  FixedBackupClock clock;
+  const std::string file = BackupCodec::encode(sampleBackup());
+  return "{\n  \"relleno\": \"" + std::string(fillerBytes, 'x') + "\"," + file.substr(1);
+}
+
+}  // namespace
+
+// A valid backup of 20 MB on another program's clipboard, pasted with "Pegar" and with
+// Ctrl+V over a selection in the field: refused at once with the size and
+// the file's limit, the field keeps what it held (the selection too), the
+// window goes on answering, nothing is offered for import, and the memory
+// comes back, after the refusals and after "Cancelar".
+TEST_F(BackupSectionTest, AHugePasteIsRefusedAtOnceAndTheMemoryComesBack) {
+  click(section->importTile());
+  window().settle();
+  auto* sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+  const std::string typed = R"({"format": "tavrin-connect/backup", "version": 3, "sections": {}})";
+  sheet->field().get_buffer()->set_text(typed);
+  // On the clipboard of another program: the text comes across the X
+  // server, as from the operator's editor.
+  const fs::path copied = env.home.root() / "copiado.json";
+  std::ofstream(copied) << paddedBackup(20u * 1024 * 1024);
+  PeerProcess holder({binaryDir() + "/bin/tavrin_clipboard_peer", copied.string()},
+                     env.home.root().string(), "clipboard_peer.log");
+  ASSERT_TRUE(waitUntil([&] { return holder.output().find("holds") != std::string::npos; }, 10000))
+      << holder.output();
+  window().settle();
+  settleApp();
+  const long before = residentMb();
+  const std::string refusal =
+      "No se pudo pegar: el texto es demasiado grande para ser una copia de la configuración "
+      "(tiene 20 MB; el máximo es 8 MB)";
+
+  BackupLoopGaps gaps;
+  press("Pegar");
+  EXPECT_TRUE(runUntil([&] { return isShown(sheet->error()); }, 1000));
+  EXPECT_EQ(sheet->error().get_text(), refusal);
+  EXPECT_EQ(sheet->field().get_buffer()->get_text(), typed);
+  EXPECT_FALSE(isShown(sheet->fileNote()));
+
+  // Ctrl+V over the whole text, after an edit that clears the refusal.
+  auto buffer = sheet->field().get_buffer();
+  buffer->place_cursor(buffer->end());
+  typeText(sheet->field(), " ");
+  window().settle();
+  ASSERT_FALSE(isShown(sheet->error()));
+  const std::string edited = typed + " ";
+  buffer->select_range(buffer->begin(), buffer->end());
+  pressKey(sheet->field(), GDK_KEY_v, GDK_CONTROL_MASK);
+  EXPECT_TRUE(runUntil([&] { return isShown(sheet->error()); }, 1000));
+  EXPECT_EQ(sheet->error().get_text(), refusal);
+  EXPECT_EQ(buffer->get_text(), edited) << "the selection is not lost to a refused paste";
+  EXPECT_LT(gaps.longestMs(), 1000) << "the window stopped answering for " << gaps.longestMs()
+                                    << " ms on a paste it refuses";
+  window().settle();
+  writePng(host(), "backup_import_sheet_huge_paste");
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    window().resize(w, h);
+    window().settle();
+    writePng(window().window(),
+             "backup-import-sheet-huge-paste-" + std::to_string(w) + "x" + std::to_string(h));
+  }
+
+  // The window answers the next event, and what imports is the field's text.
+  buffer->place_cursor(buffer->end());
+  typeText(sheet->field(), " ");
+  EXPECT_EQ(buffer->get_text(), edited + " ");
+  press("Importar");
+  EXPECT_EQ(sheet->error().get_text(), "Versión de archivo no soportada: 3");
+  long now = 0;
+  EXPECT_TRUE(runUntil([&] { return (now = residentMb()) <= before + 50; }, 5000))
+      << "after the refusals: " << now << " MB, from " << before << " MB";
+
+  press("Cancelar");
+  ASSERT_TRUE(runUntil([&] { return findFirst<JsonImportSheet>(host(), true) == nullptr; }, 3000));
+  EXPECT_EQ(findLabel(host(), "Qué importar del archivo:"), nullptr) << "nothing is offered";
+  EXPECT_TRUE(runUntil([&] { return (now = residentMb()) <= before + 50; }, 5000))
+      << "after \"Cancelar\": " << now << " MB, from " << before << " MB";
+  holder.stop(3000);
+}
+
+// A long paste under the limit (a backup padded to 6 MB on one line) is not
+// laid out in the field: it is kept aside, decoded while the window goes on
+// answering, said in a note, and imports; at the limit a paste is taken, one
+// byte over it is refused.
+TEST_F(BackupSectionTest, ALongPasteIsKeptAsideAsALongFileIsAndImports) {
+  click(section->importTile());
+  window().settle();
+  auto* sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+  Gtk::Clipboard::get()->set_text(paddedBackup(6u * 1024 * 1024));
+  window().settle();
+
+  BackupLoopGaps gaps;
+  press("Pegar");
+  ASSERT_TRUE(runUntil([&] { return isShown(sheet->fileNote()); }, 30000));
+  window().settle();
+  EXPECT_EQ(sheet->fileNote().get_text(),
+            "Texto pegado de 6 MB, largo para mostrarlo acá: \"Importar\" lo toma tal cual.");
+  EXPECT_EQ(sheet->field().get_buffer()->get_char_count(), 0);
+  EXPECT_FALSE(isShown(sheet->error()));
+  writePng(host(), "backup_import_sheet_long_paste");
+  press("Importar");
+  ASSERT_TRUE(
+      runUntil([&] { return findLabel(host(), "Qué importar del archivo:") != nullptr; }, 30000));
+  EXPECT_LT(gaps.longestMs(), 1000) << "the window stopped answering for " << gaps.longestMs()
+                                    << " ms while the paste was decoded";
+  window().settle();
+  press("Importar");
+  ASSERT_TRUE(runUntil([&] { return toastText().starts_with("Importado:"); }, 5000)) << toastText();
+  EXPECT_EQ(container.read(accountsProvider).size(), 3u);
+
+  // The bound itself, by Ctrl+V: the limit's bytes are taken (a text that is
+  // no JSON, refused only on "Importar"), one more is refused at once.
+  click(section->importTile());
+  window().settle();
+  sheet = findFirst<JsonImportSheet>(host(), true);
+  ASSERT_NE(sheet, nullptr);
+  sheet->field().grab_focus();
+  Gtk::Clipboard::get()->set_text(std::string(kMaxBackupFileBytes, 'x'));
+  pressKey(sheet->field(), GDK_KEY_v, GDK_CONTROL_MASK);
+  ASSERT_TRUE(runUntil([&] { return isShown(sheet->fileNote()); }, 30000));
+  EXPECT_FALSE(isShown(sheet->error()));
+  Gtk::Clipboard::get()->set_text(std::string(kMaxBackupFileBytes + 1, 'x'));
+  pressKey(sheet->field(), GDK_KEY_v, GDK_CONTROL_MASK);
+  ASSERT_TRUE(runUntil([&] { return isShown(sheet->error()); }, 3000));
+  EXPECT_EQ(sheet->error().get_text(),
+            "No se pudo pegar: el texto es demasiado grande para ser una copia de la "
+            "configuración (el máximo es 8 MB)");
+  EXPECT_TRUE(isShown(sheet->fileNote())) << "the text taken before stays";
+  press("Importar");
+  EXPECT_EQ(sheet->error().get_text(), "El archivo no es JSON válido");
 }
