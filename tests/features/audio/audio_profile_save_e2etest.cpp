@@ -1,7 +1,7 @@
 // What the real program prints while an operator works: a new audio profile
 // made and saved through the window, with its "Guardado: …" toast on screen,
-// leaves the program's standard output and standard error empty (the toast
-// and every other notice belong to the diagnostic log).
+// leaves the program's standard output and standard error empty: the toast's
+// line is the diagnostic log's, as the log screen shows.
 #include <gtest/gtest.h>
 
 #include <atspi/atspi.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/e2e/accessibility_session.h"
+#include "tests/support/e2e/diagnostic_log_window.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/peer_process.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -77,6 +78,13 @@ TEST(AudioProfileSaveEndToEnd, SavingAProfilePrintsNothingOnStandardOutputOrErro
       << accessibleTree(app);
 
   // The program's log holds both of its streams.
+  EXPECT_EQ(program.process->output(), "");
+
+  // The diagnostic log keeps the line.
+  const std::string toastLine = "[Toast success] Guardado: Vincha del turno";
+  const std::optional<std::string> log = diagnosticLogText(app, toastLine, kProfileStepMs);
+  ASSERT_TRUE(log) << accessibleTree(app);
+  EXPECT_NE(log->find(toastLine), std::string::npos) << *log;
   EXPECT_EQ(program.process->output(), "");
   EXPECT_TRUE(program.process->running());
 }
