@@ -65,6 +65,15 @@ std::string mediaPluginsDirectoryIn(const std::string& dataDirectory) {
   return dataDirectory + "/msplugins";
 }
 
+// Made the owner's alone, whatever the process's umask, as everything else
+// the engine keeps; a link in its place is left as it is.
+void makeOwnerOnlyFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::create_directories(path);
+  if (fs::symlink_status(path).type() != fs::file_type::directory) return;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+}
+
 // liblinphone 5.1 appends its file names straight onto the directories it is
 // given: without the trailing "/" its database would be written beside the
 // folder ("linphonelinphone.db") instead of inside it.
@@ -193,7 +202,7 @@ const LinphoneBindings& EngineCoreHost::createCore() {
 
 void EngineCoreHost::prepareDirectories() const {
   std::filesystem::create_directories(dataDirectory_);
-  std::filesystem::create_directories(mediaPluginsDirectoryIn(dataDirectory_));
+  makeOwnerOnlyFolder(mediaPluginsDirectoryIn(dataDirectory_));
   std::filesystem::create_directories(logDirectory_);
 }
 
