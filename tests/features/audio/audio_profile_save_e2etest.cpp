@@ -23,7 +23,7 @@ using namespace testing_support;
 constexpr int kProfileStepMs = 10000;
 
 // Replaces the accessible text of the field of that name.
-bool setFieldText(const AccessibleNode& app, const std::string& name, const std::string& text) {
+bool setProfileFieldText(const AccessibleNode& app, const std::string& name, const std::string& text) {
   auto field = app.waitFor(name, "text", kProfileStepMs);
   if (!field) return false;
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field->get());
@@ -37,7 +37,7 @@ bool setFieldText(const AccessibleNode& app, const std::string& name, const std:
 
 // Presses the push button of that name, brought into view first when a long
 // form has scrolled it out.
-bool pressButton(const AccessibleNode& app, const std::string& name) {
+bool pressProfileButton(const AccessibleNode& app, const std::string& name) {
   std::optional<AccessibleNode> button;
   waitUntil(
       [&] {
@@ -65,11 +65,11 @@ TEST(AudioProfileSaveEndToEnd, SavingAProfilePrintsNothingOnStandardOutputOrErro
   ASSERT_TRUE(program.app) << program.process->output();
   const AccessibleNode& app = program.app;
 
-  ASSERT_TRUE(pressButton(app, "Ajustes")) << accessibleTree(app);
-  ASSERT_TRUE(pressButton(app, "Perfiles de audio y timbres")) << accessibleTree(app);
-  ASSERT_TRUE(pressButton(app, "Nuevo perfil")) << accessibleTree(app);
-  ASSERT_TRUE(setFieldText(app, "Nombre", "Vincha del turno")) << accessibleTree(app);
-  ASSERT_TRUE(pressButton(app, "Guardar")) << accessibleTree(app);
+  ASSERT_TRUE(pressProfileButton(app, "Ajustes")) << accessibleTree(app);
+  ASSERT_TRUE(pressProfileButton(app, "Perfiles de audio y timbres")) << accessibleTree(app);
+  ASSERT_TRUE(pressProfileButton(app, "Nuevo perfil")) << accessibleTree(app);
+  ASSERT_TRUE(setProfileFieldText(app, "Nombre", "Vincha del turno")) << accessibleTree(app);
+  ASSERT_TRUE(pressProfileButton(app, "Guardar")) << accessibleTree(app);
   ASSERT_TRUE(app.waitFor("Guardado: Vincha del turno", "", kProfileStepMs))
       << "the save's toast\n"
       << accessibleTree(app);
