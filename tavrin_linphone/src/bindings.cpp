@@ -41,6 +41,25 @@ LinphoneBindings::LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolb
   if (!find(linphone, #name) && !find(linphone, #older)) \
     throw MissingFunctionError(#name, "liblinphone");
 #define TAVRIN_LP_OPTIONAL(name, result, params) name = optional<result(*) params>(linphone, #name);
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params)
+#include "tavrin_linphone/src/linphone_functions.inc"
+#undef TAVRIN_LP_CALL
+#undef TAVRIN_LP_BCTBX
+#undef TAVRIN_LP_RELEASE
+#undef TAVRIN_LP_CHECK
+#undef TAVRIN_LP_CHECK_OR
+#undef TAVRIN_LP_OPTIONAL
+#undef TAVRIN_LP_INTERNAL
+
+  // The internals only on the build they were proven on (bindings.h): the
+  // version is the library's own static text.
+  if (!internalsProvenOn(readCString(linphone_core_get_version()))) return;
+#define TAVRIN_LP_CALL(name)
+#define TAVRIN_LP_BCTBX(name)
+#define TAVRIN_LP_RELEASE(name)
+#define TAVRIN_LP_CHECK(name)
+#define TAVRIN_LP_CHECK_OR(name, older)
+#define TAVRIN_LP_OPTIONAL(name, result, params)
 #define TAVRIN_LP_INTERNAL(name, symbol, result, params) \
   name = optional<result(*) params>(linphone, symbol);
 #include "tavrin_linphone/src/linphone_functions.inc"
@@ -51,6 +70,14 @@ LinphoneBindings::LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolb
 #undef TAVRIN_LP_CHECK_OR
 #undef TAVRIN_LP_OPTIONAL
 #undef TAVRIN_LP_INTERNAL
+}
+
+bool internalsProvenOn(const std::optional<std::string>& version) {
+  if (!version) return false;
+  for (std::string_view proven : kInternalsProvenVersions) {
+    if (*version == proven) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> LinphoneBindings::takeString(char* text) const {

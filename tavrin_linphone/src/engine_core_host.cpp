@@ -54,6 +54,26 @@ void removeConsoleLogHandler(const LinphoneBindings& lp) {
   for (bctbx_log_handler_t* handler : console) lp.bctbx_remove_log_handler(handler);
 }
 
+// Mediastreamer loads every plug-in of the directory the factory names, and
+// without one, of its own installed directory: on Debian 12 its Qt/OpenGL
+// video output, which maps Qt 5 (Core, Gui, Network, Qml, Quick) into the
+// process, some 8 MiB, for a program that places no video. The calls are
+// audio alone, with the codecs mediastreamer has built in (G.711, Opus, Speex,
+// GSM, G.722, G.729 among them): the engine names a directory of its own in
+// its data directory, which it makes and puts nothing in: no plug-in loads.
+std::string mediaPluginsDirectoryIn(const std::string& dataDirectory) {
+  return dataDirectory + "/msplugins";
+}
+
+// Made the owner's alone, whatever the process's umask, as everything else
+// the engine keeps; a link in its place is left as it is.
+void makeOwnerOnlyFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::create_directories(path);
+  if (fs::symlink_status(path).type() != fs::file_type::directory) return;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+}
+
 // liblinphone 5.1 appends its file names straight onto the directories it is
 // given: without the trailing "/" its database would be written beside the
 // folder ("linphonelinphone.db") instead of inside it.
@@ -182,6 +202,7 @@ const LinphoneBindings& EngineCoreHost::createCore() {
 
 void EngineCoreHost::prepareDirectories() const {
   std::filesystem::create_directories(dataDirectory_);
+  makeOwnerOnlyFolder(mediaPluginsDirectoryIn(dataDirectory_));
   std::filesystem::create_directories(logDirectory_);
 }
 
@@ -199,6 +220,7 @@ void EngineCoreHost::configureFactory(const LinphoneBindings& lp, LinphoneFactor
   lp.linphone_factory_set_data_dir(factory, text(asDirectory(dataDirectory_)));
   lp.linphone_factory_set_config_dir(factory, text(asDirectory(dataDirectory_)));
   lp.linphone_factory_set_top_resources_dir(factory, text(linphoneResourcesDir()));
+  lp.linphone_factory_set_msplugins_dir(factory, text(mediaPluginsDirectoryIn(dataDirectory_)));
 }
 
 void EngineCoreHost::configureCore(const LinphoneBindings& lp, LinphoneFactory* factory,

@@ -318,8 +318,9 @@ void EngineLineRegistry::keepOwnContact(const Line& line) const {
   // from the registration's own copy (the REGISTER operation's, which the
   // answer has just set to the registrar's header whole), not from the
   // account's address. That copy gets the same URI. Reached through internals
-  // the library exports without declaring them; without them the resume
-  // alone keeps the registrar's parameters.
+  // the library exports without declaring them, bound only on the library
+  // build they were proven on; without them (another build) the resume
+  // alone keeps the registrar's parameters, as the library makes it.
   if (!lp.linphone_proxy_config_get_op || !lp.sal_address_new || !lp.sal_address_unref ||
       !lp.sal_op_set_contact_address) {
     return;
@@ -327,14 +328,14 @@ void EngineLineRegistry::keepOwnContact(const Line& line) const {
   ScratchStrings text;
   LinphoneProxyConfig* proxy =
       lp.linphone_core_get_proxy_config_by_idkey(host_.core(), text(line.account.id));
-  void* registration = proxy ? lp.linphone_proxy_config_get_op(proxy) : nullptr;
+  LinphonePrivate::SalOp* registration = proxy ? lp.linphone_proxy_config_get_op(proxy) : nullptr;
   if (!registration) return;
   const std::optional<std::string> uri =
       lp.takeString(lp.linphone_address_as_string_uri_only(contact));
   if (!uri) return;
-  void* own = lp.sal_address_new(uri->c_str());
+  SalAddress* own = lp.sal_address_new(uri->c_str());
   if (!own) return;
-  lp.sal_op_set_contact_address(registration, own);  // keeps a copy
+  lp.sal_op_set_contact_address(registration, own);  // keeps a clone
   lp.sal_address_unref(own);
 }
 

@@ -89,6 +89,50 @@ TEST(Bindings, ABctoolboxFileIsPreferredForItsFunctions) {
   EXPECT_EQ(lp.sal_op_set_contact_address, nullptr);
 }
 
+TEST(Bindings, TheLibrarysInternalsAreBoundOnlyOnTheBuildTheyWereProvenOn) {
+  // Every stand-in here exports the internals under the library's symbols; only
+  // the version it reports differs.
+  struct Case {
+    const char* variant;
+    bool bound;
+  } cases[] = {
+      {"internals_proven", true},       // "5.1.65", Debian 12's liblinphone10
+      {"internals_5_1_64", false},      // the same series, another build
+      {"internals_5_3_0", false},       // a newer library, its newer functions too
+      {"internals_no_version", false},  // a version function that gives nothing
+  };
+  for (const auto& c : cases) {
+    const Opened o = openStub(c.variant);
+    ASSERT_NE(symbol(o.linphone, "_ZN15LinphonePrivate5SalOp17setContactAddressEPK10SalAddress"),
+              nullptr)
+        << c.variant;
+    const LinphoneBindings lp(o.linphone, o.bctoolbox);
+    const struct {
+      void* bound;
+      const char* symbol;
+    } internals[] = {
+        {reinterpret_cast<void*>(lp.linphone_proxy_config_get_op), "linphone_proxy_config_get_op"},
+        {reinterpret_cast<void*>(lp.sal_address_new), "sal_address_new"},
+        {reinterpret_cast<void*>(lp.sal_address_unref), "sal_address_unref"},
+        {reinterpret_cast<void*>(lp.sal_op_set_contact_address),
+         "_ZN15LinphonePrivate5SalOp17setContactAddressEPK10SalAddress"},
+    };
+    for (const auto& internal : internals) {
+      EXPECT_EQ(internal.bound, c.bound ? symbol(o.linphone, internal.symbol) : nullptr)
+          << c.variant << ": " << internal.symbol;
+    }
+    // The rest of the table does not depend on the version.
+    EXPECT_EQ(reinterpret_cast<void*>(lp.linphone_core_iterate),
+              symbol(o.linphone, "linphone_core_iterate"))
+        << c.variant;
+  }
+  EXPECT_TRUE(internalsProvenOn("5.1.65"));
+  for (const char* other : {"5.1.65.1", "5.1.6", " 5.1.65", "5.1.65-rc", ""}) {
+    EXPECT_FALSE(internalsProvenOn(std::string(other))) << other;
+  }
+  EXPECT_FALSE(internalsProvenOn(std::nullopt));
+}
+
 TEST(Bindings, AMissingRequiredFunctionFailsNamingIt) {
   struct Case {
     const char* variant;

@@ -54,12 +54,17 @@ TEST(RealLiblinphone, EveryEntryResolvesThroughTheBundle) {
     EXPECT_EQ(lp.linphone_call_get_request_address, nullptr);
     EXPECT_EQ(lp.linphone_call_params_set_input_audio_device, nullptr);
     EXPECT_EQ(lp.linphone_call_params_set_output_audio_device, nullptr);
-    // What it exports without declaring it, for the registration's Contact.
-    EXPECT_NE(lp.linphone_proxy_config_get_op, nullptr);
-    EXPECT_NE(lp.sal_address_new, nullptr);
-    EXPECT_NE(lp.sal_address_unref, nullptr);
-    EXPECT_NE(lp.sal_op_set_contact_address, nullptr);
   }
+  // What it exports without declaring it, for the registration's Contact:
+  // bound on the build the engine was proven on, which the installed one
+  // must be for the resume's Contact to be the line's own (the calls' sip
+  // tests); left unbound on any other.
+  EXPECT_TRUE(internalsProvenOn(version)) << "liblinphone " << version;
+  const bool proven = internalsProvenOn(version);
+  EXPECT_EQ(lp.linphone_proxy_config_get_op != nullptr, proven);
+  EXPECT_EQ(lp.sal_address_new != nullptr, proven);
+  EXPECT_EQ(lp.sal_address_unref != nullptr, proven);
+  EXPECT_EQ(lp.sal_op_set_contact_address != nullptr, proven);
 }
 
 TEST(RealLiblinphone, ACoreFindsItsRingsInTheBundlesShare) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/e2e/diagnostic_log_window.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/stored_lines.h"
@@ -155,8 +156,11 @@ TEST(LinePickerEndToEnd, AfterACallTheDialerChipAndAHistoryRowPlaceTheCallOnTheP
     EXPECT_TRUE(call_test::finished(callee.sipp)) << sippReport(callee.sipp);
   }
 
-  EXPECT_EQ(program.process->output().find("stands in no window's layer host"), std::string::npos)
-      << program.process->output();
+  // No picker was asked for with no window to stand in: the program's debug
+  // line for that is in its diagnostic log, if anywhere.
+  const std::optional<std::string> log = diagnosticLogText(app);
+  ASSERT_TRUE(log) << where();
+  EXPECT_EQ(log->find("stands in no window's layer host"), std::string::npos) << *log;
   EXPECT_TRUE(program.process->running()) << program.process->output();
   program.process->stop(6000);
 }

@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,48 @@ class OutgoingCalls : public EngineCalls {
   const std::regex own("^<sip:" + user + "@[^;>]+(;[^>]*)?;zline=" + line + "(;[^>]*)?>$");
   if (std::regex_match(contact, own)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "Contact: " << contact;
+}
+
+// The files mapped into this process (/proc/self/maps), by their real path.
+std::set<std::string> mappedFiles() {
+  std::set<std::string> out;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::size_t path = line.find('/');
+    if (path != std::string::npos) out.insert(line.substr(path));
+  }
+  return out;
+}
+
+// The shared objects the dynamic loader maps for a library by its links alone
+// (what ldd lists), by their real path: what opening it costs, whatever the
+// program then does.
+std::set<std::string> linkedObjectsOf(const std::string& library) {
+  std::set<std::string> out;
+  const std::string command = "ldd '" + library + "'";
+  FILE* ldd = ::popen(command.c_str(), "r");
+  if (!ldd) return out;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, ldd)) {
+    const std::string line = buffer;
+    const std::size_t arrow = line.find("=> /");
+    if (arrow == std::string::npos) continue;
+    const std::string path = line.substr(arrow + 3, line.find(" (", arrow) - arrow - 3);
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (!error) out.insert(real.string());
+  }
+  ::pclose(ldd);
+  return out;
+}
+
+// A video output's pieces: mediastreamer's plug-ins, and the Qt and OpenGL
+// libraries its Qt/OpenGL output brings.
+bool isVideoOutputPiece(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return path.find("/mediastreamer/plugins/") != std::string::npos || name.starts_with("libQt5") ||
+         name.starts_with("libGL") || name.starts_with("libmsqogl");
 }
 
 }  // namespace
@@ -416,6 +460,29 @@ TEST_F(OutgoingCalls, SpeakerMuteChangesNoSnapshotAndReachesTheLibrary) {
   EXPECT_TRUE(speakerMuted(static_cast<LinphoneCall*>(list->data)));
 
   awaitTask(api.hangup(placed.id));
+  EXPECT_TRUE(finished(bob));
+}
+
+TEST_F(OutgoingCalls, AConnectedCallMapsNoVideoOutputBeyondWhatTheLibraryIsLinkedWith) {
+  Sipp bob = callee("uas_answer.xml");
+  const SipCall placed = awaitTask(api.call(uriOf(bob), "ana"));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::connected)) << call_test::sippReport(bob);
+  ASSERT_TRUE(acknowledged(bob));
+
+  // The Debian mediastreamer2 links libGL and libGLEW itself: those come with
+  // the library whatever it loads. Nothing else of a video output may: no
+  // plug-in, no Qt.
+  const std::set<std::string> linked =
+      linkedObjectsOf(testing_support::bundleDir() + "/lib/" + kLinphoneFileName);
+  ASSERT_FALSE(linked.empty());
+  std::vector<std::string> brought;
+  for (const std::string& path : mappedFiles()) {
+    if (isVideoOutputPiece(path) && !linked.count(path)) brought.push_back(path);
+  }
+  EXPECT_THAT(brought, IsEmpty());
+
+  awaitTask(api.hangup(placed.id));
+  ASSERT_TRUE(calls.waitFor(placed.id, CallState::ended));
   EXPECT_TRUE(finished(bob));
 }
 

@@ -5,13 +5,28 @@
  *     (without them, a function 5.1 names differently has only its older name);
  *   - one name left out, by defining it away on the command line
  *     (-Dlinphone_player_pause=tavrin_stub_left_out renames the definition);
- *   - bctoolbox alone (TAVRIN_STUB_ONLY_BCTBX).
+ *   - bctoolbox alone (TAVRIN_STUB_ONLY_BCTBX);
+ *   - the library's internals under their exported symbols
+ *     (TAVRIN_STUB_WITH_INTERNALS).
+ * linphone_core_get_version reports TAVRIN_STUB_VERSION (a string, or 0 for
+ * none), since the bindings read it to decide on the internals.
  * bctbx_list_free_with_data really frees the list and counts what it did, so
  * the tests can see that a walked list is released with the right function. */
 #include <stdlib.h>
 
 #define STUB(name) \
   void name(void) {}
+
+#ifndef TAVRIN_STUB_VERSION
+#define TAVRIN_STUB_VERSION "0.0.0-stub"
+#endif
+
+/* Unless a variant leaves it out (-Dlinphone_core_get_version=…): written
+ * here, and the list's plain stand-in renamed out of its way. */
+#if !defined(TAVRIN_STUB_ONLY_BCTBX) && !defined(linphone_core_get_version)
+const char* linphone_core_get_version(void) { return TAVRIN_STUB_VERSION; }
+#define linphone_core_get_version tavrin_stub_plain_version
+#endif
 
 #if defined(TAVRIN_STUB_ONLY_BCTBX)
 #define TAVRIN_LP_CALL(name)
@@ -39,8 +54,15 @@
 #endif
 
 /* bctoolbox's functions are written below: the list pair by hand. */
-/* The library's internals: none of the stand-ins has them. */
+/* The library's internals, under the symbols the library exports (a C++
+ * name among them), only where asked for. */
+#if defined(TAVRIN_STUB_WITH_INTERNALS)
+#define TAVRIN_LP_INTERNAL(name, symbol, result, params) \
+  void tavrin_stub_##name(void) __asm__(symbol);          \
+  void tavrin_stub_##name(void) {}
+#else
 #define TAVRIN_LP_INTERNAL(name, symbol, result, params)
+#endif
 #define TAVRIN_LP_BCTBX(name)
 
 #include "tavrin_linphone/src/linphone_functions.inc"

@@ -39,13 +39,12 @@ std::terminate_handler previousTerminate = nullptr;
 void routeOutputToDiagnosticLog() {
   const auto uiThread = std::this_thread::get_id();
   auto previousDebug = std::make_shared<platform::TextSink>();
+  // Debug lines are the log's alone: the terminal or journal the program
+  // writes to gets none of them (a sink installed before this one, a test's,
+  // still gets each).
   *previousDebug = platform::setDebugSink([uiThread, previousDebug](const std::string& line) {
     logOnUiThread(uiThread, "App", line);
-    if (*previousDebug) {
-      (*previousDebug)(line);
-    } else {
-      std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    if (*previousDebug) (*previousDebug)(line);
   });
   auto previousError = std::make_shared<platform::TextSink>();
   *previousError =

@@ -1,13 +1,14 @@
 #pragma once
 // The hooks the entry installs so that everything worth knowing about a run
 // ends up in the diagnostic log. Each keeps what was there before and chains
-// to it, so the console still gets every line.
+// to it; debug lines alone no longer reach the console.
 namespace tavrin {
 
-// platform::debugPrint lines -> "App"; unhandled errors (exceptions escaping
-// detached tasks, microtasks, timers, stream listeners) -> "Error". From a
-// thread other than the one that installed them, the entry is added on the
-// main thread.
+// platform::debugPrint lines -> "App" and nowhere else (not standard error:
+// a toast's text or a feature's notice is no terminal's business); unhandled
+// errors (exceptions escaping detached tasks, microtasks, timers, stream
+// listeners) -> "Error", and still standard error. From a thread other than
+// the one that installed them, the entry is added on the main thread.
 void routeOutputToDiagnosticLog();
 
 // Errors the UI toolkit reports (GLib/GTK warnings and criticals, exceptions

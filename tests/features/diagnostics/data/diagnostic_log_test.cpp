@@ -117,3 +117,29 @@ TEST(DiagnosticHooks, DetachedFailureLeavesOneErrorEntryAndDebugLinesGoUnderApp)
   platform::setUnhandledErrorSink(previousError);
   platform::drainMicrotasks();
 }
+
+TEST(DiagnosticHooks, DebugLinesGoToTheLogAloneAndUnhandledErrorsStillToStandardError) {
+  auto previousDebug = platform::setDebugSink({});
+  auto previousError = platform::setUnhandledErrorSink({});
+  tavrin::routeOutputToDiagnosticLog();
+  auto& log = DiagnosticLog::instance();
+  const auto before = log.size();
+
+  testing::internal::CaptureStderr();
+  platform::debugPrint("[Toast success] Guardado: Vincha");
+  const std::string debugPrinted = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  platform::reportUnhandledError("tarea suelta");
+  const std::string errorPrinted = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(debugPrinted, "");
+  EXPECT_EQ(errorPrinted, "Error: tarea suelta\n");
+  const auto entries = log.entries();
+  ASSERT_EQ(entries.size(), before + 2);
+  EXPECT_EQ(entries[before].tag, "App");
+  EXPECT_EQ(entries[before].message, "[Toast success] Guardado: Vincha");
+  EXPECT_EQ(entries[before + 1].tag, "Error");
+  platform::setDebugSink(previousDebug);
+  platform::setUnhandledErrorSink(previousError);
+  platform::drainMicrotasks();
+}
