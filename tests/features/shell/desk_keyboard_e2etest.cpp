@@ -304,13 +304,16 @@ TEST_F(DeskKeyboard, EscapeInTheLinesSearchClearsItAndTheCallGoesOn) {
   auto lines = program->app.waitFor("Líneas", "push button", 5000);
   ASSERT_TRUE(lines && input->click(*lines)) << accessibleTree(program->app);
   const std::string hint = "Buscar por nombre, interno, central o etiqueta";
-  // On a window of a tablet's size the search folds behind a toggle.
+  // Answered first: with the focus in a text field (the search), Enter is
+  // the field's.
+  auto caller = connectedCall();
+  // On a window of a tablet's size the search folds behind a toggle, which
+  // hands the keyboard to the search as it opens it.
   if (auto fold = program->app.waitFor("Buscar y filtrar", "push button", 3000)) {
     ASSERT_TRUE(input->click(*fold));
   }
   auto search = program->app.waitFor(hint, "text", 5000);
   ASSERT_TRUE(search) << accessibleTree(program->app);
-  auto caller = connectedCall();
   ASSERT_TRUE(input->click(*search));
   ASSERT_TRUE(waitUntil([&] { return holdsFocus(hint, "text"); }, 5000));
   ASSERT_TRUE(type({"b", "e", "n", "c", "h"}));
