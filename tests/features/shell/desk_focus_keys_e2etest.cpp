@@ -8,9 +8,13 @@
 //   walks the keys on to "Códigos en llamada"; the "5" reached by Tab sends
 //   its tone with Space and Enter, and a digit typed there goes out too: the
 //   caller's socket receives the RFC 2833 events 5, 5 and 7.
+// - "Nueva cuenta" from the lines board, walked by Tab: the Central
+//   drop-down comes before its "Nueva central" and "Editar central".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +179,28 @@ TEST_F(DeskFocusKeys, TheInCallKeypadsKeysAreReachedByTabAndSendTones) {
   ASSERT_TRUE(hangUp) << accessibleTree(program->app);
   ASSERT_TRUE(input->click(*hangUp));
   EXPECT_TRUE(call_test::finished(caller)) << sippReport(caller);
+}
+
+TEST_F(DeskFocusKeys, TabReachesTheCentralBeforeItsButtons) {
+  start({"ana"});
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto lines = program->app.waitFor("Líneas", "push button", 5000);
+  ASSERT_TRUE(lines && input->click(*lines)) << accessibleTree(program->app);
+  auto add = program->app.waitFor("Línea", "push button", 5000);
+  ASSERT_TRUE(add && input->click(*add)) << accessibleTree(program->app);
+  ASSERT_TRUE(program->app.waitFor("Nueva cuenta", "", 5000)) << accessibleTree(program->app);
+  // From "Interno" back: the buttons beside the central, then the central
+  // (whose own focus assistive technology does not see), which comes first.
+  ASSERT_TRUE(keyOnTo("Tab", "Interno", "text", 30));
+  auto focusAfter = [&](const std::string& key, const std::string& name, const std::string& role) {
+    input->press(key);
+    return waitUntil([&] { return holdsFocus(name, role); }, 3000);
+  };
+  EXPECT_TRUE(focusAfter("shift+Tab", "Editar central", "push button"))
+      << "Shift+Tab from Interno goes to the last of the central's buttons";
+  EXPECT_TRUE(focusAfter("shift+Tab", "Nueva central", "push button"));
+  EXPECT_TRUE(focusAfter("Tab", "Editar central", "push button"));
+  EXPECT_TRUE(focusAfter("Tab", "Interno", "text")) << "the buttons come right before Interno";
 }
 
 }  // namespace

@@ -294,7 +294,10 @@ void ScreenKeysTest::walkEveryForm(MainNavigationShell& shell) {
 
 // Enter on a focused chip: what Space does on it.
 TEST_F(ScreenKeysTest, EnterOnAFocusedChipDoesWhatSpaceDoes) {
+  saveTwoCentrals(container);  // the lines show their central filter
   MainNavigationShell& shell = open();
+  engine->endCall(talking().id);  // the history shows its filters once it has a call
+  settle();
   struct Chip {
     const char* what;
     AppSection section;
@@ -322,6 +325,21 @@ TEST_F(ScreenKeysTest, EnterOnAFocusedChipDoesWhatSpaceDoes) {
     auto* chip = dynamic_cast<Gtk::ToggleButton*>(linesChip(label));
     return chip && chip->get_active();
   };
+  auto historyChip = [&]() -> Gtk::ToggleButton* {
+    for (auto* chip : findAll<Gtk::ToggleButton>(shell, true)) {
+      if (chip->get_style_context()->has_class("velkira-chip") &&
+          chip->get_label() != HistoryScreenModel::kAllChip) {
+        return chip;
+      }
+    }
+    return nullptr;
+  };
+  auto centralChip = [&]() -> Gtk::MenuButton* {
+    for (auto* chip : findAll<Gtk::MenuButton>(shell, true)) {
+      if (accessibleName(*chip).rfind("Central", 0) == 0) return chip;
+    }
+    return nullptr;
+  };
   const Chip chips[] = {
       {"the line chip", AppSection::dialer,
        [&]() -> Gtk::Widget* { return shownButton(dialer(), dialer().view().chipText); },
@@ -332,6 +350,18 @@ TEST_F(ScreenKeysTest, EnterOnAFocusedChipDoesWhatSpaceDoes) {
        [&] { return numberIs("*66"); }, clearNumber},
       {"*8 Captura", AppSection::dialer, [&] { return shownButton(dialer(), "*8 Captura"); },
        [&] { return numberIs("*8"); }, clearNumber},
+      {"a view of the history", AppSection::history, [&] { return historyChip(); },
+       [&] { return historyChip()->get_active(); },
+       [&] {
+         historyChip()->set_active(false);
+         settle();
+       }},
+      {"the central filter", AppSection::lines, [&] { return centralChip(); },
+       [&] { return centralChip()->get_active(); },
+       [&] {
+         centralChip()->set_active(false);
+         settle();
+       }},
       {"a filter of the lines", AppSection::lines, [&] { return linesChip("Registradas"); },
        [&] { return linesChipOn("Registradas"); },
        [&] {
