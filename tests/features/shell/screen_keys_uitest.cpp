@@ -492,6 +492,11 @@ TEST_F(ScreenKeysTest, TheInCallKeypadsKeysAreTabStops) {
             (std::vector<std::string>{"sendDtmf(" + call.id + ", 5)", "sendDtmf(" + call.id + ", 5)",
                                       "sendDtmf(" + call.id + ", 7)"}));
   writePng(window_->window(), "screen-keys-keypad-focus-1280x720");
+  // Closed with a click while the focus is on a key: "Teclado" takes it.
+  click(*keypad);
+  settle();
+  EXPECT_FALSE(shownButton(*panel, "5")) << "the keypad closed";
+  EXPECT_EQ(focus(), keypad);
 }
 
 // "Colgar" of the active card is a push button to assistive technology;

@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
 
 #include "platform/async/clock.h"
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -230,7 +231,7 @@ void CallCard::buildActive() {
     controls_.pack_start(*cell, true, true);
     activeControls_.push_back({c.kind, button, icon, label});
     const CallControlKind kind = c.kind;
-    button->signal_clicked().connect([this, kind] {
+    button->signal_clicked().connect([this, kind, button] {
       if (syncing_) return;
       auto& sip = scope_.container().notifier(sipControllerProvider);
       switch (kind) {
@@ -243,7 +244,12 @@ void CallCard::buildActive() {
         case CallControlKind::hold:
           report(sip.toggleHold(item_.call));
           break;
-        case CallControlKind::keypad:
+        case CallControlKind::keypad: {
+          // Closed with the focus on one of its keys (a click leaves it
+          // there): the focus goes to "Teclado", not with the keys out of sight.
+          auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+          Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+          if (keypadShown_ && focus && focus->is_ancestor(keypadArea_)) button->grab_focus();
           keypadShown_ = !keypadShown_;
           keypadArea_.set_visible(keypadShown_);
           if (keypadShown_) {
@@ -251,6 +257,7 @@ void CallCard::buildActive() {
             revealControlsOnceLaidOut();
           }
           break;
+        }
         case CallControlKind::transfer:
           platform::detach(transfer(scope_.token()));
           break;
