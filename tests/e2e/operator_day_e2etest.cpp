@@ -395,7 +395,7 @@ class OperatorDay : public ::testing::Test {
     ASSERT_TRUE(op.press("Atender", "push button"));
     ASSERT_TRUE(waitUntil([&] { return received(first, "SIP/2.0 200"); }, 10000))
         << sippReport(first);
-    ASSERT_TRUE(op.shows("Colgar", "toggle button")) << op.where();
+    ASSERT_TRUE(op.shows("Colgar", "push button")) << op.where();
     ASSERT_TRUE(op.shows("1 en curso", "push button")) << op.where();
 
     DigitEar ear;

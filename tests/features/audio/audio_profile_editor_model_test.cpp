@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -131,6 +132,51 @@ TEST_F(EditorModelTest, DeviceListFailureShowsItsErrorAndKeepsTheChoices) {
   EXPECT_EQ(s().entries(DeviceRow::microphone).size(), 2u);
   EXPECT_THAT(engine->commandsOf("audioDevices"),
               ElementsAre("audioDevices(true)", "audioDevices(true)"));
+}
+
+// What the operator changed and did not save keeps the screen on Escape;
+// a change taken back counts as none.
+TEST_F(EditorModelTest, UnsavedChangesAreTheNameAndTheDevicesSinceTheEditorOpened) {
+  const AudioProfile stored{"ap-1", "Vincha", DeviceChoice{"pa:mic", "Micrófono USB (card 1)"}, {},
+                            {}};
+  struct Case {
+    const char* what;
+    std::optional<AudioProfile> editing;
+    std::function<void(AudioProfileEditorModel&)> change;
+    bool unsaved;
+  };
+  const Case cases[] = {
+      {"a new profile as it opened", std::nullopt, [](auto&) {}, false},
+      {"a new profile with a name", std::nullopt, [](auto& m) { m.setName("A"); }, true},
+      {"a new profile with blanks typed", std::nullopt, [](auto& m) { m.setName(" "); }, true},
+      {"a new profile with a microphone", std::nullopt,
+       [](auto& m) { m.choose(DeviceRow::microphone, "pa:mic"); }, true},
+      {"a new profile with an output", std::nullopt,
+       [](auto& m) { m.choose(DeviceRow::output, "pa:out"); }, true},
+      {"a new profile's name typed and erased", std::nullopt,
+       [](auto& m) {
+         m.setName("A");
+         m.setName("");
+       },
+       false},
+      {"a stored profile as it opened", stored, [](auto&) {}, false},
+      {"a stored profile renamed", stored, [](auto& m) { m.setName("Vincha 2"); }, true},
+      {"a stored profile on the system's microphone", stored,
+       [](auto& m) { m.choose(DeviceRow::microphone, ""); }, true},
+      {"a stored profile with a ringer", stored,
+       [](auto& m) { m.choose(DeviceRow::ringer, "pa:out"); }, true},
+      {"a stored profile's device chosen again", stored,
+       [](auto& m) {
+         m.choose(DeviceRow::microphone, "");
+         m.choose(DeviceRow::microphone, "pa:mic");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(open(c.editing));
+    EXPECT_EQ(s().hasUnsavedChanges(), c.unsaved);
+  }
 }
 
 TEST_F(EditorModelTest, SaveTrimsTheNameAndKeepsAnEditedProfilesPlace) {

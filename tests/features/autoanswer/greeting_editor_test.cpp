@@ -119,6 +119,33 @@ TEST_F(GreetingEditorTest, TwoTakesAndASaveKeepOnlyTheSecondOne) {
   EXPECT_THAT(greetingFiles(), testing::ElementsAre(second));
 }
 
+// An Escape keeps the screen while the visit holds what no save kept: a
+// name typed, a take (or one under way), a name changed on a stored one.
+TEST_F(GreetingEditorTest, UnsavedChangesAreANameOrASoundNoSaveKept) {
+  GreetingEditor fresh(container, std::nullopt);
+  EXPECT_FALSE(fresh.hasUnsavedChanges());
+  fresh.setName("Feriado");
+  EXPECT_TRUE(fresh.hasUnsavedChanges());
+  fresh.setName("");
+  EXPECT_FALSE(fresh.hasUnsavedChanges()) << "typed and erased";
+  awaitTask(fresh.toggleRecording());
+  EXPECT_TRUE(fresh.hasUnsavedChanges()) << "recording";
+  engine->micRecordingLength = milliseconds(3000);
+  awaitTask(fresh.toggleRecording());
+  EXPECT_TRUE(fresh.hasUnsavedChanges()) << "a take";
+  fresh.setName("Feriado");
+  const std::optional<Greeting> saved = awaitTask(fresh.save());
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(fresh.hasUnsavedChanges()) << "saved";
+
+  GreetingEditor stored(container, saved);
+  EXPECT_FALSE(stored.hasUnsavedChanges());
+  stored.setName("Feriados");
+  EXPECT_TRUE(stored.hasUnsavedChanges());
+  stored.setName("Feriado");
+  EXPECT_FALSE(stored.hasUnsavedChanges());
+}
+
 TEST_F(GreetingEditorTest, LeavingWithoutSavingKeepsWhatWasThere) {
   {
     GreetingEditor editor(container, std::nullopt);

@@ -57,14 +57,14 @@ TEST(CallDeskEndToEnd, AnAnsweredCallerGetsItsOkAndTheHangUpItsBye) {
       << sippReport(caller) << program.process->output();
 
   // The active card takes the ringing card's place.
-  auto hangUp = program.app.waitFor("Colgar", "toggle button", 10000);
+  auto hangUp = program.app.waitFor("Colgar", "push button", 10000);
   ASSERT_TRUE(hangUp) << accessibleTree(program.app);
   EXPECT_FALSE(program.app.findFresh("Atender", "push button")) << accessibleTree(program.app);
   ASSERT_TRUE(hangUp->activate());
   EXPECT_TRUE(call_test::finished(caller)) << program.process->output();
   EXPECT_EQ(engine_test::receivedRequests(caller, "BYE").size(), 1u) << sippReport(caller);
   // The desk is empty again.
-  EXPECT_TRUE(waitUntil([&] { return !program.app.findFresh("Colgar", "toggle button"); }, 10000))
+  EXPECT_TRUE(waitUntil([&] { return !program.app.findFresh("Colgar", "push button"); }, 10000))
       << accessibleTree(program.app);
 
   EXPECT_TRUE(program.process->running()) << program.process->output();

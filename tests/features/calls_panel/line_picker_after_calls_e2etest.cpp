@@ -97,11 +97,11 @@ TEST(LinePickerEndToEnd, AfterACallTheDialerChipAndAHistoryRowPlaceTheCallOnTheP
     auto answer = app.waitFor("Atender", "push button", 15000);
     ASSERT_TRUE(answer) << sippReport(caller) << where();
     ASSERT_TRUE(answer->activate());
-    auto hangUp = app.waitFor("Colgar", "toggle button", 10000);
+    auto hangUp = app.waitFor("Colgar", "push button", 10000);
     ASSERT_TRUE(hangUp) << where();
     ASSERT_TRUE(hangUp->activate());
     EXPECT_TRUE(call_test::finished(caller)) << sippReport(caller);
-    ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Colgar", "toggle button"); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Colgar", "push button"); }, 10000))
         << where();
   }
 
@@ -129,10 +129,10 @@ TEST(LinePickerEndToEnd, AfterACallTheDialerChipAndAHistoryRowPlaceTheCallOnTheP
     ASSERT_TRUE(call && call->activate()) << where();
     const std::string from = callee.inviteFrom();
     EXPECT_NE(from.find("sip:beto@"), std::string::npos) << from << sippReport(callee.sipp);
-    auto hangUp = app.waitFor("Colgar", "toggle button", 10000);
+    auto hangUp = app.waitFor("Colgar", "push button", 10000);
     ASSERT_TRUE(hangUp && hangUp->activate()) << where();
     EXPECT_TRUE(call_test::finished(callee.sipp)) << sippReport(callee.sipp);
-    ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Colgar", "toggle button"); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Colgar", "push button"); }, 10000))
         << where();
   }
 
@@ -151,7 +151,7 @@ TEST(LinePickerEndToEnd, AfterACallTheDialerChipAndAHistoryRowPlaceTheCallOnTheP
     ASSERT_TRUE(ana->activate());
     const std::string from = callee.inviteFrom();
     EXPECT_NE(from.find("sip:ana@"), std::string::npos) << from << sippReport(callee.sipp);
-    auto hangUp = app.waitFor("Colgar", "toggle button", 10000);
+    auto hangUp = app.waitFor("Colgar", "push button", 10000);
     ASSERT_TRUE(hangUp && hangUp->activate()) << where();
     EXPECT_TRUE(call_test::finished(callee.sipp)) << sippReport(callee.sipp);
   }

@@ -131,7 +131,7 @@ struct DeskKeyboard : ::testing::Test {
   std::unique_ptr<Sipp> connectedCall() {
     auto caller = ring("uac_call_waits_bye.xml", "llamante");
     EXPECT_TRUE(answerWith(*caller, "Return"));
-    EXPECT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000))
+    EXPECT_TRUE(program->app.waitFor("Colgar", "push button", 10000))
         << accessibleTree(program->app);
     return caller;
   }
@@ -163,7 +163,7 @@ struct DeskKeyboard : ::testing::Test {
       return ::testing::AssertionFailure() << sippReport(caller);
     }
     // The desk is empty again before the next caller.
-    if (!waitUntil([&] { return !program->app.findFresh("Colgar", "toggle button"); }, 10000)) {
+    if (!waitUntil([&] { return !program->app.findFresh("Colgar", "push button"); }, 10000)) {
       return ::testing::AssertionFailure() << accessibleTree(program->app);
     }
     return ::testing::AssertionSuccess();
@@ -189,7 +189,7 @@ TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
 
   auto caller = ring("uac_call_waits_bye.xml", "llamante");
   ASSERT_TRUE(answerWith(*caller, "Return"));
-  ASSERT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000))
+  ASSERT_TRUE(program->app.waitFor("Colgar", "push button", 10000))
       << accessibleTree(program->app);
   EXPECT_EQ(invitesFromAna(kamailio), 0) << kamailio.process().output();
   EXPECT_TRUE(program->app.findFresh("Agregar 2001 a la agenda", "push button"))
@@ -214,7 +214,7 @@ TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp)
   {
     auto caller = ring("uac_call_waits_bye.xml", "llamante");
     ASSERT_TRUE(answerWith(*caller, "Return"));
-    ASSERT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000));
+    ASSERT_TRUE(program->app.waitFor("Colgar", "push button", 10000));
     EXPECT_TRUE(hungUpBy(*caller, "Escape"));
   }
   {
@@ -255,7 +255,7 @@ TEST_F(DeskKeyboard, OnTheLinesBoardAndAfterRetomarEnterAnswersAndEscapeHangsUp)
         << accessibleTree(program->app);
     auto caller = ring("uac_call_waits_bye.xml", "llamante");
     ASSERT_TRUE(answerWith(*caller, "space"));
-    ASSERT_TRUE(program->app.waitFor("Colgar", "toggle button", 10000));
+    ASSERT_TRUE(program->app.waitFor("Colgar", "push button", 10000));
     EXPECT_TRUE(hungUpBy(*caller, "super+shift+h"));
   }
   EXPECT_EQ(invitesFromAna(kamailio), 0) << kamailio.process().output();
@@ -304,13 +304,16 @@ TEST_F(DeskKeyboard, EscapeInTheLinesSearchClearsItAndTheCallGoesOn) {
   auto lines = program->app.waitFor("Líneas", "push button", 5000);
   ASSERT_TRUE(lines && input->click(*lines)) << accessibleTree(program->app);
   const std::string hint = "Buscar por nombre, interno, central o etiqueta";
-  // On a window of a tablet's size the search folds behind a toggle.
+  // Answered first: with the focus in a text field (the search), Enter is
+  // the field's.
+  auto caller = connectedCall();
+  // On a window of a tablet's size the search folds behind a toggle, which
+  // hands the keyboard to the search as it opens it.
   if (auto fold = program->app.waitFor("Buscar y filtrar", "push button", 3000)) {
     ASSERT_TRUE(input->click(*fold));
   }
   auto search = program->app.waitFor(hint, "text", 5000);
   ASSERT_TRUE(search) << accessibleTree(program->app);
-  auto caller = connectedCall();
   ASSERT_TRUE(input->click(*search));
   ASSERT_TRUE(waitUntil([&] { return holdsFocus(hint, "text"); }, 5000));
   ASSERT_TRUE(type({"b", "e", "n", "c", "h"}));
@@ -323,7 +326,7 @@ TEST_F(DeskKeyboard, EscapeInTheLinesSearchClearsItAndTheCallGoesOn) {
   // The call goes on: no BYE, the card still there.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_TRUE(engine_test::receivedRequests(*caller, "BYE").empty()) << sippReport(*caller);
-  EXPECT_TRUE(program->app.findFresh("Colgar", "toggle button")) << accessibleTree(program->app);
+  EXPECT_TRUE(program->app.findFresh("Colgar", "push button")) << accessibleTree(program->app);
   // In the empty search Escape goes on to the hang-up.
   EXPECT_TRUE(hungUpBy(*caller, "Escape"));
 }

@@ -43,6 +43,19 @@ void iconButton(Gtk::Button& button, VelkiraIcon icon, const char* tooltip) {
   VelkiraAccessible::setTooltipAndName(button, tooltip);
 }
 
+// A folded block keeps what it holds out of Tab's way: the toolkit leaves the
+// content of a folded expander mapped, only without a place, and Tab would
+// stop on fields nobody sees.
+void keepFoldedOutOfTab(Gtk::Expander& expander) {
+  auto sync = [&expander] {
+    if (Gtk::Widget* content = expander.get_child()) {
+      content->set_child_visible(expander.get_expanded());
+    }
+  };
+  expander.property_expanded().signal_changed().connect(sync);
+  sync();
+}
+
 std::vector<VelkiraDialogAction<bool>> deleteActions() {
   std::vector<VelkiraDialogAction<bool>> actions;
   actions.push_back({"No", false, VelkiraButtonStyle::text});
@@ -176,6 +189,8 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   scroller_.add(width_);
   pack_start(scroller_, true, true);
   show_all();
+  keepFoldedOutOfTab(advanced_);
+  if (model_.isNew()) keepFoldedOutOfTab(newLineAudio_);
 
   VelkiraFormWheel::passToForm(central_);
   central_.signal_changed().connect([this] {

@@ -24,6 +24,7 @@
 #include "src/features/audio/widgets/audio_profile_field.h"
 #include "src/features/audio/widgets/cascade_ringtone_field.h"
 #include "src/features/centrals/widgets/form_field.h"
+#include "src/features/centrals/widgets/reading_order_row.h"
 #include "src/features/lines/widgets/call_mute_defaults_field.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
 #include "velkira/src/ui/widgets/velkira_readable_width.h"
@@ -70,13 +71,13 @@ class AccountEditScreen : public Gtk::Box, public VelkiraStackable {
   Gtk::ScrolledWindow scroller_;
   VelkiraReadableWidth width_;  // forms do not stretch across a wide window
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 14};
-  Gtk::Box centralRow_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  ReadingOrderRow centralRow_{8};
   Gtk::Box centralBox_{Gtk::ORIENTATION_VERTICAL, 4};
   Gtk::Label centralTitle_, centralHint_;
   Gtk::ComboBoxText central_;
   Gtk::Button addCentral_, editCentral_;
   FormField user_;
-  Gtk::Box passwordRow_{Gtk::ORIENTATION_HORIZONTAL, 4};
+  ReadingOrderRow passwordRow_{4};
   FormField password_{"Contraseña SIP"};
   Gtk::Button eye_;
   VelkiraIconView eyeIcon_;

@@ -43,6 +43,12 @@ bool AudioProfileEditorState::canSave() const {
   return !trimmed(name).empty();
 }
 
+bool AudioProfileEditorState::hasUnsavedChanges() const {
+  if (!editing) return !name.empty() || input || output || ringer;
+  return name != editing->name || input != editing->input || output != editing->output ||
+         ringer != editing->ringer;
+}
+
 const std::optional<DeviceChoice>& AudioProfileEditorState::choice(DeviceRow row) const {
   switch (row) {
     case DeviceRow::microphone:

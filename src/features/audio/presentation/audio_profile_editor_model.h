@@ -58,6 +58,9 @@ struct AudioProfileEditorState {
 
   std::string stackTitle() const;  // "Nuevo perfil de audio" / "Editar perfil de audio"
   bool canSave() const;            // the trimmed name is not empty
+  // The name or a device differs from what the editor opened with (nothing,
+  // for a new profile): an Escape keeps the screen.
+  bool hasUnsavedChanges() const;
   bool canDelete() const { return editing.has_value(); }
   const std::optional<DeviceChoice>& choice(DeviceRow row) const;
   std::vector<DeviceEntry> entries(DeviceRow row) const;

@@ -32,6 +32,15 @@ GreetingEditor::GreetingEditor(platform::state::Container& container,
   }
 }
 
+bool GreetingEditor::hasUnsavedChanges() const {
+  if (saved_) return false;
+  if (model_.recordingElapsed) return true;
+  const std::string openedName = editing_ ? editing_->name : std::string();
+  const std::optional<std::string> openedAudio =
+      editing_ ? std::optional<std::string>(editing_->path) : std::nullopt;
+  return model_.name != openedName || model_.audioPath != openedAudio;
+}
+
 GreetingEditor::~GreetingEditor() {
   leave();
   life_.reset();

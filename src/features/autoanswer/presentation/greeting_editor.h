@@ -32,6 +32,9 @@ class GreetingEditor {
 
   GreetingEditState present() const { return model_.present(); }
   const GreetingEditModel& model() const { return model_; }
+  // A name or a sound other than the one the visit opened with, or a
+  // recording under way, that no save has kept: an Escape keeps the screen.
+  bool hasUnsavedChanges() const;
   // Called after every change of what present() gives (the recording clock too).
   std::function<void()> onChange;
 

@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
 
 #include "platform/async/clock.h"
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -192,7 +193,10 @@ void CallCard::buildActive() {
   // Hidden until the operator opens it: a show_all over the panel must not open it.
   keypadArea_.set_no_show_all(true);
   keypadBox_.show_all();
-  keypadArea_.set_can_focus(true);
+  // The area takes the keys typed while the focus is anywhere in it; the
+  // keys themselves and "Códigos en llamada" are the stops of Tab (an area
+  // that took the focus itself would be one stop for the whole keypad).
+  keypadArea_.set_can_focus(false);
   VelkiraAccessible::setName(keypadArea_, "DTMF");
   keypadArea_.signal_key_press_event().connect(sigc::mem_fun(*this, &CallCard::onKeypadKey), false);
   keypadArea_.signal_key_release_event().connect(
@@ -206,7 +210,9 @@ void CallCard::buildActive() {
   controls_.set_homogeneous(true);
   for (const CallControl& c : activeControls(item_, keypadShown_)) {
     auto* cell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* button = Gtk::make_managed<Gtk::ToggleButton>();
+    Gtk::Button* button = c.kind == CallControlKind::hangup
+                              ? Gtk::make_managed<Gtk::Button>()
+                              : Gtk::make_managed<Gtk::ToggleButton>();
     button->set_focus_on_click(false);
     button->set_halign(Gtk::ALIGN_CENTER);
     button->get_style_context()->add_class("tavrin-control");
@@ -225,7 +231,7 @@ void CallCard::buildActive() {
     controls_.pack_start(*cell, true, true);
     activeControls_.push_back({c.kind, button, icon, label});
     const CallControlKind kind = c.kind;
-    button->signal_toggled().connect([this, kind] {
+    button->signal_clicked().connect([this, kind, button] {
       if (syncing_) return;
       auto& sip = scope_.container().notifier(sipControllerProvider);
       switch (kind) {
@@ -238,14 +244,20 @@ void CallCard::buildActive() {
         case CallControlKind::hold:
           report(sip.toggleHold(item_.call));
           break;
-        case CallControlKind::keypad:
+        case CallControlKind::keypad: {
+          // Closed with the focus on one of its keys (a click leaves it
+          // there): the focus goes to "Teclado", not with the keys out of sight.
+          auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+          Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+          if (keypadShown_ && focus && focus->is_ancestor(keypadArea_)) button->grab_focus();
           keypadShown_ = !keypadShown_;
           keypadArea_.set_visible(keypadShown_);
           if (keypadShown_) {
-            scope_.defer([this] { keypadArea_.grab_focus(); });
+            scope_.defer([this] { focusKeypad(); });
             revealControlsOnceLaidOut();
           }
           break;
+        }
         case CallControlKind::transfer:
           platform::detach(transfer(scope_.token()));
           break;
@@ -309,7 +321,7 @@ void CallCard::refreshControls() {
   for (std::size_t i = 0; i < controls.size() && i < activeControls_.size(); ++i) {
     const CallControl& c = controls[i];
     Control& w = activeControls_[i];
-    w.button->set_active(c.selected);
+    if (auto* toggle = dynamic_cast<Gtk::ToggleButton*>(w.button)) toggle->set_active(c.selected);
     w.button->set_sensitive(c.enabled);
     w.icon->setIcon(iconOf(c.kind, c.selected));
     w.label->set_text(c.label);
@@ -317,6 +329,14 @@ void CallCard::refreshControls() {
   }
   digitsLabel_.set_text(digits_);
   syncing_ = false;
+}
+
+void CallCard::focusKeypad() {
+  // Its first key: typed digits go to the area around it, and Tab goes on
+  // through the keys.
+  if (Gtk::Button* first = pad_ ? pad_->key("1") : nullptr; first && first->get_mapped()) {
+    first->grab_focus();
+  }
 }
 
 void CallCard::flashKey(const std::string& key) {

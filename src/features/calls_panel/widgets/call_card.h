@@ -52,6 +52,7 @@ class CallCard : public Gtk::Box {
   // "Códigos en llamada": the picked code goes into the call as tones.
   platform::Task<void> sendFeatureCode(VelkiraAliveToken alive);
   void flashKey(const std::string& key);
+  void focusKeypad();
   void revealControlsOnceLaidOut();
   void revealControls();
 
@@ -75,7 +76,9 @@ class CallCard : public Gtk::Box {
   std::unique_ptr<Dialpad> pad_;
   struct Control {
     CallControlKind kind;
-    Gtk::ToggleButton* button;
+    // A toggle where the control has a selected state; "Colgar" is a plain
+    // button (assistive technology reads what it is).
+    Gtk::Button* button;
     VelkiraIconView* icon;
     Gtk::Label* label;
   };

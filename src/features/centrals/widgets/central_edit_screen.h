@@ -18,6 +18,7 @@
 #include "src/features/audio/widgets/cascade_ringtone_field.h"
 #include "src/features/centrals/presentation/central_edit_model.h"
 #include "src/features/centrals/widgets/form_field.h"
+#include "src/features/centrals/widgets/reading_order_row.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
 #include "velkira/src/ui/widgets/velkira_readable_width.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
@@ -55,7 +56,7 @@ class CentralEditScreen : public Gtk::Box, public VelkiraStackable {
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 16};
   FormField name_;
   FormField host_{"Host o IP"};
-  Gtk::Box portRow_{Gtk::ORIENTATION_HORIZONTAL, 16};
+  ReadingOrderRow portRow_{16};
   FormField port_;
   Gtk::Box transportBox_{Gtk::ORIENTATION_VERTICAL, 4};
   Gtk::Label transportTitle_;

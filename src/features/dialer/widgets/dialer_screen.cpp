@@ -354,10 +354,23 @@ bool DialerScreen::onKey(GdkEventKey* event) {
     return true;
   }
   if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
+    // A focused button takes its Enter as it takes Space: the line chip
+    // opens its picker, "Códigos PBX" its codes, a key of the pad types.
+    if (Gtk::Button* button = focusedButton()) {
+      if (button->is_sensitive()) button->activate();
+      return true;
+    }
     if (view_.canCall) platform::detach(call(scope_.token()));
     return true;
   }
   return false;
+}
+
+Gtk::Button* DialerScreen::focusedButton() {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  if (!focus || !focus->is_ancestor(*this)) return nullptr;
+  return dynamic_cast<Gtk::Button*>(focus);
 }
 
 void DialerScreen::loadLast() {

@@ -49,6 +49,8 @@ class DialerScreen : public Gtk::Box, public VelkiraScalable {
   void onNumberChanged();
   void onInsert(const Glib::ustring& text, int* position);
   bool onKey(GdkEventKey* event);
+  // The dialer's button that holds the keyboard focus, if one does.
+  Gtk::Button* focusedButton();
   void claimFocus();
   void playTone(const std::string& key);
   platform::Task<void> call(VelkiraAliveToken alive);

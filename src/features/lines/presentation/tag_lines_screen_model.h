@@ -18,6 +18,11 @@ class TagLinesScreenModel {
   // "1 línea", "2 líneas".
   static std::string subtitle(int count);
   static std::optional<std::string> tagOf(const std::string& text);
+  // A field with anything typed in it (blanks too) is not thrown away by an
+  // Escape, as no form's typed text is.
+  static bool hasUnsavedChanges(const std::string& text, bool submitted) {
+    return !submitted && !text.empty();
+  }
 };
 
 }  // namespace tavrin

@@ -32,6 +32,9 @@ class TagLinesScreen : public Gtk::Box, public VelkiraStackable {
     return TagLinesScreenModel::subtitle(count_);
   }
   Gtk::Widget* stackContent() override { return this; }
+  bool hasUnsavedChanges() const override {
+    return TagLinesScreenModel::hasUnsavedChanges(field_.get_text(), submitted_);
+  }
 
  private:
   void submit();

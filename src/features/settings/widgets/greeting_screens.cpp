@@ -85,9 +85,10 @@ void openGreetingEditor(platform::state::Container& c, Gtk::Widget& from,
   };
   auto* editor = new GreetingEditScreen(c, std::move(editing), links);
   *holder = editor;
-  openSubscreen(from, std::make_shared<HostedScreen>(
-                          std::unique_ptr<Gtk::Widget>(editor),
-                          [editor] { return editor->heading().title; }, true));
+  auto hosted = std::make_shared<HostedScreen>(std::unique_ptr<Gtk::Widget>(editor),
+                                               [editor] { return editor->heading().title; }, true);
+  hosted->setUnsavedChanges([editor] { return editor->editor().hasUnsavedChanges(); });
+  openSubscreen(from, hosted);
 }
 
 namespace {

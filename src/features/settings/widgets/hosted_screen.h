@@ -27,11 +27,16 @@ class HostedScreen : public Gtk::Box, public VelkiraStackable {
   std::string stackTitle() const override { return title_(); }
   std::optional<std::string> stackSubtitle() const override { return subtitle_; }
   Gtk::Widget* stackContent() override { return this; }
+  bool hasUnsavedChanges() const override { return unsaved_ && unsaved_(); }
   Gtk::Widget& content() { return *content_; }
+  // For content with fields: whether it holds what the operator typed or
+  // chose and has not saved (an Escape then keeps the screen).
+  void setUnsavedChanges(std::function<bool()> unsaved) { unsaved_ = std::move(unsaved); }
 
  private:
   Title title_;
   std::optional<std::string> subtitle_;
+  std::function<bool()> unsaved_;
   Gtk::ScrolledWindow scroller_;
   std::unique_ptr<Gtk::Widget> content_;
 };

@@ -75,20 +75,30 @@ void openAudioProfiles(platform::state::Container& c, Gtk::Widget& from) {
   auto holder = std::make_shared<Gtk::Widget*>(nullptr);
   auto* screen = new AudioProfilesScreen(c, [&c, holder](std::optional<AudioProfile> profile) {
     if (!*holder) return;
-    auto editorHolder = std::make_shared<Gtk::Widget*>(nullptr);
-    auto* editor = new AudioProfileEditor(c, std::move(profile), [editorHolder] {
-      if (*editorHolder) VelkiraNav::pop(**editorHolder);
-    });
-    *editorHolder = editor;
-    openSubscreen(**holder, std::make_shared<HostedScreen>(
-                                std::unique_ptr<Gtk::Widget>(editor),
-                                [editor] { return editor->stackTitle(); }, false));
+    openSubscreen(**holder, audioProfileEditorScreen(c, std::move(profile)));
   });
   *holder = screen;
   openSubscreen(from, std::make_shared<HostedScreen>(
                           std::unique_ptr<Gtk::Widget>(screen),
                           [screen] { return screen->stackTitle(); }, false));
 }
+
+}  // namespace
+
+VelkiraStackablePtr audioProfileEditorScreen(platform::state::Container& c,
+                                             std::optional<AudioProfile> profile) {
+  auto editorHolder = std::make_shared<Gtk::Widget*>(nullptr);
+  auto* editor = new AudioProfileEditor(c, std::move(profile), [editorHolder] {
+    if (*editorHolder) VelkiraNav::pop(**editorHolder);
+  });
+  *editorHolder = editor;
+  auto hosted = std::make_shared<HostedScreen>(std::unique_ptr<Gtk::Widget>(editor),
+                                               [editor] { return editor->stackTitle(); }, false);
+  hosted->setUnsavedChanges([editor] { return editor->model().state().hasUnsavedChanges(); });
+  return hosted;
+}
+
+namespace {
 
 void openNotificationSettings(Gtk::Widget& from) {
   openSubscreen(from, std::make_shared<VelkiraNotificationSettingsScreen>());

@@ -14,12 +14,18 @@
 
 #include "platform/async/subscription.h"
 #include "platform/state/container.h"
+#include "src/features/audio/domain/audio_profile.h"
 #include "src/features/settings/widgets/settings_tile.h"
 #include "velkira/src/notifications/velkira_os_notification_status.h"
 #include "velkira/src/ui/navigation/velkira_stackable.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 
 namespace tavrin {
+
+// "Nuevo perfil de audio" (without a profile) or "Editar perfil de audio",
+// as the settings stack shows it; it closes itself after a save or a delete.
+VelkiraStackablePtr audioProfileEditorScreen(platform::state::Container& container,
+                                             std::optional<AudioProfile> profile);
 
 class SettingsScreen : public Gtk::ScrolledWindow, public VelkiraStackable {
  public:

@@ -110,10 +110,18 @@ class AccountScreens : public ::testing::Test {
     }
     settleAll(window);
   }
-  // The drop-down of that name and the texts of its entries.
+  // The drop-down of that name and the texts of its entries. One in a
+  // folded block ("Audio de la línea" of a new line) is unfolded first, as
+  // the operator would.
   Gtk::ComboBoxText& dropdown(const std::string& name) {
-    for (auto* c : findAll<Gtk::ComboBoxText>(*host, true)) {
-      if (accessibleName(*c) == name) return *c;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      for (auto* c : findAll<Gtk::ComboBoxText>(*host, true)) {
+        if (accessibleName(*c) == name) return *c;
+      }
+      for (auto* block : findAll<Gtk::Expander>(*host, true)) {
+        block->set_expanded(true);
+      }
+      testing_support::settle(*host);
     }
     throw std::runtime_error("no drop-down " + name);
   }

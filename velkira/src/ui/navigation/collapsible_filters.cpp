@@ -45,6 +45,7 @@ CollapsibleFilters::CollapsibleFilters(Gtk::Widget& searchField, Gtk::Widget* ex
 }
 
 CollapsibleFilters::~CollapsibleFilters() {
+  focusOnMap_.disconnect();
   alive_.reset();
   detach(search_);
   if (extra_) detach(*extra_);
@@ -66,6 +67,28 @@ void CollapsibleFilters::toggle() {
   expanded_ = !expanded_;
   revealer_.set_reveal_child(!collapsible_ || expanded_);
   syncToggle();
+  if (!collapsible_) return;
+  // Opened, the search takes the keyboard: what the operator types next is
+  // the search. Folded with the focus inside, the toggle takes it back, so
+  // that the focus is never left in a block out of sight.
+  focusOnMap_.disconnect();
+  if (expanded_) {
+    // The unfolding block shows its child from its first frame on.
+    if (!search_.child_focus(Gtk::DIR_TAB_FORWARD)) {
+      focusOnMap_ = search_.signal_map().connect([this] {
+        focusOnMap_.disconnect();
+        if (expanded_) search_.child_focus(Gtk::DIR_TAB_FORWARD);
+      });
+    }
+  } else if (focusInside()) {
+    toggle_.grab_focus();
+  }
+}
+
+bool CollapsibleFilters::focusInside() {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  return focus && focus->is_ancestor(revealer_);
 }
 
 void CollapsibleFilters::syncToggle() {

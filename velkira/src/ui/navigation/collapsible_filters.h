@@ -54,6 +54,8 @@ class CollapsibleFilters : public Gtk::Box {
   void arrange();
   void detach(Gtk::Widget& w);
   void syncToggle();
+  // Whether the focused widget is in the folding block.
+  bool focusInside();
 
   Gtk::Widget& search_;
   Gtk::Widget* extra_;
@@ -74,6 +76,7 @@ class CollapsibleFilters : public Gtk::Box {
   Gtk::Box blockBox_;
   Gtk::Box searchSlot_;
   Gtk::Box extraSlot_;
+  sigc::connection focusOnMap_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   VelkiraMediaWatch media_{*this, [this] { arrange(); }};  // last
 };
