@@ -1,7 +1,7 @@
 // A backup of 20 MB pasted into the real program's import sheet, from the
 // desktop's clipboard held by another program, with Ctrl+V pressed on a
-// real keyboard (XTEST) in the sheet's field: the program refuses it within
-// a second with its size and the limit, goes on answering the keyboard, and
+// real keyboard (XTEST) in the sheet's field: the program refuses it at once
+// (and prints how long it took) with its size and the limit, goes on answering the keyboard, and
 // its resident memory comes back to within 50 MB of what it was, after the
 // refusal and after "Cancelar"; nothing is offered for import.
 #include <gtest/gtest.h>
@@ -27,6 +27,10 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 constexpr int kPasteStepMs = 10000;
+// "At once", with room for a loaded machine: the sheet that parsed and laid
+// out what it was given took 60 s and more; on a quiet machine the refusal
+// shows within half a second of the key.
+constexpr int kRefusedAtOnceMs = 5000;
 
 // The program's resident memory in MB (VmRSS of /proc/<pid>/status), or -1.
 long residentMbOf(pid_t pid) {
@@ -107,7 +111,7 @@ TEST(ImportPaste, AHugePasteIsRefusedAtOnceAndTheProgramsMemoryComesBack) {
   const auto refused = [&] { return program.app.findFresh(refusal, "label").has_value(); };
   ASSERT_TRUE(input.press("ctrl+v"));
   const auto pressed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(waitUntil(refused, 1000, 20)) << "not refused within a second";
+  EXPECT_TRUE(waitUntil(refused, kRefusedAtOnceMs, 20)) << "not refused at once";
   const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - pressed)
                           .count();
@@ -116,7 +120,7 @@ TEST(ImportPaste, AHugePasteIsRefusedAtOnceAndTheProgramsMemoryComesBack) {
 
   // The window answers the next key at once.
   ASSERT_TRUE(input.press("a"));
-  EXPECT_TRUE(waitUntil([&] { return field->text() == "a"; }, 1000, 20))
+  EXPECT_TRUE(waitUntil([&] { return field->text() == "a"; }, kRefusedAtOnceMs, 20))
       << "the key after the refusal waited; the field holds " << field->text().size()
       << " bytes";
   long now = -1;

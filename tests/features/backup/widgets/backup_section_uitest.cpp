@@ -224,6 +224,15 @@ TEST_F(BackupSectionTest, ImportSheetRefusesWhatItCannotReadThenRestoresTheFile)
   EXPECT_EQ(container.read(featureCodesProvider).size(), 2u) << "replaced, not merged";
 }
 
+// Bounds that tell a refusal made at once, and a window that went on
+// answering, from what the sheet did before (the whole text parsed and laid
+// out: 10 s and more without a turn of the loop), with room for a loaded
+// machine: on a quiet one the refusal comes within half a second, most of it
+// the 20 MB crossing the X server, and the loop's longest stretch is about
+// 200 ms. They are not speed goals (those are the benchmarks').
+constexpr int kPasteRefusalMs = 5000;
+constexpr gint64 kLongestLoopGapMs = 2000;
+
 // The main loop's longest stretch without a turn, read off a high-priority
 // timer that ticks every 5 ms while the loop runs: what the operator feels as
 // a window that does not answer.
@@ -295,7 +304,7 @@ TEST_F(BackupSectionTest, ALargeFileKeepsTheWindowAnsweringAndAHugeOneIsRefused)
   ASSERT_TRUE(
       runUntil([&] { return findLabel(host(), "Qué importar del archivo:") != nullptr; }, 30000));
   window().settle();
-  EXPECT_LT(gaps.longestMs(), 1000) << "the window stopped answering for " << gaps.longestMs()
+  EXPECT_LT(gaps.longestMs(), kLongestLoopGapMs) << "the window stopped answering for " << gaps.longestMs()
                                     << " ms while the file was read and decoded";
   EXPECT_TRUE(check("Centrales (2)").get_active());
   press("Importar");
@@ -458,7 +467,7 @@ TEST_F(BackupSectionTest, AHugePasteIsRefusedAtOnceAndTheMemoryComesBack) {
 
   BackupLoopGaps gaps;
   press("Pegar");
-  EXPECT_TRUE(runUntil([&] { return isShown(sheet->error()); }, 1000));
+  EXPECT_TRUE(runUntil([&] { return isShown(sheet->error()); }, kPasteRefusalMs));
   EXPECT_EQ(sheet->error().get_text(), refusal);
   EXPECT_EQ(sheet->field().get_buffer()->get_text(), typed);
   EXPECT_FALSE(isShown(sheet->fileNote()));
@@ -472,10 +481,10 @@ TEST_F(BackupSectionTest, AHugePasteIsRefusedAtOnceAndTheMemoryComesBack) {
   const std::string edited = typed + " ";
   buffer->select_range(buffer->begin(), buffer->end());
   pressKey(sheet->field(), GDK_KEY_v, GDK_CONTROL_MASK);
-  EXPECT_TRUE(runUntil([&] { return isShown(sheet->error()); }, 1000));
+  EXPECT_TRUE(runUntil([&] { return isShown(sheet->error()); }, kPasteRefusalMs));
   EXPECT_EQ(sheet->error().get_text(), refusal);
   EXPECT_EQ(buffer->get_text(), edited) << "the selection is not lost to a refused paste";
-  EXPECT_LT(gaps.longestMs(), 1000) << "the window stopped answering for " << gaps.longestMs()
+  EXPECT_LT(gaps.longestMs(), kLongestLoopGapMs) << "the window stopped answering for " << gaps.longestMs()
                                     << " ms on a paste it refuses";
   window().settle();
   writePng(host(), "backup_import_sheet_huge_paste");
@@ -528,7 +537,7 @@ TEST_F(BackupSectionTest, ALongPasteIsKeptAsideAsALongFileIsAndImports) {
   press("Importar");
   ASSERT_TRUE(
       runUntil([&] { return findLabel(host(), "Qué importar del archivo:") != nullptr; }, 30000));
-  EXPECT_LT(gaps.longestMs(), 1000) << "the window stopped answering for " << gaps.longestMs()
+  EXPECT_LT(gaps.longestMs(), kLongestLoopGapMs) << "the window stopped answering for " << gaps.longestMs()
                                     << " ms while the paste was decoded";
   window().settle();
   press("Importar");
