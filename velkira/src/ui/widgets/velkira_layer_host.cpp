@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/async/main_context.h"
+#include "velkira/src/ui/widgets/velkira_drop_downs.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ std::vector<VelkiraLayerHost*>& liveHosts() {
 }  // namespace
 
 VelkiraLayerHost::VelkiraLayerHost() : toasts_(std::make_shared<VelkiraToastController>()) {
+  VelkiraDropDowns::install();
   liveHosts().push_back(this);
   get_style_context()->add_class("velkira-layer-host");
   add_overlay(toastView_);
