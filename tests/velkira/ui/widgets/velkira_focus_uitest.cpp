@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,12 @@
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_find.h"
 #include "tests/support/ui/ui_input.h"
+#include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
+#include "velkira/src/ui/theme/velkira_colors.h"
+#include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_button_style.h"
+#include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/navigation/velkira_side_sheet.h"
 #include "velkira/src/ui/navigation/velkira_stack_controller.h"
 #include "velkira/src/ui/navigation/velkira_stack_screen.h"
@@ -65,7 +71,7 @@ Gtk::Widget* choices(std::function<void(int)> pick) {
 // button that opens the layer.
 struct FocusScene {
   explicit FocusScene(int width = 1280, int height = 720) : window(width, height) {
-    number.set_name("Número");
+    VelkiraAccessible::setName(number, "Número");
     content.pack_start(number, false, false);
     content.pack_start(opener, false, false);
     content.pack_start(other, false, false);
@@ -363,6 +369,191 @@ TEST_F(FocusReturnTest, ADropDownKeepsTheFocusAfterAChoice) {
   EXPECT_EQ(combo.get_active_id(), "b");
   ASSERT_TRUE(s.focus()) << "the focus fell to the window";
   EXPECT_TRUE(isInside(*s.focus(), combo)) << where(s.focus());
+}
+
+// The mapped pop-up menu's window (a drop-down's list or a menu), or none.
+GtkWidget* shownMenuWindow() {
+  GtkWidget* found = nullptr;
+  for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l)) {
+    GtkWidget* top = GTK_WIDGET(l->data);
+    if (gtk_widget_get_mapped(top) && GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(top)))) found = top;
+  }
+  return found;
+}
+
+// A drop-down and a menu opened at the bottom of a 1280 x 720 window (on a
+// larger screen) open inside the window, not past its bottom edge.
+TEST_F(FocusReturnTest, MenusAndDropDownListsStayInsideTheWindow) {
+  FocusScene s;
+  Gtk::Box bottom(Gtk::ORIENTATION_HORIZONTAL, 8);
+  Gtk::ComboBoxText combo;
+  for (int i = 0; i < 10; ++i) combo.append(std::to_string(i), "Dispositivo " + std::to_string(i));
+  combo.set_active(9);
+  Gtk::Button more("Más");
+  bottom.pack_start(combo, false, false);
+  bottom.pack_start(more, false, false);
+  s.content.pack_end(bottom, false, false);
+  bottom.show_all();
+  s.window.settle();
+  Gtk::Menu menu;
+  for (int i = 0; i < 10; ++i) {
+    auto* item = Gtk::make_managed<Gtk::MenuItem>("Acción " + std::to_string(i));
+    menu.append(*item);
+  }
+  menu.show_all();
+  menu.attach_to_widget(more);
+
+  int wx = 0, wy = 0;
+  s.window.window().get_window()->get_origin(wx, wy);
+  const std::function<void()> opens[] = {
+      [&] { combo.popup(); },
+      [&] { menu.popup_at_widget(&more, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr); },
+  };
+  const char* names[] = {"drop-down", "menu"};
+  for (int k = 0; k < 2; ++k) {
+    opens[k]();
+    GtkWidget* popup = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (popup = shownMenuWindow()) != nullptr; }, 3000)) << names[k];
+    s.window.settle();
+    int px = 0, py = 0;
+    int h = 0;
+    EXPECT_TRUE(runUntil(
+        [&] {
+          gdk_window_get_origin(gtk_widget_get_window(popup), &px, &py);
+          h = gdk_window_get_height(gtk_widget_get_window(popup));
+          return py + h <= wy + s.window.height();
+        },
+        2000))
+        << names[k] << " reaches from " << py << " to " << py + h << ", the window ends at "
+        << wy + s.window.height();
+    EXPECT_GE(py, wy) << names[k];
+    if (k == 0) {
+      combo.popdown();
+    } else {
+      menu.popdown();
+    }
+    ASSERT_TRUE(runUntil([&] { return shownMenuWindow() == nullptr; }, 3000));
+  }
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(VelkiraColor a, VelkiraColor b) {
+  auto lum = [](VelkiraColor c) {
+    auto ch = [](int v) {
+      double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+  };
+  double la = lum(a), lb = lum(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+// Every kind of button shows a ring when the keyboard puts the focus on it
+// that an operator sees: where the ring is drawn, the focused button differs
+// from the unfocused one by at least 3:1 (the contrast asked of a control's
+// outline), the filled "Guardar" too, whose fill is the ring's usual colour.
+TEST_F(FocusReturnTest, TheFocusRingOfEveryButtonKindIsClearlyVisible) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    FocusScene s(w, h);
+    Gtk::Box row(Gtk::ORIENTATION_HORIZONTAL, 24);
+    row.set_margin_top(24);
+    row.set_margin_start(24);
+    struct Kind {
+      const char* name;
+      std::optional<VelkiraButtonStyle> style;
+      int inset;  // where the ring is, from the button's edge
+    } kinds[] = {{"icono", std::nullopt, 1},
+                 {"Guardar", VelkiraButtonStyle::filled, 3},
+                 {"Cancelar", VelkiraButtonStyle::text, 1},
+                 {"Editar", VelkiraButtonStyle::outlined, 1}};
+    std::vector<std::unique_ptr<Gtk::Button>> buttons;
+    for (const Kind& k : kinds) {
+      auto b = std::make_unique<Gtk::Button>();
+      if (k.style) {
+        b->set_label(k.name);
+        applyButtonStyle(*b, *k.style);
+      } else {
+        b->get_style_context()->add_class("velkira-icon-button");
+        b->set_relief(Gtk::RELIEF_NONE);
+        b->add(*Gtk::make_managed<VelkiraIconView>(VelkiraIcons::menu, 24));
+        b->set_size_request(48, 48);
+        VelkiraAccessible::setTooltipAndName(*b, "Menú");
+      }
+      row.pack_start(*b, false, false);
+      buttons.push_back(std::move(b));
+    }
+    s.content.pack_start(row, false, false);
+    row.show_all();
+    s.window.settle();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      Gtk::Button& b = *buttons[i];
+      int x = 0, y = 0;
+      b.translate_coordinates(s.window.window(), kinds[i].inset, b.get_allocated_height() / 2, x,
+                              y);
+      s.other.grab_focus();
+      pressKey(s.host, GDK_KEY_Shift_L);  // the focus is shown from the keyboard on
+      s.window.settle();
+      const VelkiraColor before = pixelAt(render(s.window.window()), x, y);
+      b.grab_focus();
+      s.window.settle();
+      const VelkiraColor ring = pixelAt(render(s.window.window()), x, y);
+      EXPECT_GE(contrast(ring, before), 3.0)
+          << kinds[i].name << " at " << w << "x" << h << ": " << ::testing::PrintToString(ring)
+          << " over " << ::testing::PrintToString(before);
+      writePng(s.window.window(), "focus_ring_" + std::string(kinds[i].name == std::string("icono")
+                                                                  ? "icon"
+                                                                  : kinds[i].name) +
+                                      "_" + std::to_string(w) + "x" + std::to_string(h));
+    }
+  }
+}
+
+// A control that cannot be used looks so: the icon of a disabled icon button
+// (the call card's "Espera", "Teclado" and "Transferir" while a call rings
+// out) and the label of a disabled button fade, where an enabled one stands
+// out from its background.
+TEST_F(FocusReturnTest, DisabledControlsAreDrawnDisabled) {
+  FocusScene s;
+  Gtk::Box row(Gtk::ORIENTATION_HORIZONTAL, 24);
+  row.set_margin_start(24);
+  Gtk::Button icon, text("Transferir");
+  icon.add(*Gtk::make_managed<VelkiraIconView>(VelkiraIcons::menu, 24));
+  VelkiraAccessible::setTooltipAndName(icon, "Espera");
+  icon.set_relief(Gtk::RELIEF_NONE);
+  icon.set_size_request(48, 48);
+  text.set_relief(Gtk::RELIEF_NONE);
+  row.pack_start(icon, false, false);
+  row.pack_start(text, false, false);
+  s.content.pack_start(row, false, false);
+  row.show_all();
+  s.window.settle();
+  // The strongest contrast of any pixel of the control against its corner.
+  auto strongest = [&](Gtk::Widget& w) {
+    auto picture = render(s.window.window());
+    int x0 = 0, y0 = 0;
+    w.translate_coordinates(s.window.window(), 0, 0, x0, y0);
+    const VelkiraColor back = pixelAt(picture, x0 + 4, y0 + 4);
+    double best = 1;
+    for (int y = 6; y < w.get_allocated_height() - 6; ++y) {
+      for (int x = 6; x < w.get_allocated_width() - 6; ++x) {
+        best = std::max(best, contrast(pixelAt(picture, x0 + x, y0 + y), back));
+      }
+    }
+    return best;
+  };
+  for (Gtk::Button* b : {&icon, &text}) {
+    b->set_sensitive(true);
+    s.window.settle();
+    const double enabled = strongest(*b);
+    b->set_sensitive(false);
+    s.window.settle();
+    const double disabled = strongest(*b);
+    EXPECT_GE(enabled, 4.5) << accessibleName(*b);
+    EXPECT_LE(disabled, 2.5) << accessibleName(*b) << " looks enabled when it is not";
+  }
+  writePng(s.window.window(), "disabled_controls_1280x720");
 }
 
 }  // namespace
