@@ -12,11 +12,15 @@ AtkStateSet* (*toolkitComboStates)(AtkObject*) = nullptr;
 // The drop-down (without a text field of its own) that widget is the inner
 // button of, or none.
 GtkComboBox* dropDownOf(GtkWidget* widget) {
-  GtkWidget* parent = widget ? gtk_widget_get_parent(widget) : nullptr;
-  if (!GTK_IS_COMBO_BOX(parent) || gtk_combo_box_get_has_entry(GTK_COMBO_BOX(parent))) {
-    return nullptr;
+  if (!GTK_IS_TOGGLE_BUTTON(widget)) return nullptr;
+  // The button stands in the drop-down's own inner box.
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  for (int depth = 0; parent && depth < 2; ++depth, parent = gtk_widget_get_parent(parent)) {
+    if (!GTK_IS_COMBO_BOX(parent)) continue;
+    if (gtk_combo_box_get_has_entry(GTK_COMBO_BOX(parent))) return nullptr;
+    return GTK_COMBO_BOX(parent);
   }
-  return GTK_COMBO_BOX(parent);
+  return nullptr;
 }
 
 bool focusedWithin(GtkWidget* combo) {
