@@ -436,20 +436,6 @@ TEST_F(FocusReturnTest, MenusAndDropDownListsStayInsideTheWindow) {
   }
 }
 
-// WCAG's contrast ratio of two opaque colours.
-double contrast(VelkiraColor a, VelkiraColor b) {
-  auto lum = [](VelkiraColor c) {
-    auto ch = [](int v) {
-      double x = v / 255.0;
-      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
-  };
-  double la = lum(a), lb = lum(b);
-  if (la < lb) std::swap(la, lb);
-  return (la + 0.05) / (lb + 0.05);
-}
-
 // Every kind of button shows a ring when the keyboard puts the focus on it
 // that an operator sees: where the ring is drawn, the focused button differs
 // from the unfocused one by at least 3:1 (the contrast asked of a control's
@@ -499,7 +485,7 @@ TEST_F(FocusReturnTest, TheFocusRingOfEveryButtonKindIsClearlyVisible) {
       b.grab_focus();
       s.window.settle();
       const VelkiraColor ring = pixelAt(render(s.window.window()), x, y);
-      EXPECT_GE(contrast(ring, before), 3.0)
+      EXPECT_GE(contrastRatio(ring, before), 3.0)
           << kinds[i].name << " at " << w << "x" << h << ": " << ::testing::PrintToString(ring)
           << " over " << ::testing::PrintToString(before);
       writePng(s.window.window(), "focus_ring_" + std::string(kinds[i].name == std::string("icono")
@@ -529,27 +515,13 @@ TEST_F(FocusReturnTest, DisabledControlsAreDrawnDisabled) {
   s.content.pack_start(row, false, false);
   row.show_all();
   s.window.settle();
-  // The strongest contrast of any pixel of the control against its corner.
-  auto strongest = [&](Gtk::Widget& w) {
-    auto picture = render(s.window.window());
-    int x0 = 0, y0 = 0;
-    w.translate_coordinates(s.window.window(), 0, 0, x0, y0);
-    const VelkiraColor back = pixelAt(picture, x0 + 4, y0 + 4);
-    double best = 1;
-    for (int y = 6; y < w.get_allocated_height() - 6; ++y) {
-      for (int x = 6; x < w.get_allocated_width() - 6; ++x) {
-        best = std::max(best, contrast(pixelAt(picture, x0 + x, y0 + y), back));
-      }
-    }
-    return best;
-  };
   for (Gtk::Button* b : {&icon, &text}) {
     b->set_sensitive(true);
     s.window.settle();
-    const double enabled = strongest(*b);
+    const double enabled = strongestContrast(*b);
     b->set_sensitive(false);
     s.window.settle();
-    const double disabled = strongest(*b);
+    const double disabled = strongestContrast(*b);
     EXPECT_GE(enabled, 4.5) << accessibleName(*b);
     EXPECT_LE(disabled, 2.5) << accessibleName(*b) << " looks enabled when it is not";
   }
