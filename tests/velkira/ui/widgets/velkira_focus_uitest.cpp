@@ -528,4 +528,38 @@ TEST_F(FocusReturnTest, DisabledControlsAreDrawnDisabled) {
   writePng(s.window.window(), "disabled_controls_1280x720");
 }
 
+// A multi-line field ("Nota (opcional)": a text view in a framed scroller)
+// shows a ring while it has the focus, as a text input does, and none once
+// the focus moved on.
+TEST_F(FocusReturnTest, AMultiLineFieldShowsARingWhileItHasTheFocus) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    FocusScene s(w, h);
+    Gtk::ScrolledWindow frame;
+    Gtk::TextView note;
+    VelkiraAccessible::setName(note, "Nota (opcional)");
+    frame.set_shadow_type(Gtk::SHADOW_IN);
+    frame.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    frame.set_min_content_height(60);
+    frame.set_margin_start(24);
+    frame.set_margin_end(24);
+    frame.set_margin_top(24);
+    frame.add(note);
+    s.content.pack_start(frame, false, false);
+    frame.show_all();
+    s.window.settle();
+    int x = 0, y = 0;
+    frame.translate_coordinates(s.window.window(), 1, frame.get_allocated_height() / 2, x, y);
+    const VelkiraColor before = pixelAt(render(s.window.window()), x, y);
+    note.grab_focus();
+    s.window.settle();
+    const VelkiraColor ring = pixelAt(render(s.window.window()), x, y);
+    EXPECT_EQ(ring, testTheme().colorScheme.primary) << w << "x" << h;
+    EXPECT_GE(contrastRatio(ring, before), 3.0) << w << "x" << h;
+    writePng(s.window.window(), "note_focus_ring_" + std::to_string(w) + "x" + std::to_string(h));
+    s.other.grab_focus();
+    s.window.settle();
+    EXPECT_EQ(pixelAt(render(s.window.window()), x, y), before) << "the ring stays after the focus left";
+  }
+}
+
 }  // namespace

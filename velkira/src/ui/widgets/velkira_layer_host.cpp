@@ -8,6 +8,7 @@
 
 #include "platform/async/main_context.h"
 #include "velkira/src/ui/widgets/velkira_drop_downs.h"
+#include "velkira/src/ui/widgets/velkira_text_area_ring.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ std::vector<VelkiraLayerHost*>& liveHosts() {
 
 VelkiraLayerHost::VelkiraLayerHost() : toasts_(std::make_shared<VelkiraToastController>()) {
   VelkiraDropDowns::install();
+  VelkiraTextAreaRing::install();
   liveHosts().push_back(this);
   get_style_context()->add_class("velkira-layer-host");
   add_overlay(toastView_);
