@@ -39,15 +39,16 @@ TEST(DialpadFocus, AFocusedKeyShowsARingThatFollowsItsShape) {
     column.pack_start(chip, false, false);
     host.setContent(column);
     window.show(host);
-    pressKey(host, GDK_KEY_Shift_L);  // the focus is shown from the keyboard on
 
     Gtk::Button& five = *pad.key("5");
     const int kh = five.get_allocated_height();
     int x = 0, y = 0;
     five.translate_coordinates(window.window(), 0, 0, x, y);
+    showKeyboardFocus(window.window());
     const auto before = render(window.window());
     five.grab_focus();
     window.settle();
+    showKeyboardFocus(window.window());
     const auto after = render(window.window());
     // On the straight part of the key's edge the ring stands out.
     EXPECT_GE(contrastRatio(pixelAt(after, x + 1, y + kh / 2), pixelAt(before, x + 1, y + kh / 2)),
@@ -61,6 +62,7 @@ TEST(DialpadFocus, AFocusedKeyShowsARingThatFollowsItsShape) {
     writePng(window.window(), "dialpad_focus_ring_" + std::to_string(w) + "x" + std::to_string(h));
     chip.grab_focus();
     window.settle();
+    showKeyboardFocus(window.window());
     writePng(window.window(), "chip_focus_ring_" + std::to_string(w) + "x" + std::to_string(h));
   }
 }

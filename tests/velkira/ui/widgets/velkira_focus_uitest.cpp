@@ -479,15 +479,17 @@ TEST_F(FocusReturnTest, TheFocusRingOfEveryButtonKindIsClearlyVisible) {
       b.translate_coordinates(s.window.window(), kinds[i].inset, b.get_allocated_height() / 2, x,
                               y);
       s.other.grab_focus();
-      pressKey(s.host, GDK_KEY_Shift_L);  // the focus is shown from the keyboard on
       s.window.settle();
+      showKeyboardFocus(s.window.window());
       const VelkiraColor before = pixelAt(render(s.window.window()), x, y);
       b.grab_focus();
       s.window.settle();
+      showKeyboardFocus(s.window.window());
       const VelkiraColor ring = pixelAt(render(s.window.window()), x, y);
       EXPECT_GE(contrastRatio(ring, before), 3.0)
           << kinds[i].name << " at " << w << "x" << h << ": " << ::testing::PrintToString(ring)
           << " over " << ::testing::PrintToString(before);
+      showKeyboardFocus(s.window.window());
       writePng(s.window.window(), "focus_ring_" + std::string(kinds[i].name == std::string("icono")
                                                                   ? "icon"
                                                                   : kinds[i].name) +

@@ -34,6 +34,14 @@ void clearFocusChain(GtkWidget* widget, GtkWidget* stop) {
   }
 }
 
+// Whether widget is part of a drop-down list (GtkComboBox).
+bool inDropDown(GtkWidget* widget) {
+  for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
+    if (GTK_IS_COMBO_BOX(w)) return true;
+  }
+  return false;
+}
+
 // Every host alive, oldest first (UI thread only).
 std::vector<VelkiraLayerHost*>& liveHosts() {
   static std::vector<VelkiraLayerHost*> hosts;
@@ -291,8 +299,11 @@ void VelkiraLayerHost::settleFocus() {
     focusInto(*holder);
     return;
   }
-  // The focus fell away while its control is still shown: it goes back.
-  if (!focus) fallen.restore();
+  // A drop-down whose list closed on a choice (and was refilled by it) lets
+  // the focus fall to nothing while it is still there: the focus goes back
+  // to it. A focus unset on purpose, or whose control went away, is left to
+  // the shell.
+  if (!focus && fallen.widget() && inDropDown(fallen.widget())) fallen.restore();
 }
 
 bool VelkiraLayerHost::onKeyPress(GdkEventKey* event) {

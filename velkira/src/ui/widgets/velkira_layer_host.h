@@ -10,10 +10,9 @@
 // holds it: Tab and Shift+Tab go round inside it, and a focus that lands
 // behind it (a control there taking it, or the focused control going away)
 // is brought back in. When a layer closes, the focus goes back to the
-// control that opened it while that control is still there. A focus that
-// falls away while its control is still shown (a drop-down whose list just
-// closed) returns to it; only one whose control went away is left to the
-// shell.
+// control that opened it while that control is still there. A drop-down
+// whose list closed on a choice keeps the focus; a focus whose control went
+// away is left to the shell.
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
