@@ -49,7 +49,11 @@ struct DeskFocus : ::testing::Test {
     storeLines(env, kamailio, {"ana", "beto"});
     program = std::make_unique<SeededProgram>(env);
     ASSERT_TRUE(program->app) << program->process->output();
-    ASSERT_TRUE(waitUntil([&] { return boundLines(kamailio, {"ana", "beto"}) == 2; }, 30000, 200))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return boundLines(kamailio, {"ana", "beto"}) == 2;
+        },
+        30000, 200))
         << kamailio.rpc("ul.dump") << program->process->output();
     input = std::make_unique<XInput>();
     ASSERT_TRUE(*input) << "no XTEST on this display";
@@ -146,8 +150,7 @@ TEST_F(DeskFocus, TabStaysInsideTheLinePickerAndTheFocusReturnsToTheChip) {
       << "the focus went to " << focusedName();
   ASSERT_TRUE(input->press("space"));
   EXPECT_TRUE(waitUntil([&] { return pickerOpen(); }, 5000))
-      << "Space after the picker closed did not reach the chip; the focus is on "
-      << focusedName();
+      << "Space after the picker closed did not reach the chip; the focus is on " << focusedName();
   input->press("Escape");
   EXPECT_TRUE(waitUntil([&] { return !pickerOpen(); }, 5000));
 }
@@ -169,8 +172,7 @@ TEST_F(DeskFocus, ADropDownReportsItsFocusAndKeepsItAfterAChoice) {
     input->press("Tab");
     reached = waitUntil([&] { return combo->focused(); }, 400, 40);
   }
-  ASSERT_TRUE(reached) << "the drop-down never reported FOCUSED; the focus is on "
-                       << focusedName();
+  ASSERT_TRUE(reached) << "the drop-down never reported FOCUSED; the focus is on " << focusedName();
   // Space opens its list, Down and Enter take the next value: the focus stays.
   ASSERT_TRUE(input->press("space"));
   ASSERT_TRUE(waitUntil([&] { return !combo->focused(); }, 3000)) << "the list did not open";

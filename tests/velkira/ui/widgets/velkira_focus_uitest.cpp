@@ -22,13 +22,13 @@
 #include "tests/support/ui/ui_input.h"
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
+#include "velkira/src/ui/navigation/velkira_side_sheet.h"
+#include "velkira/src/ui/navigation/velkira_stack_controller.h"
+#include "velkira/src/ui/navigation/velkira_stack_screen.h"
 #include "velkira/src/ui/theme/velkira_colors.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
-#include "velkira/src/ui/navigation/velkira_side_sheet.h"
-#include "velkira/src/ui/navigation/velkira_stack_controller.h"
-#include "velkira/src/ui/navigation/velkira_stack_screen.h"
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_modal_sheet.h"
@@ -86,12 +86,12 @@ struct FocusScene {
     closed = false;
     switch (k) {
       case LayerKind::dialog:
-        dialog = VelkiraModal::showDialog<int>(
-            opener, "Llamar con", VelkiraIcon{},
-            [](const VelkiraModalRoute<int>& route) -> Gtk::Widget* {
-              return choices([route](int i) { route.pop(i); });
-            },
-            {{"Cancelar", std::nullopt, VelkiraButtonStyle::filled}});
+        dialog =
+            VelkiraModal::showDialog<int>(opener, "Llamar con", VelkiraIcon{},
+                                          [](const VelkiraModalRoute<int>& route) -> Gtk::Widget* {
+                                            return choices([route](int i) { route.pop(i); });
+                                          },
+                                          {{"Cancelar", std::nullopt, VelkiraButtonStyle::filled}});
         break;
       case LayerKind::bottomSheet:
         dialog = VelkiraModal::showBottomSheet<int>(
@@ -171,7 +171,8 @@ TEST_P(FocusTest, TabAndShiftTabStayInsideTheLayerInFront) {
     for (int i = 0; i < 9; ++i) {
       pressKey(s.host, key, mods);
       ASSERT_TRUE(s.focus() && isInside(*s.focus(), layer))
-          << nameOf(GetParam()) << ": press " << i + 1 << " left the layer for " << where(s.focus());
+          << nameOf(GetParam()) << ": press " << i + 1 << " left the layer for "
+          << where(s.focus());
     }
   }
   // A digit typed now never reaches the field behind the layer.
@@ -260,8 +261,7 @@ TEST_F(FocusReturnTest, NestedLayersGiveTheFocusBackOneAtATime) {
   Gtk::Widget* inner = findByName(s.host, "Opción 1");
   ASSERT_TRUE(inner);
   inner->grab_focus();
-  auto second = VelkiraModal::showDialog<int>(*inner, "Confirmar", VelkiraIcon{}, {},
-                                              {{"Sí", 1}});
+  auto second = VelkiraModal::showDialog<int>(*inner, "Confirmar", VelkiraIcon{}, {}, {{"Sí", 1}});
   s.window.settle();
   ASSERT_EQ(s.host.layers().size(), 2u);
   pressKey(s.host, GDK_KEY_Escape);
@@ -407,7 +407,9 @@ TEST_F(FocusReturnTest, MenusAndDropDownListsStayInsideTheWindow) {
   s.window.window().get_window()->get_origin(wx, wy);
   const std::function<void()> opens[] = {
       [&] { combo.popup(); },
-      [&] { menu.popup_at_widget(&more, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr); },
+      [&] {
+        menu.popup_at_widget(&more, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+      },
   };
   const char* names[] = {"drop-down", "menu"};
   for (int k = 0; k < 2; ++k) {
@@ -490,10 +492,10 @@ TEST_F(FocusReturnTest, TheFocusRingOfEveryButtonKindIsClearlyVisible) {
           << kinds[i].name << " at " << w << "x" << h << ": " << ::testing::PrintToString(ring)
           << " over " << ::testing::PrintToString(before);
       showKeyboardFocus(s.window.window());
-      writePng(s.window.window(), "focus_ring_" + std::string(kinds[i].name == std::string("icono")
-                                                                  ? "icon"
-                                                                  : kinds[i].name) +
-                                      "_" + std::to_string(w) + "x" + std::to_string(h));
+      writePng(s.window.window(),
+               "focus_ring_" +
+                   std::string(kinds[i].name == std::string("icono") ? "icon" : kinds[i].name) +
+                   "_" + std::to_string(w) + "x" + std::to_string(h));
     }
   }
 }
@@ -560,7 +562,8 @@ TEST_F(FocusReturnTest, AMultiLineFieldShowsARingWhileItHasTheFocus) {
     writePng(s.window.window(), "note_focus_ring_" + std::to_string(w) + "x" + std::to_string(h));
     s.other.grab_focus();
     s.window.settle();
-    EXPECT_EQ(pixelAt(render(s.window.window()), x, y), before) << "the ring stays after the focus left";
+    EXPECT_EQ(pixelAt(render(s.window.window()), x, y), before)
+        << "the ring stays after the focus left";
   }
 }
 

@@ -3,8 +3,8 @@
 #include "velkira/src/ui/layout/velkira_px.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <gtk/gtk.h>
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/gestureswipe.h>
 #include <gtkmm/window.h>
@@ -229,11 +229,12 @@ void VelkiraStackScreen::syncEntries() {
   // focus is where the focus goes back when the new one is popped.
   const bool pushed = top && topKey_ && *top != *topKey_ && !views_.count(*top) &&
                       inEntries(*topKey_) && views_.count(*topKey_);
-  const bool popped = top && topKey_ && *top != *topKey_ && views_.count(*top) &&
-                      !inEntries(*topKey_);
+  const bool popped =
+      top && topKey_ && *top != *topKey_ && views_.count(*top) && !inEntries(*topKey_);
   if (pushed) {
     VelkiraFocusReturn focus = VelkiraFocusReturn::ofWindow(*this);
-    if (focus.widget() && gtk_widget_is_ancestor(focus.widget(), GTK_WIDGET(views_[*topKey_]->gobj()))) {
+    if (focus.widget() &&
+        gtk_widget_is_ancestor(focus.widget(), GTK_WIDGET(views_[*topKey_]->gobj()))) {
       openers_[*topKey_] = std::move(focus);
     }
   }

@@ -98,7 +98,3 @@ void VelkiraDropDowns::install() {
   g_signal_add_emission_hook(g_signal_lookup("popped-up", GTK_TYPE_MENU), 0, onMenuPoppedUp,
                              nullptr, nullptr);
 }
-
-bool VelkiraDropDowns::holdsFocus(void* comboBox) {
-  return comboBox && GTK_IS_COMBO_BOX(comboBox) && focusedWithin(GTK_WIDGET(comboBox));
-}

@@ -11,6 +11,4 @@
 class VelkiraDropDowns {
  public:
   static void install();
-  // Whether a drop-down holds the focus (its own inner button has it).
-  static bool holdsFocus(void* comboBox);
 };

@@ -39,8 +39,8 @@ void VelkiraFocusReturn::watch(GtkWidget* widget) {
   // "destroy" comes first, when the C++ side deletes the widget; the weak
   // pointer covers a widget finalized without one.
   g_object_add_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
-  destroyHandler_ = g_signal_connect(widget_, "destroy", G_CALLBACK(&VelkiraFocusReturn::onDestroy),
-                                     this);
+  destroyHandler_ =
+      g_signal_connect(widget_, "destroy", G_CALLBACK(&VelkiraFocusReturn::onDestroy), this);
 }
 
 void VelkiraFocusReturn::onDestroy(GtkWidget*, gpointer self) {

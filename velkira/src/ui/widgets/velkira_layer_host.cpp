@@ -1,7 +1,6 @@
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
 
 #include <gdk/gdkkeysyms.h>
-
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -151,8 +150,8 @@ bool VelkiraLayerHost::standsIn(GtkWidget* widget, Gtk::Widget& holder) {
 }
 
 void VelkiraLayerHost::focusInto(Gtk::Widget& holder) {
-  if (focusHolder_ == &holder && holderFocus_.widget() &&
-      standsIn(holderFocus_.widget(), holder) && holderFocus_.restore()) {
+  if (focusHolder_ == &holder && holderFocus_.widget() && standsIn(holderFocus_.widget(), holder) &&
+      holderFocus_.restore()) {
     return;
   }
   GtkWidget* focus = nullptr;

@@ -69,8 +69,3 @@ void VelkiraTextAreaRing::install() {
   g_signal_add_emission_hook(g_signal_lookup("set-focus", GTK_TYPE_WINDOW), 0, onSetFocus, nullptr,
                              nullptr);
 }
-
-bool VelkiraTextAreaRing::shownOn(void* scrolledWindow) {
-  return scrolledWindow && GTK_IS_SCROLLED_WINDOW(scrolledWindow) &&
-         ringShown(GTK_WIDGET(scrolledWindow));
-}

@@ -8,6 +8,4 @@
 class VelkiraTextAreaRing {
  public:
   static void install();
-  // Whether the ring is drawn on this scrolled window now (for tests).
-  static bool shownOn(void* scrolledWindow);
 };
