@@ -186,6 +186,40 @@ TEST_F(CallDeskTest, AnOutgoingCallStillRingingKeepsHoldKeypadAndTransferDisable
   }
 }
 
+// While a call rings out, its disabled controls look disabled (their icons
+// fade into the card) and the ones that work stand out, at both sizes.
+TEST_F(CallDeskTest, TheDisabledControlsOfACallRingingOutLookDisabled) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    showShell(w, h);
+    if (w == 1280) {
+      auto placed = container->notifier(sipControllerProvider).call("202", "b");
+      ASSERT_TRUE(awaitTask(placed).isSuccess());
+      settle();
+    }
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    for (const char* name : {"Espera", "Teclado", "Transferir"}) {
+      Gtk::Widget* control = named(name);
+      ASSERT_NE(control, nullptr) << name;
+      ASSERT_FALSE(control->is_sensitive()) << name;
+      EXPECT_LE(strongestContrast(*control, 8), 2.5) << name << " looks enabled at " << size;
+      // Its name under it fades too.
+      Gtk::Label* label = findLabel(*control->get_parent(), name);
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_LE(strongestContrast(*label, 0), 2.5) << "the name " << name << " at " << size;
+    }
+    Gtk::Label* muteLabel = findLabel(*named("Silenciar")->get_parent(), "Silenciar");
+    ASSERT_NE(muteLabel, nullptr);
+    EXPECT_GE(strongestContrast(*muteLabel, 0), 4.5) << "the name Silenciar at " << size;
+    Gtk::Widget* mute = named("Silenciar");
+    ASSERT_NE(mute, nullptr);
+    EXPECT_GE(strongestContrast(*mute, 8), 3.0) << "Silenciar at " << size;
+    writePng(root(), "desk-ringing-out-controls-" + size);
+    shell.reset();
+    window.reset();
+    settleApp();
+  }
+}
+
 TEST_F(CallDeskTest, TheKeypadSendsDigitsAsDtmfAndIgnoresPlus) {
   showShell(1280, 720);
   const SipCall call = engine->incomingCall("a", "sip:301@pbx");

@@ -160,6 +160,20 @@ void holdKey(Gtk::Widget& anyInWindow, guint keyval, int repeats) {
   settle(anyInWindow);
 }
 
+void showKeyboardFocus(Gtk::Widget& anyInWindow) {
+  GtkWidget* top = gtk_widget_get_toplevel(anyInWindow.gobj());
+  GdkWindow* window = gtk_widget_get_window(top);
+  g_return_if_fail(GTK_IS_WINDOW(top) && window != nullptr);
+  GdkEvent* e = gdk_event_new(GDK_FOCUS_CHANGE);
+  e->focus_change.window = GDK_WINDOW(g_object_ref(window));
+  e->focus_change.send_event = TRUE;
+  e->focus_change.in = TRUE;
+  gdk_event_set_device(e, keyboard());
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+  gtk_window_set_focus_visible(GTK_WINDOW(top), TRUE);
+}
+
 void typeText(Gtk::Widget& target, const std::string& text) {
   target.grab_focus();
   // The window must count as active for an entry to take typed text.

@@ -25,6 +25,11 @@ void pressKey(Gtk::Widget& anyInWindow, guint keyval,
 // it is held (further presses, no release between, 33 ms apart), then its
 // release.
 void holdKey(Gtk::Widget& anyInWindow, guint keyval, int repeats);
+// The window as the desktop's active one with its focus shown, as after a
+// key press: its focused control draws its focus ring. Set again just before
+// a picture; the windows of other tests on the shared display take the
+// desktop's focus now and then.
+void showKeyboardFocus(Gtk::Widget& anyInWindow);
 // Focuses target, then types text one key per character.
 void typeText(Gtk::Widget& target, const std::string& text);
 

@@ -4,6 +4,8 @@
 #include <cairomm/context.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "tests/support/run_loop.h"
@@ -57,6 +59,34 @@ VelkiraColor pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, i
   auto un = [a](uint32_t c) { return a == 0 ? 0 : static_cast<int>((c * 255 + a / 2) / a); };
   return VelkiraColor::fromArgb(a, un((premultiplied >> 16) & 0xFF),
                                 un((premultiplied >> 8) & 0xFF), un(premultiplied & 0xFF));
+}
+
+double contrastRatio(VelkiraColor a, VelkiraColor b) {
+  auto channel = [](int v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  auto luminance = [&](VelkiraColor c) {
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+  };
+  double la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+double strongestContrast(Gtk::Widget& widget, int margin) {
+  Gtk::Widget* top = widget.get_toplevel();
+  auto picture = render(*top);
+  int x0 = 0, y0 = 0;
+  widget.translate_coordinates(*top, 0, 0, x0, y0);
+  const VelkiraColor back = pixelAt(picture, x0 + 4, y0 + 4);
+  double best = 1;
+  for (int y = margin; y < widget.get_allocated_height() - margin; ++y) {
+    for (int x = margin; x < widget.get_allocated_width() - margin; ++x) {
+      best = std::max(best, contrastRatio(pixelAt(picture, x0 + x, y0 + y), back));
+    }
+  }
+  return best;
 }
 
 std::string artifactPath(const std::string& name) {

@@ -323,6 +323,8 @@ void CallCard::refreshControls() {
     Control& w = activeControls_[i];
     if (auto* toggle = dynamic_cast<Gtk::ToggleButton*>(w.button)) toggle->set_active(c.selected);
     w.button->set_sensitive(c.enabled);
+    // Its name under it fades with it.
+    w.label->set_sensitive(c.enabled);
     w.icon->setIcon(iconOf(c.kind, c.selected));
     w.label->set_text(c.label);
     VelkiraAccessible::setTooltipAndName(*w.button, c.label);

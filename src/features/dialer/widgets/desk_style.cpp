@@ -46,6 +46,12 @@ std::string sheet(double s) {
       px(4 * s) + " " + px(10 * s) + "; }\n";
   css += "button.tavrin-chip:hover { background-color: alpha(@velkira_primary, 0.08); }\n";
   css += ".tavrin-round { border-radius: 999px; padding: 0; min-width: 0; min-height: 0; }\n";
+  // The theme's focus ring, drawn 2 px inside the edge, follows the corners
+  // of the keys, chips and round buttons.
+  css +=
+      ".tavrin-dialpad-key:focus { -gtk-outline-radius: 22px; }\n"
+      "button.tavrin-chip:focus { -gtk-outline-radius: 6px; }\n"
+      ".tavrin-round:focus, .tavrin-control:focus { -gtk-outline-radius: 999px; }\n";
   css +=
       ".tavrin-tonal { background-image: none; box-shadow: none; border: none;"
       " background-color: @velkira_secondary_container; }\n";

@@ -35,6 +35,8 @@ VelkiraSideSheet* VelkiraSideSheet::open(Gtk::Widget& context,
   if (!workspace) workspace = VelkiraWorkspaceScope::of(context);
   auto* sheet = Gtk::manage(
       new VelkiraSideSheet(std::move(stack), std::move(workspace), std::move(onClosed)));
+  sheet->opener_ = VelkiraFocusReturn::ofWindow(*host);
+  VelkiraLayerHost::holdKeyboard(*sheet);
   host->add_overlay(*sheet);
   // Toasts stay above every sheet.
   host->reorder_overlay(host->toastView(), -1);
@@ -190,8 +192,18 @@ void VelkiraSideSheet::close() {
   hide();
   // The sheet may close from its own button: it goes after this step.
   reference();
-  if (auto* host = dynamic_cast<Gtk::Container*>(get_parent())) host->remove(*this);
+  auto* host = dynamic_cast<VelkiraLayerHost*>(get_parent());
+  if (auto* parent = dynamic_cast<Gtk::Container*>(get_parent())) parent->remove(*this);
   platform::scheduleMicrotask([this] { unreference(); });
+  // Back to the control that opened the sheet, unless something else is in
+  // front of it now.
+  VelkiraFocusReturn opener = std::move(opener_);
+  Gtk::Widget* holder = host ? host->keyboardHolder() : nullptr;
+  if (opener.widget() && (!holder || VelkiraLayerHost::standsIn(opener.widget(), *holder))) {
+    opener.restore();
+  } else if (holder) {
+    host->focusInto(*holder);
+  }
   if (auto fn = std::move(onClosed_)) fn();
 }
 

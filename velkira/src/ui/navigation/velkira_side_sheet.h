@@ -4,7 +4,9 @@
 // on a desktop in portrait) behind a dimming barrier ("Cerrar panel lateral"),
 // resizable from its left edge, or the full width on small windows. Its pin
 // button moves the whole stack into the workspace as the pinned pane: the
-// same widgets, with whatever the operator typed into them.
+// same widgets, with whatever the operator typed into them. While it is open
+// it holds the keyboard (Tab goes round inside it); when it closes, the
+// focus goes back to the control that opened it.
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/revealer.h>
@@ -15,6 +17,7 @@
 
 #include "velkira/src/ui/navigation/velkira_side_sheet_geometry.h"
 #include "velkira/src/ui/navigation/velkira_stack_screen.h"
+#include "velkira/src/ui/widgets/velkira_focus_return.h"
 #include "velkira/src/ui/workspace/velkira_resize_handle.h"
 #include "velkira/src/ui/workspace/velkira_workspace_controller.h"
 
@@ -81,6 +84,8 @@ class VelkiraSideSheet : public Gtk::EventBox {
   int lastWidth_ = -1;
   bool pressedOnBarrier_ = false;
   bool closed_ = false;
+  // The control that held the focus when the sheet opened.
+  VelkiraFocusReturn opener_;
   platform::Subscription profileSubscription_;
   platform::Subscription workspaceSubscription_;
 };

@@ -4,6 +4,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/gestureswipe.h>
 #include <gtkmm/window.h>
@@ -216,6 +217,27 @@ void VelkiraStackScreen::syncEntries() {
     return;
   }
   const auto& entries = controller_->entries();
+  std::optional<std::uint64_t> top =
+      entries.empty() ? std::nullopt : std::optional<std::uint64_t>(entries.back().key);
+  const auto inEntries = [&entries](std::uint64_t key) {
+    for (const VelkiraStackEntry& e : entries) {
+      if (e.key == key) return true;
+    }
+    return false;
+  };
+  // A screen stacked over the top one: the control of it that has the
+  // focus is where the focus goes back when the new one is popped.
+  const bool pushed = top && topKey_ && *top != *topKey_ && !views_.count(*top) &&
+                      inEntries(*topKey_) && views_.count(*topKey_);
+  const bool popped =
+      top && topKey_ && *top != *topKey_ && views_.count(*top) && !inEntries(*topKey_);
+  if (pushed) {
+    VelkiraFocusReturn focus = VelkiraFocusReturn::ofWindow(*this);
+    if (focus.widget() &&
+        gtk_widget_is_ancestor(focus.widget(), GTK_WIDGET(views_[*topKey_]->gobj()))) {
+      openers_[*topKey_] = std::move(focus);
+    }
+  }
   std::map<std::uint64_t, std::unique_ptr<VelkiraStackEntryView>> next;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const VelkiraStackEntry& e = entries[i];
@@ -236,8 +258,9 @@ void VelkiraStackScreen::syncEntries() {
     body_.remove(*view);
   }
   views_ = std::move(next);
-  std::optional<std::uint64_t> top =
-      entries.empty() ? std::nullopt : std::optional<std::uint64_t>(entries.back().key);
+  for (auto it = openers_.begin(); it != openers_.end();) {
+    it = inEntries(it->first) ? std::next(it) : openers_.erase(it);
+  }
   const bool animate = topKey_.has_value() && top != topKey_;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     bool isTop = i + 1 == entries.size();
@@ -245,6 +268,14 @@ void VelkiraStackScreen::syncEntries() {
   }
   if (top) body_.set_visible_child(*views_[*top]);
   topKey_ = top;
+  if (popped) {
+    auto it = openers_.find(*top);
+    if (it != openers_.end()) {
+      VelkiraFocusReturn opener = std::move(it->second);
+      openers_.erase(it);
+      opener.restore();
+    }
+  }
 }
 
 bool VelkiraStackScreen::pinnedState() const {

@@ -9,6 +9,11 @@
 // The entries' widgets stand in this screen only while it is in a window: a
 // stack screen that leaves its window lets them go, so the same stack shown
 // somewhere else (pinned, or reopened as a side sheet) takes the same widgets.
+//
+// A screen stacked over another remembers the control of the one below that
+// held the focus (the row's "Editar", the list's "Agregar"): when it is
+// popped (back, Escape, a form saved), that control takes the focus again
+// while it is still there.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/gesturedrag.h>
@@ -26,6 +31,7 @@
 #include "velkira/src/ui/theme/velkira_color.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_icons.h"
+#include "velkira/src/ui/widgets/velkira_focus_return.h"
 #include "velkira/src/ui/workspace/velkira_workspace_screen.h"
 
 struct VelkiraStackScreenOptions {
@@ -126,6 +132,9 @@ class VelkiraStackScreen : public Gtk::Box, public VelkiraWorkspaceScreen {
   VelkiraIconView closeIcon_;
   Gtk::Stack body_;
   std::map<std::uint64_t, std::unique_ptr<VelkiraStackEntryView>> views_;
+  // Per covered entry, the control of it that held the focus when the next
+  // screen was stacked over it.
+  std::map<std::uint64_t, VelkiraFocusReturn> openers_;
   std::optional<std::uint64_t> topKey_;
   std::vector<std::shared_ptr<Gtk::Widget>> shownActions_;
   Glib::RefPtr<Gtk::Gesture> swipe_;

@@ -1,5 +1,6 @@
 #include "velkira/src/ui/theme/velkira_theme_css.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -368,6 +369,51 @@ std::string VelkiraThemeCss::render(const VelkiraMaterialTheme& t, double fontSc
                                        line("background-image", "none"));
   }
   if (t.iconWeight) css.rule(".velkira-icon", line("font-weight", std::to_string(*t.iconWeight)));
+
+  // The keyboard focus. The toolkit's own ring is a faint dashed line in the
+  // text's colour at 30 %: on an icon button it is barely there and on a
+  // filled button it vanishes into the fill. Every control that takes the
+  // focus from the keyboard gets a solid 2 px ring in the primary colour
+  // just inside its edge; a filled button (primary on primary) gets it in
+  // its own text colour, inset from its edge, so it shows on the fill. The
+  // toolkit draws the ring only while the focus is shown, that is once the
+  // keyboard moved it, never for a click.
+  {
+    const std::string ring = colorLine("outline-color", s.primary) +
+                             line("outline-style", "solid") + line("outline-width", "2px") +
+                             line("outline-offset", "-2px");
+    css.rule("button:focus, checkbutton:focus, radiobutton:focus, switch:focus, scale:focus, "
+             "row:focus, notebook tab:focus, spinbutton:focus, iconview:focus, "
+             "treeview:focus, flowboxchild:focus",
+             ring);
+    // The ring follows each kind's corners.
+    const auto corners = [](const VelkiraCornerShape& shape, double inset) {
+      return line("-gtk-outline-radius", px(std::max(2.0, shape.topLeft - inset)));
+    };
+    css.rule("button:focus", line("-gtk-outline-radius", "6px"));
+    css.rule("button.velkira-elevated-button:focus", corners(t.elevatedButton.shape, 2));
+    css.rule("button.velkira-outlined-button:focus", corners(t.outlinedButton.shape, 2));
+    css.rule("button.velkira-text-button:focus", corners(t.textButton.shape, 2));
+    css.rule("button.velkira-filled-button:focus, button.velkira-fab:focus, "
+             "button.velkira-filled-button.velkira-error-button:focus",
+             line("outline-color", "currentColor") + line("outline-offset", "-4px") +
+                 corners(t.filledButton.shape, 4));
+    css.rule("button.velkira-fab:focus", corners(t.floatingActionButtonShape, 4));
+    // A text in the error colours keeps its ring in that colour.
+    css.rule("button.velkira-text-button.velkira-error-button:focus, "
+             "button.velkira-outlined-button.velkira-error-button:focus",
+             colorLine("outline-color", s.error));
+  }
+
+  // Disabled controls of any kind fade as the theme's buttons do: an icon
+  // keeps the theme's icon colour only while its control can be used.
+  {
+    const std::string faded = "alpha(" + color(s.onSurface) + ", 0.38)";
+    css.rule("button:disabled .velkira-icon, button:disabled label, "
+             "button:disabled, .velkira-icon:disabled",
+             line("color", faded));
+    css.rule("button:disabled", line("-gtk-icon-effect", "dim"));
+  }
   if (const auto& c = t.chip) {
     VelkiraTextStyle label = c->labelStyle;
     label.color.reset();

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "velkira/src/ui/widgets/velkira_focus_return.h"
+
 class VelkiraLayerHost;
 class VelkiraConstrainedBin;
 
@@ -52,4 +54,6 @@ class VelkiraModalLayer : public Gtk::EventBox {
   int lastHeight_ = -1;
   bool pressedOnBarrier_ = false;
   bool closed_ = false;
+  // The control that held the focus when the layer opened.
+  VelkiraFocusReturn opener_;
 };
