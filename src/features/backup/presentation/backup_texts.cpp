@@ -1,5 +1,6 @@
 #include "src/features/backup/presentation/backup_texts.h"
 
+#include "src/features/account/domain/keyring_texts.h"
 #include "src/features/backup/data/backup_files.h"
 
 namespace tavrin::backup_texts {
@@ -52,6 +53,15 @@ std::string exportTooLarge(std::size_t bytes, std::size_t limitBytes) {
 
 std::string openedFileNote(const std::string& size) {
   return "Archivo de " + size + ", largo para mostrarlo acá: \"Importar\" lo toma tal cual.";
+}
+
+std::string passwordsStillInKeyring(const std::vector<std::string>& titles) {
+  const std::string names = joinedTitles(titles);
+  const std::string which = titles.size() == 1 ? "La contraseña de " + names + " sigue"
+                                               : "Las contraseñas de " + names + " siguen";
+  return which + " en el llavero del sistema, que no responde todavía: no se exportó nada. "
+                 "Esperá a que pasen al archivo y volvé a exportar, o exportá sin las "
+                 "contraseñas.";
 }
 
 }  // namespace tavrin::backup_texts

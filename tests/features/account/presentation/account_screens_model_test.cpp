@@ -146,6 +146,7 @@ TEST_F(AccountScreensModel, ARefusedRegistrationAndARefusedKeyringAreTold) {
 // for it instead of retyping the password.
 TEST_F(AccountScreensModel, AKeyringThatDoesNotAnswerIsToldAsSilent) {
   keyring->refuseReads = true;
+  keyring->reach = SecretStoreReach::notAnswering;
   addCentral(central("pbx-1", "pbx.example"));
   const AccountSaveResult silent = awaitTask(filledForm().save(false));
   EXPECT_EQ(silent.outcome, AccountSaveOutcome::keyringRefused);

@@ -1,4 +1,5 @@
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/domain/keyring_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,7 @@ TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
   auto silent = std::make_shared<testing_support::TestSecretStore>();
   silent->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
   silent->refuseReads = true;
+  silent->reach = tavrin::SecretStoreReach::notAnswering;
   keyring = silent;
   restart();
   awaitTask(accounts().bootstrap());
@@ -344,7 +346,8 @@ TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
   EXPECT_EQ(warnings[0].message, kKeyringSilentAtStart);
   const Result<void> connected = awaitTask(accounts().connect("acc-1"));
   ASSERT_TRUE(connected.isError());
-  EXPECT_EQ(connected.failure()->message(), kPasswordKeyringSilent);
+  EXPECT_EQ(connected.failure()->message(),
+            lineKeyringTexts(LineKeyringWait::keyring).connectRefusal);
 
   silent->refuseReads = false;
   EXPECT_TRUE(testing_support::runUntil(
@@ -360,10 +363,10 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
   const struct {
     const char* what;
     bool silentFromStart;  // the keyring never answered (else it refuses mid-session)
-    const char* messageStart;
+    std::string messageStart;
   } cases[] = {
       {"refusing mid-session", false, "No se pudo borrar la cuenta: "},
-      {"silent from the start", true, AccountRepository::kKeyringSilentDeleteMessage},
+      {"silent from the start", true, tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -375,6 +378,7 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
     auto refusing = std::make_shared<testing_support::TestSecretStore>();
     refusing->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
     refusing->refuseReads = c.silentFromStart;
+    if (c.silentFromStart) refusing->reach = tavrin::SecretStoreReach::notAnswering;
     keyring = refusing;
     restart();
     awaitTask(accounts().bootstrap());
@@ -388,7 +392,7 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
     ASSERT_TRUE(refused.isError());
     const std::string message = refused.failure()->message();
     EXPECT_TRUE(message.starts_with(c.messageStart)) << message;
-    EXPECT_NE(message, AccountRepository::kDeleteFailedMessage) << "a reason is given";
+    EXPECT_NE(message, PasswordVault::kDeleteFailedMessage) << "a reason is given";
     if (!c.silentFromStart) {
       EXPECT_TRUE(message.ends_with(kRemovalLeftAsItWas)) << message;
     }

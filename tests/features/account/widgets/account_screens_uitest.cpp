@@ -488,7 +488,7 @@ TEST_F(KeyringRefusing, DecliningThePlainFileKeepsTheFormAndAcceptingStoresThePa
   EXPECT_FALSE(keyringCalls.empty()) << "the password went to the keyring first";
   ASSERT_NE(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr) << "the offer";
   // No keyring service at all reads as a keyring that does not answer.
-  EXPECT_NE(findLabel(*host, AccountRepository::kKeyringSilentSaveMessage), nullptr);
+  EXPECT_NE(findLabel(*host, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)), nullptr);
   writePng(window.window(), "account_edit_keyring_offer_1280x720");
   press(window, "Cancelar");
   EXPECT_EQ(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr);
@@ -669,7 +669,7 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   press(window, "Cancelar");
   EXPECT_FALSE(offerShown());
   // Told as a keyring that does not answer, not as one that refused it.
-  EXPECT_EQ(shownTimes(AccountRepository::kKeyringSilentSaveMessage), 1) << "declining is told, once";
+  EXPECT_EQ(shownTimes(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)), 1) << "declining is told, once";
   EXPECT_EQ(shownTimes(kKeyringDeclinedToast), 0);
   EXPECT_EQ(top(), "Nueva cuenta");
   EXPECT_EQ(entry("Interno").get_text(), "301");
@@ -687,7 +687,7 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   vaultKeyring->refuseReads = false;
   vaultKeyring->refuseWrites = false;
   vaultKeyring->refuseRemoves = false;
-  runUntil([&] { return shownTimes(AccountRepository::kKeyringSilentSaveMessage) == 0; }, 6000);
+  runUntil([&] { return shownTimes(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)) == 0; }, 6000);
   press(window, "Guardar sin registrar");
   runUntil([&] { return top() == "Cuentas SIP"; }, 5000);
   EXPECT_EQ(top(), "Cuentas SIP");

@@ -205,7 +205,7 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
                           kLateKeyringStepMs))
         << accessibleTree(app);
-    ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "", kLateKeyringStepMs))
+    ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "", kLateKeyringStepMs))
         << accessibleTree(app);
 
     // The keyring comes up: the lines register by themselves.
@@ -255,7 +255,7 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     openLine(app, "Ventas · Sin registrar");
     ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
     ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
-    ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "",
+    ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
                             kLateKeyringStepMs))
         << "the offer says why" << accessibleTree(app);
     ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
@@ -375,7 +375,7 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   openLine(app, "Ventas · Sin registrar");
   ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
   ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(tavrin::PasswordVault::kNoKeyringSaveMessage, "", kLateKeyringStepMs))
+  ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), "", kLateKeyringStepMs))
       << "told there is no keyring, not to wait for one" << accessibleTree(app);
   ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
   ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
@@ -416,7 +416,7 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
   openLine(app, "Ventas · Registrada");
   ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
   ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "",
+  ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
                           kLateKeyringStepMs))
       << "told as not answering, not as refusing the password" << accessibleTree(app);
   ASSERT_TRUE(lateKeyringPress(app, "Cancelar")) << accessibleTree(app);
