@@ -657,6 +657,7 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   vaultKeyring->refuseReads = true;
   vaultKeyring->refuseWrites = true;
   vaultKeyring->refuseRemoves = true;
+  vaultKeyring->reach = tavrin::SecretStoreReach::notAnswering;
   UiWindow window(1280, 720);
   open(window);
   settleAll(window);
