@@ -267,6 +267,7 @@ platform::Task<Result<void>> AccountsNotifier::connect(std::string id) {
 
 platform::Task<Result<void>> AccountsNotifier::disconnect(std::string id) {
   auto keep = self();
+  waiting_.erase(id);
   if (std::optional<SipAccountModel> model = byId(id)) co_await setAutoRegister(*model, false);
   co_return co_await disconnectLine(std::move(id));
 }
@@ -276,6 +277,8 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
                                                     std::optional<std::string> password,
                                                     bool autoRegister) {
   auto keep = self();
+  // The operator's own save registers the line (or not) from now on.
+  waiting_.erase(account.id);
   std::optional<SipAccountModel> existing = byId(account.id);
   std::optional<Central> central = container_.notifier(centralsProvider).byId(centralId);
   if (!central) co_return Result<void>::err(UnknownFailure(kNoSuchCentral));
@@ -311,6 +314,7 @@ platform::Task<Result<void>> AccountsNotifier::remove(std::string id) {
   if (const Failure* failure = removed.failure()) {
     co_return Result<void>::err(removalFailureWithReason(*failure));
   }
+  waiting_.erase(id);
   (void)co_await disconnectLine(id);
   std::vector<SipAccountModel> next = state();
   std::erase_if(next, [&](const SipAccountModel& m) { return m.id() == id; });

@@ -1,5 +1,6 @@
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/password_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,39 @@ TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
   EXPECT_TRUE(testing_support::runUntil(
       [&] { return engine->commandsOf("registerAccount").size() == 1; }, 8000));
   EXPECT_NE(engine->commandsOf("registerAccount")[0].find("acc-1"), std::string::npos);
+}
+
+// The file chosen while the keyring was late, one line saved there: the
+// other line, whose password waits in the keyring's copy, is told so when
+// switched on (not asked for its password), and registers by itself once
+// the keyring answers and the copy comes into the file.
+TEST_F(AccountsTest, ALineWaitingInTheKeyringsCopyRegistersOnceItComesIn) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(line("acc-1"), true, "pbx-1", "one");
+  store(line("acc-2"), true, "pbx-1", "two");
+  auto silent = std::make_shared<testing_support::TestSecretStore>();
+  silent->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
+  silent->refuseReads = silent->refuseWrites = silent->refuseRemoves = true;
+  silent->reach = tavrin::SecretStoreReach::notAnswering;
+  keyring = silent;
+  restart();
+  awaitTask(accounts().bootstrap());
+  ASSERT_TRUE(awaitTask(container->notifier(plainPasswordStorageProvider).set(true)).isSuccess());
+  ASSERT_TRUE(awaitTask(accounts().save(line("acc-2"), "pbx-1", std::string("dos"), true))
+                  .isSuccess());
+  settle();
+  ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
+  const Result<void> connected = awaitTask(accounts().connect("acc-1"));
+  ASSERT_TRUE(connected.isError());
+  EXPECT_EQ(connected.failure()->message(),
+            lineKeyringTexts(LineKeyringWait::copy).connectRefusal);
+
+  silent->refuseReads = silent->refuseWrites = silent->refuseRemoves = false;
+  EXPECT_TRUE(testing_support::runUntil(
+      [&] { return engine->commandsOf("registerAccount").size() == 2; }, 15000));
+  EXPECT_NE(engine->commandsOf("registerAccount")[1].find("acc-1"), std::string::npos);
+  EXPECT_EQ(awaitTask(repo()->readPassword("acc-1")), "one");
 }
 
 // A removal the vault refuses changes nothing of the line: it is not
