@@ -510,6 +510,29 @@ TEST_F(AccountRepositoryTest, TwoSwitchesToTheSameModeLeaveTheVaultInPlace) {
   EXPECT_EQ(plain->vaultWrites.size(), 1u);
 }
 
+// The switch back to the keyring takes the keyring's copy into the file
+// first; a file that cannot take it is the file's failure, told as the
+// switch's, never as the keyring's refusal.
+TEST_F(AccountRepositoryTest, AFileThatCannotTakeTheKeyringsCopyIsToldAsTheFilesFailure) {
+  for (const char* id : {"acc-1", "acc-2"}) ASSERT_TRUE(save(model(id)).isSuccess());
+  keyring->put("sip_passwords", R"({"acc-1":"uno","acc-2":"dos"})");
+  keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = true;
+  keyring->reach = tavrin::SecretStoreReach::notAnswering;
+  makeRepository();
+  ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
+  keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = false;
+  plain->refuseWrites = true;
+  const Result<void> back = awaitTask(repository().setPlainStorage(false));
+  ASSERT_TRUE(back.isError());
+  EXPECT_EQ(back.failure()->kind(), FailureKind::storage);
+  EXPECT_EQ(back.failure()->message(), PasswordVault::kSwitchFailedMessage);
+  EXPECT_EQ(repository().keyringState().reach, tavrin::KeyringReach::answering)
+      << "the keyring answered: nothing is told of it";
+  EXPECT_TRUE(awaitTask(repository().plainStorage()));
+  EXPECT_EQ(keyring->entry("sip_passwords"), std::optional<std::string>(R"({"acc-1":"uno","acc-2":"dos"})"))
+      << "the copy stays where it is";
+}
+
 // The keyring's failures told for what they are: one that refuses, one that
 // went away in the middle of the session, a desktop without any.
 TEST_F(AccountRepositoryTest, AKeyringWriteFailureIsToldByHowFarItGot) {

@@ -435,7 +435,7 @@ class KeyringRefusing : public AccountScreens {
     refusing.setMethodCallHandler(
         [this](const platform::MethodCall& call, platform::MethodResult result) {
           keyringCalls.push_back(call.method);
-          result.error("keyring-error", "no hay servicio de llavero");
+          result.error("keyring-absent", "nada en la sesión ofrece org.freedesktop.secrets");
         });
     auto keyringStore = std::make_shared<SecureSecretStore>(messenger);
     auto plainStore = std::make_shared<FileSecretStore>(passwordsFile().string());
@@ -487,8 +487,10 @@ TEST_F(KeyringRefusing, DecliningThePlainFileKeepsTheFormAndAcceptingStoresThePa
   press(window, "Guardar y registrar");
   EXPECT_FALSE(keyringCalls.empty()) << "the password went to the keyring first";
   ASSERT_NE(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr) << "the offer";
-  // No keyring service at all reads as a keyring that does not answer.
-  EXPECT_NE(findLabel(*host, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)), nullptr);
+  // No keyring service at all: told so, and the way on, not to wait.
+  EXPECT_NE(findLabel(*host, tavrin::keyringRefusal(tavrin::VaultOperation::save,
+                                                    tavrin::KeyringReach::absent)),
+            nullptr);
   writePng(window.window(), "account_edit_keyring_offer_1280x720");
   press(window, "Cancelar");
   EXPECT_EQ(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr);

@@ -189,3 +189,42 @@ TEST_F(KeyringWaitInShell, Pictures) {
 
 }  // namespace
 }  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A desktop without any keyring: nothing to wait for. The rows and Ajustes
+// say there is no keyring here and how to go on, and no line waits.
+TEST_F(KeyringWaitInShell, WithoutAKeyringTheBoardAndAjustesSayHowToGoOn) {
+  silent->reach = SecretStoreReach::absent;
+  const LineKeyringTexts none = lineKeyringTexts(LineKeyringWait::noKeyring);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    UiWindow window(w, h);
+    open(window, AppSection::lines);
+    ASSERT_TRUE(runUntil([&] {
+      step(window);
+      return row("Recepción") &&
+             container.read(keyringStateProvider).reach == KeyringReach::absent;
+    }));
+    step(window);
+    LineRow* r = row("Recepción");
+    ASSERT_TRUE(r);
+    EXPECT_NE(findLabel(*r, none.note), nullptr);
+    EXPECT_EQ(shown("Recepción").switchName, none.switchTooltip);
+    EXPECT_FALSE(shown("Recepción").note) << "it does not wait";
+    EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar");
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    writePng(window.window(), "lines-no-keyring-" + size);
+    open(window, AppSection::settings);
+    EXPECT_EQ(storageSubtitle(),
+              "Sí, pero no hay llavero del sistema en este escritorio: Recepción, Depósito no "
+              "tienen dónde guardar su contraseña. Editá cada una y elegí \"Guardar sin cifrar\", "
+              "o apagá este interruptor para guardar las contraseñas sin cifrar en un archivo.");
+    writePng(window.window(), "settings-no-keyring-" + size);
+    shell.reset();
+    settleApp();
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
