@@ -64,8 +64,8 @@ LineKeyringTexts lineKeyringTexts(LineKeyringWait wait) {
       return {"Sin registrar: espera al llavero del sistema",
               "Espera al llavero del sistema para registrarse",
               "Inactiva: espera al llavero del sistema",
-              "El llavero del sistema no responde: la contraseña no se perdió. Esperá a que "
-              "arranque y volvé a registrar la línea"};
+              "El llavero del sistema no responde: la contraseña no se perdió. La línea se "
+              "registra sola cuando arranque, sin volver a cargarla"};
     case LineKeyringWait::keyringLocked:
       return {"Sin registrar: el llavero del sistema está bloqueado",
               "Su contraseña está en el llavero del sistema, que está bloqueado: se registra sola "

@@ -159,12 +159,18 @@ platform::Task<void> AccountsNotifier::bootstrap() {
     if (passwordComesByItself(lineKeyringWait(keyring, id))) waiting_.insert(id);
   }
   if (waiting_.empty()) co_return;
+  watchKeyring();
+  registerThoseNoLongerWaiting(container_.read(keyringStateProvider));
+}
+
+void AccountsNotifier::watchKeyring() {
+  if (keyringWatching_) return;
+  keyringWatching_ = true;
   std::weak_ptr<AccountsNotifier> weak = self();
   keyringWatch_ = container_.listen(keyringStateProvider,
                                     [weak](const KeyringState&, const KeyringState& next) {
                                       if (auto s = weak.lock()) s->registerThoseNoLongerWaiting(next);
                                     });
-  registerThoseNoLongerWaiting(container_.read(keyringStateProvider));
 }
 
 void AccountsNotifier::registerThoseNoLongerWaiting(const KeyringState& keyring) {
@@ -260,7 +266,16 @@ platform::Task<Result<void>> AccountsNotifier::connect(std::string id) {
   std::optional<SipAccountModel> model = byId(id);
   if (!model) co_return noSuchAccount();
   std::optional<std::string> password = co_await repository()->readPassword(id);
-  if (!password || password->empty()) co_return co_await passwordMissing(id);
+  if (!password || password->empty()) {
+    // A password that comes by itself: the line is on, and registers once
+    // it is there.
+    if (passwordComesByItself(lineKeyringWait(repository()->keyringState(), id))) {
+      co_await setAutoRegister(*model, true);
+      waiting_.insert(id);
+      watchKeyring();
+    }
+    co_return co_await passwordMissing(id);
+  }
   co_await setAutoRegister(*model, true);
   co_return co_await connectLine(model->account(), std::move(*password));
 }
@@ -277,8 +292,6 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
                                                     std::optional<std::string> password,
                                                     bool autoRegister) {
   auto keep = self();
-  // The operator's own save registers the line (or not) from now on.
-  waiting_.erase(account.id);
   std::optional<SipAccountModel> existing = byId(account.id);
   std::optional<Central> central = container_.notifier(centralsProvider).byId(centralId);
   if (!central) co_return Result<void>::err(UnknownFailure(kNoSuchCentral));
@@ -288,8 +301,15 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
       existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
   // The row and the password are kept together or not at all: a refusal
   // leaves the line as it was.
+  // A save with a password (or turning the line off) registers the line, or
+  // not, from now on; a save that keeps the password waiting, or is
+  // refused, leaves it waiting as it was.
+  const bool waited = waiting_.erase(applied.id) > 0;
+  const bool stillWaits = waited && autoRegister && !password;
   Result<void> stored = co_await repository()->save(model, password);
+  if (stillWaits) waiting_.insert(applied.id);
   if (const Failure* failure = stored.failure()) {
+    if (waited) waiting_.insert(applied.id);
     logDiagnostic("Error", "No se guardó " + applied.username + "@" + applied.domain + ": " +
                                failure->message() + " (" + causeText(*failure) + ")");
     co_return stored;

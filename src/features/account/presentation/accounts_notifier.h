@@ -115,6 +115,8 @@ class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccount
   // Registers, as the keyring's state lets them, the lines that waited for
   // it at start: those still meant to register that nobody registered.
   void registerThoseNoLongerWaiting(const KeyringState& keyring);
+  // Listens to the keyring's state for the waiting lines (once).
+  void watchKeyring();
   static platform::Task<void> registerWithSavedPassword(std::shared_ptr<AccountsNotifier> self,
                                                         SipAccount account);
 
@@ -124,6 +126,7 @@ class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccount
   // The lines that waited for the keyring at start, and the watch of its state.
   std::set<std::string> waiting_;
   platform::Subscription keyringWatch_;
+  bool keyringWatching_ = false;
 };
 
 // A blank account for the "new account" screens: id "acc-" and the current

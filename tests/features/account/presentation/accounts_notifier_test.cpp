@@ -365,6 +365,7 @@ TEST_F(AccountsTest, ALineWaitingInTheKeyringsCopyRegistersOnceItComesIn) {
   awaitTask(centrals().save(central("pbx-1", "pbx")));
   store(line("acc-1"), true, "pbx-1", "one");
   store(line("acc-2"), true, "pbx-1", "two");
+  store(line("acc-3"), false, "pbx-1", "three");  // off: registered by hand
   auto silent = std::make_shared<testing_support::TestSecretStore>();
   silent->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
   silent->refuseReads = silent->refuseWrites = silent->refuseRemoves = true;
@@ -381,11 +382,18 @@ TEST_F(AccountsTest, ALineWaitingInTheKeyringsCopyRegistersOnceItComesIn) {
   ASSERT_TRUE(connected.isError());
   EXPECT_EQ(connected.failure()->message(),
             lineKeyringTexts(LineKeyringWait::copy).connectRefusal);
+  // Switched on while its password is still in the copy: it is on now, and
+  // registers with the others once the copy comes in.
+  ASSERT_TRUE(awaitTask(accounts().connect("acc-3")).isError());
+  EXPECT_TRUE(accounts().byId("acc-3")->autoRegister());
 
   silent->refuseReads = silent->refuseWrites = silent->refuseRemoves = false;
   EXPECT_TRUE(testing_support::runUntil(
-      [&] { return engine->commandsOf("registerAccount").size() == 2; }, 15000));
-  EXPECT_NE(engine->commandsOf("registerAccount")[1].find("acc-1"), std::string::npos);
+      [&] { return engine->commandsOf("registerAccount").size() == 3; }, 15000));
+  std::string registered;
+  for (const auto& c : engine->commandsOf("registerAccount")) registered += c;
+  EXPECT_NE(registered.find("acc-1"), std::string::npos);
+  EXPECT_NE(registered.find("acc-3"), std::string::npos);
   EXPECT_EQ(awaitTask(repo()->readPassword("acc-1")), "one");
 }
 
