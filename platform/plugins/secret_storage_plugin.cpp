@@ -360,11 +360,10 @@ void SecretStoragePlugin::onCleared(GObject*, GAsyncResult* res, gpointer data) 
 
 void SecretStoragePlugin::searchOtherSpellings(Operation* op) {
   GHashTable* attributes = attributesOf(*op, false);
-  secret_password_searchv(
-      folderSchema(), attributes,
-      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
-                                     SECRET_SEARCH_LOAD_SECRETS),
-      op->cancellable, onSearched, op);
+  // The items alone: a secret is loaded only for the one item a read returns.
+  secret_password_searchv(folderSchema(), attributes,
+                          static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
+                          op->cancellable, onSearched, op);
   g_hash_table_unref(attributes);
 }
 
@@ -382,7 +381,11 @@ void SecretStoragePlugin::onSearched(GObject*, GAsyncResult* res, gpointer data)
     return;
   }
   const std::string own = canonicalFolder(*op->folder);
-  std::optional<std::string> secret;
+  // A read takes the most recently written of the other spellings (the one
+  // its later write keeps in place of all of them); a write or delete takes
+  // away every other spelling of its own folder, and nothing of another.
+  GObject* newest = nullptr;
+  guint64 newestModified = 0;
   for (GList* l = found; l; l = l->next) {
     GObject* item = G_OBJECT(l->data);
     GHashTable* attributes = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(item));
@@ -392,25 +395,47 @@ void SecretStoragePlugin::onSearched(GObject*, GAsyncResult* res, gpointer data)
     if (attributes) g_hash_table_unref(attributes);
     if (!other || !SECRET_IS_ITEM(item)) continue;
     if (op->method == "read") {
-      if (SecretValue* v = secret_item_get_secret(SECRET_ITEM(item))) {
-        if (!secret) secret = std::string(secret_value_get_text(v) ? secret_value_get_text(v) : "");
-        secret_value_unref(v);
+      const guint64 modified = secret_item_get_modified(SECRET_ITEM(item));
+      if (!newest || modified > newestModified) {
+        newest = item;
+        newestModified = modified;
       }
     } else {
       op->others.push_back(G_OBJECT(g_object_ref(item)));
     }
   }
-  g_list_free_full(found, g_object_unref);
   if (op->method == "read") {
-    if (secret) {
-      op->result.success(std::move(*secret));
-    } else {
-      op->result.success();
+    if (newest) {
+      op->others.push_back(G_OBJECT(g_object_ref(newest)));
+      g_list_free_full(found, g_object_unref);
+      secret_item_load_secret(SECRET_ITEM(op->others.back()), op->cancellable, onOtherLoaded, op);
+      return;
     }
+    g_list_free_full(found, g_object_unref);
+    op->result.success();
     delete op;
     return;
   }
+  g_list_free_full(found, g_object_unref);
   deleteNextOther(op);
+}
+
+void SecretStoragePlugin::onOtherLoaded(GObject* source, GAsyncResult* res, gpointer data) {
+  auto* op = static_cast<Operation*>(data);
+  GError* error = nullptr;
+  if (!secret_item_load_secret_finish(SECRET_ITEM(source), res, &error)) return failed(op, error);
+  std::optional<std::string> secret;
+  if (SecretValue* v = secret_item_get_secret(SECRET_ITEM(source))) {
+    const gchar* text = secret_value_get_text(v);
+    secret = std::string(text ? text : "");
+    secret_value_unref(v);
+  }
+  if (secret) {
+    op->result.success(std::move(*secret));
+  } else {
+    op->result.success();
+  }
+  delete op;
 }
 
 void SecretStoragePlugin::deleteNextOther(Operation* op) {

@@ -20,9 +20,10 @@
 // used again.
 //
 // A folder is matched by its canonical path: a read that finds no item under
-// the folder as given takes the item written under another spelling of the
-// same path (a trailing "/", "//", ".", a symlink); a write or a delete also
-// deletes such items, so one item per folder remains. Secrets go to the default
+// the folder as given takes the item most recently written under another
+// spelling of the same path (a trailing "/", "//", ".", a symlink), loading
+// the secret of that one item only; a write or a delete also deletes such
+// items of its own folder, so one item per folder remains. Secrets go to the default
 // collection. Without "folder" they are items of kSchemaName keyed by the
 // attribute "key" (as every secret was kept before data folders had their
 // own); with it, items of kFolderSchemaName keyed by "key" and "folder", so a
@@ -79,6 +80,7 @@ class SecretStoragePlugin final : public Plugin {
   static void onCleared(GObject*, GAsyncResult* res, gpointer data);
   static void onSearched(GObject*, GAsyncResult* res, gpointer data);
   static void onOtherDeleted(GObject* source, GAsyncResult* res, gpointer data);
+  static void onOtherLoaded(GObject* source, GAsyncResult* res, gpointer data);
   static void onBus(GObject*, GAsyncResult* res, gpointer data);
   static void onOwnerAsked(GObject*, GAsyncResult* res, gpointer data);
   static void onActivatableAsked(GObject*, GAsyncResult* res, gpointer data);

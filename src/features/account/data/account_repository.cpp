@@ -166,7 +166,7 @@ platform::Task<Result<void>> AccountRepository::save(SipAccountModel model,
   if (!password) {
     // The row alone: the vault is not involved.
     return runGuarded([model = std::move(model)]() mutable { return model.save(); },
-                      storageFailure(kSaveFailedMessage));
+                      storageFailure(PasswordVault::kSaveFailedMessage));
   }
   std::string id = model.id();
   return vault_->put(std::move(id), std::move(*password),

@@ -52,17 +52,6 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   using ModeWriter = PasswordVault::ModeWriter;
 
   static constexpr const char* kLoadFailedMessage = "No se pudieron leer las cuentas";
-  static constexpr const char* kSaveFailedMessage = PasswordVault::kSaveFailedMessage;
-  static constexpr const char* kDeleteFailedMessage = PasswordVault::kDeleteFailedMessage;
-  static constexpr const char* kSwitchFailedMessage = PasswordVault::kSwitchFailedMessage;
-  static constexpr const char* kKeyringWriteMessage = PasswordVault::kKeyringWriteMessage;
-  static constexpr const char* kKeyringSwitchMessage = PasswordVault::kKeyringSwitchMessage;
-  static constexpr const char* kKeyringSilentSaveMessage = PasswordVault::kKeyringSilentSaveMessage;
-  static constexpr const char* kKeyringSilentDeleteMessage =
-      PasswordVault::kKeyringSilentDeleteMessage;
-  static constexpr const char* kKeyringSilentSwitchMessage =
-      PasswordVault::kKeyringSilentSwitchMessage;
-  static constexpr const char* kVaultUnreadableCode = PasswordVault::kVaultUnreadableCode;
 
   // plainStore may be null: a memory store stands in for it. dataFolder names
   // this data folder's own vault in the keyring (keyringStore->scopedTo, by
@@ -116,12 +105,15 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   // the requested mode already in force writes nothing (PasswordVault::move).
   platform::Task<Result<void>> setPlainStorage(bool plain);
 
-  // Whether the keyring was found missing from this desktop (no Secret
-  // Service at all) when last asked: its lines are told so, not to wait.
-  bool keyringAbsent() const { return vault_->keyringAbsent(); }
-
-  // The passwords alone.
-  const std::shared_ptr<PasswordVault>& vault() const { return vault_; }
+  // What is true of the keyring now (the vault's), and who hears of each
+  // change: the one state that screens and services read (keyringStateProvider).
+  const KeyringState& keyringState() const { return vault_->keyringState(); }
+  void onKeyringState(std::function<void()> listener) {
+    vault_->onKeyringState(std::move(listener));
+  }
+  // Asks the keyring again where that may change anything (a vault still to
+  // read from it, a copy still to take in). Never fails.
+  platform::Task<void> askKeyring() { return vault_->askKeyring(); }
 
  private:
   AccountRepository(std::shared_ptr<SecretStore> keyringStore,

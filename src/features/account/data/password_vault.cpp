@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/async/clock.h"
 #include "platform/plugins/secret_storage_plugin.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/data/secret_store_file_io.h"
@@ -18,7 +17,6 @@ namespace tavrin {
 namespace {
 
 constexpr const char* kVaultLogTag = "Error";
-constexpr int kVaultCopyRetryMaxMs = 30000;
 
 // A line about a store's trouble. Only our stores' own errors, whose text is
 // fixed wording, add their reason; nothing else that was thrown is quoted.
@@ -103,6 +101,32 @@ std::string vaultIdListText(const std::set<std::string>& ids) {
   return list.dump();
 }
 
+KeyringReach keyringReachOf(SecretStoreReach reach) {
+  switch (reach) {
+    case SecretStoreReach::notAnswering:
+      return KeyringReach::silent;
+    case SecretStoreReach::absent:
+      return KeyringReach::absent;
+    case SecretStoreReach::refused:
+      break;
+  }
+  return KeyringReach::refusing;
+}
+
+// A removal's failure: one that says why the keyring could not be used keeps
+// its text (the removal's own); anything else is the removal's storage failure.
+Failure removalFailureOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Failure& f) {
+    if (f.code() == std::optional<std::string>(PasswordVault::kVaultUnreadableCode)) {
+      return StorageFailure(f.message(), f.code(), f.cause());
+    }
+  } catch (...) {
+  }
+  return StorageFailure(PasswordVault::kDeleteFailedMessage, std::nullopt, FailureCause(error));
+}
+
 }  // namespace
 
 std::shared_ptr<PasswordVault> PasswordVault::create(std::shared_ptr<SecretStore> keyringStore,
@@ -129,7 +153,49 @@ PasswordVault::PasswordVault(std::shared_ptr<SecretStore> keyringStore,
     ownKeyring_ =
         keyringStore_->scopedTo(platform::SecretStoragePlugin::canonicalFolder(*options_.dataFolder));
   }
-  if (!ownKeyring_) ownKeyring_ = keyringStore_;
+  if (!ownKeyring_) {
+    ownKeyring_ = keyringStore_;
+    takenOver_ = true;  // no shared item apart from its own
+  }
+}
+
+// --- the keyring's state ------------------------------------------------------
+
+void PasswordVault::publish(bool changed) {
+  KeyringState next = state_;
+  next.vaultKnown = vault_.has_value();
+  next.withPassword.clear();
+  if (vault_) {
+    for (const auto& [id, password] : *vault_) next.withPassword.insert(id);
+  }
+  next.copyWaiting = keyringCopy_.has_value();
+  next.copyCleared = keyringCopy_.value_or(std::set<std::string>{});
+  if (next == state_ && !changed) return;
+  state_ = std::move(next);
+  if (listener_) listener_();
+}
+
+void PasswordVault::setVault(std::optional<Vault> vault) {
+  vault_ = std::move(vault);
+  publish();
+}
+
+void PasswordVault::setCopy(std::optional<std::set<std::string>> cleared) {
+  keyringCopy_ = std::move(cleared);
+  publish();
+}
+
+void PasswordVault::noteKeyringError(std::exception_ptr error) {
+  const KeyringReach reach = keyringReachOf(vaultReachOf(error));
+  if (state_.reach == reach) return;
+  state_.reach = reach;
+  if (listener_) listener_();
+}
+
+void PasswordVault::noteKeyringAnswered() {
+  if (state_.reach == KeyringReach::answering) return;
+  state_.reach = KeyringReach::answering;
+  if (listener_) listener_();
 }
 
 // --- operations ---------------------------------------------------------------
@@ -139,104 +205,61 @@ platform::Task<Result<void>> PasswordVault::put(std::string id, std::string pass
   auto self = shared_from_this();
   return runGuarded(
       [self, id = std::move(id), password = std::move(password), row = std::move(row)] {
-        return self->enqueue([self, id, password, row] { return self->putInTurn(id, password, row); });
+        return self->enqueue([self, id, password, row] {
+          return self->changeInTurn(id, password, row, VaultOperation::save);
+        });
       },
       keepVaultFailureOr(kSaveFailedMessage));
-}
-
-platform::Task<void> PasswordVault::putInTurn(std::string id, std::string password, RowWrite row) {
-  auto keep = shared_from_this();
-  // Refused before anything changes: such a text could never be stored.
-  if (!isVaultUtf8(id) || !isVaultUtf8(password)) {
-    throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
-  }
-  auto loading = requireVault(Refused::save);
-  co_await loading;
-  const Vault before = *vault_;
-  Vault next = before;
-  if (password.empty()) {
-    next.erase(id);
-  } else {
-    next[id] = password;
-  }
-  // A password cleared while the keyring holds a copy must not come back
-  // from it: remembered before the vault changes.
-  std::optional<std::set<std::string>> copyBefore = keyringCopy_;
-  if (keyringCopy_ && password.empty() && !keyringCopy_->count(id)) {
-    std::set<std::string> cleared = *keyringCopy_;
-    cleared.insert(id);
-    auto marking = writeCopyMarker(cleared);
-    co_await marking;
-  }
-  std::exception_ptr error;
-  try {
-    // Written even when unchanged: a store that cannot take it (a file whose
-    // vault cannot be decoded) refuses the save rather than seem to keep it.
-    auto saving = commitWithRow(before, std::move(next), std::move(row),
-                                "No se pudo volver atrás la contraseña de la cuenta " + id +
-                                    " tras no poder guardar la cuenta");
-    co_await saving;
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error) {
-    if (copyBefore != keyringCopy_ && copyBefore) {
-      try {
-        auto unmarking = writeCopyMarker(*copyBefore);
-        co_await unmarking;
-      } catch (...) {
-      }
-    }
-    std::rethrow_exception(error);
-  }
-  auto legacy = removeLegacyEntry(id);
-  co_await legacy;
 }
 
 platform::Task<Result<void>> PasswordVault::forget(std::string id, RowWrite row) {
   auto self = shared_from_this();
   return runGuarded(
       [self, id = std::move(id), row = std::move(row)] {
-        return self->enqueue([self, id, row] { return self->forgetInTurn(id, row); });
+        return self->enqueue([self, id, row] {
+          return self->changeInTurn(id, std::nullopt, row, VaultOperation::removal);
+        });
       },
-      [](std::exception_ptr error) -> Failure {
-        try {
-          std::rethrow_exception(error);
-        } catch (const Failure& f) {
-          if (f.code() == std::optional<std::string>(kVaultUnreadableCode)) {
-            return StorageFailure(f.message(), f.code(), f.cause());
-          }
-        } catch (...) {
-        }
-        return StorageFailure(kDeleteFailedMessage, std::nullopt, FailureCause(error));
-      });
+      removalFailureOf);
 }
 
-platform::Task<void> PasswordVault::forgetInTurn(std::string id, RowWrite row) {
+platform::Task<void> PasswordVault::changeInTurn(std::string id,
+                                                 std::optional<std::string> password, RowWrite row,
+                                                 VaultOperation operation) {
   auto keep = shared_from_this();
-  auto loading = requireVault(Refused::remove);
+  // Refused before anything changes: such a text could never be stored.
+  if (!isVaultUtf8(id) || (password && !isVaultUtf8(*password))) {
+    throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
+  }
+  auto loading = requireVault(operation);
   co_await loading;
   const Vault before = *vault_;
   Vault next = before;
-  next.erase(id);
-  auto mode = plain();
-  const bool isPlain = co_await mode;
-  // Its password goes from wherever a later start could find it again: the
-  // shared item of older versions, or the keyring's copy still to take in.
-  if (!isPlain && ownKeyring_ != keyringStore_) sharedLeft_.insert(id);
+  const bool clears = !password || password->empty();
+  if (clears) {
+    next.erase(id);
+  } else {
+    next[id] = *password;
+  }
+  // A password cleared (or a line removed) while the keyring holds a copy
+  // must not come back from it: remembered before the vault changes.
   std::optional<std::set<std::string>> copyBefore = keyringCopy_;
-  if (keyringCopy_ && !keyringCopy_->count(id)) {
+  if (keyringCopy_ && clears && !keyringCopy_->count(id)) {
     std::set<std::string> cleared = *keyringCopy_;
     cleared.insert(id);
     auto marking = writeCopyMarker(cleared);
     co_await marking;
   }
+  const std::string what =
+      operation == VaultOperation::removal ? "borrar la cuenta" : "guardar la cuenta";
   std::exception_ptr error;
   try {
-    auto removing = commitWithRow(before, std::move(next), std::move(row),
-                                  "No se pudo volver atrás la contraseña de la cuenta " + id +
-                                      " tras no poder borrar la cuenta");
-    co_await removing;
+    // Written even when unchanged: a store that cannot take it (a file whose
+    // vault cannot be decoded) refuses the operation rather than seem to keep it.
+    auto committing = commitWithRow(before, std::move(next), std::move(row), operation,
+                                    "No se pudo volver atrás la contraseña de la cuenta " + id +
+                                        " tras no poder " + what);
+    co_await committing;
   } catch (...) {
     error = std::current_exception();
   }
@@ -255,9 +278,10 @@ platform::Task<void> PasswordVault::forgetInTurn(std::string id, RowWrite row) {
 }
 
 platform::Task<void> PasswordVault::commitWithRow(Vault before, Vault next, RowWrite row,
+                                                  VaultOperation operation,
                                                   std::string undoTrouble) {
   auto keep = shared_from_this();
-  auto committing = commit(std::move(next));
+  auto committing = commit(std::move(next), operation);
   co_await committing;
   std::exception_ptr rowError;
   try {
@@ -270,7 +294,7 @@ platform::Task<void> PasswordVault::commitWithRow(Vault before, Vault next, RowW
   // Neither is kept: the password goes back to what it was.
   std::exception_ptr undoError;
   try {
-    auto undoing = commit(std::move(before));
+    auto undoing = commit(std::move(before), operation);
     co_await undoing;
   } catch (...) {
     undoError = std::current_exception();
@@ -279,7 +303,7 @@ platform::Task<void> PasswordVault::commitWithRow(Vault before, Vault next, RowW
     logVaultTrouble(undoTrouble, undoError);
     // What the store holds now is not known here: it is read again at the
     // next use rather than taken from memory.
-    vault_.reset();
+    setVault(std::nullopt);
   }
   std::rethrow_exception(rowError);
 }
@@ -324,13 +348,13 @@ platform::Task<void> PasswordVault::migrateInTurn(std::string id, std::string pa
   if (!isVaultUtf8(id) || !isVaultUtf8(password)) {
     throw SecretStoreError("La contraseña o la cuenta no son un texto UTF-8 válido");
   }
-  auto loading = requireVault(Refused::save);
+  auto loading = requireVault(VaultOperation::save);
   co_await loading;
   // Set meanwhile by the operator: theirs wins, the old entry only goes.
   if (!vault_->count(id)) {
     Vault next = *vault_;
     next[id] = std::move(password);
-    auto committing = commit(std::move(next));
+    auto committing = commit(std::move(next), VaultOperation::save);
     co_await committing;
   }
   auto legacy = removeLegacyEntry(id);
@@ -341,12 +365,20 @@ platform::Task<bool> PasswordVault::readable() {
   auto keep = shared_from_this();
   auto loading = load();
   co_await loading;
-  if (vault_ && keyringCopy_) {
-    auto self = shared_from_this();
-    auto taking = enqueue([self] { return self->takeInKeyringCopy(); });
-    co_await taking;
-  }
   co_return vault_.has_value();
+}
+
+platform::Task<void> PasswordVault::askKeyring() {
+  auto keep = shared_from_this();
+  auto loading = load();
+  co_await loading;
+  auto mode = plain();
+  const bool isPlain = co_await mode;
+  if (!isPlain || !vault_ || !keyringCopy_) co_return;
+  // One take-in at a time; a second ask joins it.
+  if (!takingIn_ || takingIn_->isDone()) takingIn_ = takeInKeyringCopy();
+  auto taking = *takingIn_;
+  co_await taking;
 }
 
 platform::Task<void> PasswordVault::removeLegacyEntry(std::string id) {
@@ -383,6 +415,7 @@ platform::Task<void> PasswordVault::runLoad() {
   std::optional<std::string> marker;
   Vault decoded;
   bool undecodable = false;
+  bool took = false;
   std::exception_ptr error;
   try {
     auto reading = store->read(kVaultKey);
@@ -394,9 +427,15 @@ platform::Task<void> PasswordVault::runLoad() {
     if (isPlain) {
       auto markerReading = plainStore_->read(kKeyringCopyKey);
       marker = co_await markerReading;
-    } else if (ownKeyring_ != keyringStore_) {
-      auto taking = takeFromShared(decoded);
-      co_await taking;
+    } else if (!takenOver_) {
+      auto asking = ownKeyring_->read(kSharedTakenKey);
+      const std::optional<std::string> taken = co_await asking;
+      if (taken) {
+        takenOver_ = true;
+      } else {
+        auto taking = takeFromShared(decoded);
+        took = co_await taking;
+      }
     }
   } catch (...) {
     error = std::current_exception();
@@ -412,85 +451,66 @@ platform::Task<void> PasswordVault::runLoad() {
     }
     co_return;
   }
-  if (!isPlain) keyringAbsent_ = false;
+  if (!isPlain) noteKeyringAnswered();
   if (vault_) co_return;  // another load answered first
   if (undecodable) {
     reportUnreadable(isPlain,
                      "Las contraseñas guardadas no son un JSON válido; se sigue sin ellas");
   }
-  vault_ = std::move(decoded);
-  if (marker && !keyringCopy_) {
-    keyringCopy_ = decodeVaultIdList(marker);
-    if (options_.retryKeyringCopy && !copyRetrying_) {
-      copyRetrying_ = true;
-      platform::detach(retryKeyringCopy(weak_from_this()));
-    }
-  }
-  if (sharedLeft_.empty()) co_return;
-  // Copied into this folder's own item now, so that no other folder takes it
-  // too; when the keyring will not take it yet, the next write does it.
-  std::exception_ptr copyError;
-  try {
-    auto storing = storeVault(ownKeyring_, *vault_);
-    co_await storing;
-  } catch (...) {
-    copyError = std::current_exception();
-  }
-  if (copyError) {
-    logVaultTrouble("No se pudieron pasar las contraseñas al llavero de esta carpeta de datos",
-                    copyError);
-    co_return;
-  }
-  auto dropping = dropShared();
-  co_await dropping;
+  if (marker) keyringCopy_ = decodeVaultIdList(marker);
+  setVault(std::move(decoded));
+  if (!took) co_return;
+  // Copied into this folder's own item, in turn with every other write of it.
+  takeOverPending_ = true;
+  auto self = shared_from_this();
+  platform::detach(enqueue([self] { return self->persistTakeOverInTurn(); }));
 }
 
-platform::Task<void> PasswordVault::takeFromShared(Vault& own) {
+platform::Task<void> PasswordVault::persistTakeOverInTurn() {
   auto keep = shared_from_this();
-  auto reading = keyringStore_->read(kVaultKey);
-  const std::optional<std::string> text = co_await reading;
-  if (!text) co_return;
-  Vault shared;
-  // One that cannot be decoded is left exactly as it is, for whoever can.
-  if (!decodeSecretMap(*text, shared)) co_return;
-  auto listing = lines();
-  const std::optional<std::set<std::string>> mine = co_await listing;
-  if (!mine) co_return;
-  for (const auto& [id, password] : shared) {
-    if (!mine->count(id)) continue;
-    // What this folder holds of its own was set later: it wins.
-    if (!own.count(id)) own[id] = password;
-    sharedLeft_.insert(id);
-  }
-}
-
-platform::Task<void> PasswordVault::dropShared() {
-  auto keep = shared_from_this();
-  if (sharedLeft_.empty()) co_return;
+  if (!takeOverPending_ || !vault_) co_return;
+  auto mode = plain();
+  if (co_await mode) co_return;  // moved to the file meanwhile: it went with the vault
   std::exception_ptr error;
   try {
-    auto reading = keyringStore_->read(kVaultKey);
-    const std::optional<std::string> text = co_await reading;
-    Vault shared;
-    if (text && decodeSecretMap(*text, shared)) {
-      for (const auto& id : sharedLeft_) shared.erase(id);
-      if (shared.empty()) {
-        auto removing = keyringStore_->remove(kVaultKey);
-        co_await removing;
-      } else {
-        auto writing = keyringStore_->write(kVaultKey, secretMapJsonText(shared));
-        co_await writing;
-      }
-    }
-    sharedLeft_.clear();
+    auto committing = commit(*vault_, VaultOperation::save);
+    co_await committing;
   } catch (...) {
     error = std::current_exception();
   }
+  // When the keyring will not take it yet, the next write does it.
   if (error) {
-    logVaultTrouble("No se pudo sacar las contraseñas de esta carpeta del llavero compartido de "
-                    "versiones anteriores",
+    logVaultTrouble("No se pudieron pasar las contraseñas al llavero de esta carpeta de datos",
                     error);
   }
+}
+
+platform::Task<bool> PasswordVault::takeFromShared(Vault& own) {
+  auto keep = shared_from_this();
+  auto reading = keyringStore_->read(kVaultKey);
+  const std::optional<std::string> text = co_await reading;
+  auto listing = lines();
+  const std::optional<std::set<std::string>> mine = co_await listing;
+  // Lines not known (or none yet): nothing taken, nothing marked; asked
+  // again at the next start.
+  if (!mine || mine->empty()) co_return false;
+  Vault shared;
+  // One that cannot be decoded, or none, gives nothing.
+  if (text) decodeSecretMap(*text, shared);
+  for (const auto& [id, password] : shared) {
+    // What this folder holds of its own was set later: it wins.
+    if (mine->count(id) && !own.count(id)) own[id] = password;
+  }
+  co_return true;
+}
+
+platform::Task<void> PasswordVault::markTakenOver() {
+  auto keep = shared_from_this();
+  if (!takeOverPending_) co_return;
+  auto writing = ownKeyring_->write(kSharedTakenKey, "1");
+  co_await writing;
+  takeOverPending_ = false;
+  takenOver_ = true;
 }
 
 platform::Task<std::optional<std::set<std::string>>> PasswordVault::lines() {
@@ -505,39 +525,26 @@ platform::Task<std::optional<std::set<std::string>>> PasswordVault::lines() {
   co_return ids;
 }
 
-void PasswordVault::noteKeyringError(std::exception_ptr error) {
-  lastKeyringReach_ = vaultReachOf(error);
-  keyringAbsent_ = lastKeyringReach_ == SecretStoreReach::absent;
-}
-
-platform::Task<void> PasswordVault::requireVault(Refused what) {
+platform::Task<void> PasswordVault::requireVault(VaultOperation operation) {
   auto keep = shared_from_this();
   auto loading = load();
   co_await loading;
   auto mode = plain();
   const bool isPlain = co_await mode;
-  if (!vault_) throwUnreadable(what, isPlain);
-  if (isPlain && keyringCopy_) {
-    auto taking = takeInKeyringCopy();
-    co_await taking;
-  }
+  if (!vault_) throwUnreadable(operation, isPlain);
 }
 
-void PasswordVault::throwUnreadable(Refused what, bool isPlain) {
+void PasswordVault::throwUnreadable(VaultOperation operation, bool isPlain) {
   const std::string code = kVaultUnreadableCode;
   const FailureCause cause(loadError_);
   // The file's trouble was named when it was read (a startup warning); the
   // keyring's is said here, as it may well answer in a moment.
   if (isPlain) {
-    if (what == Refused::save) throw StorageFailure(kSaveFailedMessage, code, cause);
-    throw StorageFailure(kDeleteFailedMessage, code, cause);
+    throw StorageFailure(
+        operation == VaultOperation::removal ? kDeleteFailedMessage : kSaveFailedMessage, code,
+        cause);
   }
-  if (what == Refused::save) {
-    throw KeychainFailure(keyringAbsent_ ? kNoKeyringSaveMessage : kKeyringSilentSaveMessage,
-                          code, cause);
-  }
-  throw KeychainFailure(keyringAbsent_ ? kNoKeyringDeleteMessage : kKeyringSilentDeleteMessage,
-                        code, cause);
+  throw KeychainFailure(keyringRefusal(operation, state_.reach), code, cause);
 }
 
 void PasswordVault::tell(const std::string& place, const std::string& message,
@@ -570,60 +577,132 @@ platform::Task<void> PasswordVault::writeCopyMarker(std::set<std::string> cleare
   auto keep = shared_from_this();
   auto writing = plainStore_->write(kKeyringCopyKey, vaultIdListText(cleared));
   co_await writing;
-  keyringCopy_ = std::move(cleared);
+  setCopy(std::move(cleared));
 }
 
-platform::Task<void> PasswordVault::takeInKeyringCopy() {
+platform::Task<std::optional<PasswordVault::CopyRead>> PasswordVault::readKeyringCopy() {
   auto keep = shared_from_this();
-  if (!keyringCopy_ || !vault_) co_return;
-  auto mode = plain();
-  const bool isPlain = co_await mode;
-  if (!isPlain) co_return;
+  CopyRead read;
   std::exception_ptr error;
   try {
     auto reading = ownKeyring_->read(kVaultKey);
     const std::optional<std::string> text = co_await reading;
-    Vault copy;
-    bool undecodable = text && !decodeSecretMap(*text, copy);
-    if (ownKeyring_ != keyringStore_) {
-      auto taking = takeFromShared(copy);
-      co_await taking;
-      // What the operator cleared or removed meanwhile goes from there too.
-      sharedLeft_.insert(keyringCopy_->begin(), keyringCopy_->end());
+    read.undecodable = text && !decodeSecretMap(*text, read.copy);
+    if (!takenOver_) {
+      auto asking = ownKeyring_->read(kSharedTakenKey);
+      const std::optional<std::string> taken = co_await asking;
+      if (taken) {
+        takenOver_ = true;
+      } else {
+        auto taking = takeFromShared(read.copy);
+        if (co_await taking) takeOverPending_ = true;
+      }
     }
-    auto listing = lines();
-    const std::optional<std::set<std::string>> mine = co_await listing;
-    if (!mine) co_return;  // tried again at the next use
-    keyringAbsent_ = false;
-    Vault next = *vault_;
-    bool changed = false;
-    for (const auto& [id, password] : copy) {
-      if (!mine->count(id) || next.count(id) || keyringCopy_->count(id)) continue;
-      next[id] = password;
-      changed = true;
-    }
-    if (changed) {
-      auto committing = commit(std::move(next));
-      co_await committing;
-    }
-    // In the file now: the keyring's copy goes (one that cannot be decoded
-    // stays, as it is).
-    if (!undecodable) {
-      auto removing = ownKeyring_->remove(kVaultKey);
-      co_await removing;
-    }
-    auto dropping = dropShared();
-    co_await dropping;
-    auto unmarking = plainStore_->remove(kKeyringCopyKey);
-    co_await unmarking;
-    keyringCopy_.reset();
   } catch (...) {
     error = std::current_exception();
   }
   if (error) {
     noteKeyringError(error);
     if (vaultReachOf(error) == SecretStoreReach::notAnswering) tellCopyLeft();
+    co_return std::nullopt;
   }
+  noteKeyringAnswered();
+  auto listing = lines();
+  std::optional<std::set<std::string>> mine = co_await listing;
+  if (!mine) co_return std::nullopt;  // tried again at the next ask
+  read.mine = std::move(*mine);
+  co_return read;
+}
+
+platform::Task<void> PasswordVault::mergeCopyInTurn(CopyRead read) {
+  auto keep = shared_from_this();
+  if (!keyringCopy_ || !vault_) co_return;
+  auto mode = plain();
+  if (!co_await mode) co_return;
+  Vault next = *vault_;
+  bool changed = false;
+  for (const auto& [id, password] : read.copy) {
+    if (!read.mine.count(id) || next.count(id) || keyringCopy_->count(id)) continue;
+    next[id] = password;
+    changed = true;
+  }
+  if (!changed) co_return;
+  // A write of the file: its error is the file's, not the keyring's.
+  auto committing = commit(std::move(next), VaultOperation::save);
+  co_await committing;
+}
+
+platform::Task<bool> PasswordVault::dropKeyringCopy(CopyRead read) {
+  auto keep = shared_from_this();
+  std::exception_ptr error;
+  try {
+    // In the file now: the keyring's copy goes (one that cannot be decoded
+    // stays, as it is).
+    if (!read.undecodable) {
+      auto removing = ownKeyring_->remove(kVaultKey);
+      co_await removing;
+    }
+    auto marking = markTakenOver();
+    co_await marking;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
+    noteKeyringError(error);
+    co_return false;
+  }
+  co_return true;
+}
+
+platform::Task<void> PasswordVault::unmarkCopyInTurn() {
+  auto keep = shared_from_this();
+  if (!keyringCopy_) co_return;
+  auto unmarking = plainStore_->remove(kKeyringCopyKey);
+  co_await unmarking;
+  setCopy(std::nullopt);
+}
+
+platform::Task<void> PasswordVault::takeInKeyringCopy() {
+  auto self = shared_from_this();
+  auto reading = readKeyringCopy();
+  std::optional<CopyRead> read = co_await reading;
+  if (!read) co_return;
+  std::exception_ptr fileError;
+  try {
+    auto merging = enqueue([self, r = *read] { return self->mergeCopyInTurn(r); });
+    co_await merging;
+  } catch (...) {
+    fileError = std::current_exception();
+  }
+  if (fileError) {
+    // The file could not take them: the copy stays where it is, and is
+    // taken in at the next ask.
+    logVaultTrouble("No se pudieron pasar al archivo las contraseñas del llavero del sistema",
+                    fileError);
+    co_return;
+  }
+  auto dropping = dropKeyringCopy(*read);
+  if (!co_await dropping) co_return;
+  try {
+    auto unmarking = enqueue([self] { return self->unmarkCopyInTurn(); });
+    co_await unmarking;
+  } catch (...) {
+    logVaultTrouble("No se pudo anotar en el archivo que la copia del llavero ya pasó",
+                    std::current_exception());
+  }
+}
+
+platform::Task<void> PasswordVault::takeInKeyringCopyInTurn() {
+  auto keep = shared_from_this();
+  auto reading = readKeyringCopy();
+  std::optional<CopyRead> read = co_await reading;
+  if (!read) co_return;
+  auto merging = mergeCopyInTurn(*read);
+  co_await merging;  // the file's error goes on as it is
+  auto dropping = dropKeyringCopy(*read);
+  if (!co_await dropping) co_return;
+  auto unmarking = unmarkCopyInTurn();
+  co_await unmarking;
 }
 
 void PasswordVault::tellCopyLeft() {
@@ -631,21 +710,6 @@ void PasswordVault::tellCopyLeft() {
   copyTold_ = true;
   tell(kKeyringCopyPlace, kKeyringCopyLeftMessage,
        "Contraseñas: queda una copia en el llavero del sistema para pasar al archivo");
-}
-
-platform::Task<void> PasswordVault::retryKeyringCopy(std::weak_ptr<PasswordVault> weak) {
-  for (int waitMs = 2000;; waitMs = std::min(waitMs * 2, kVaultCopyRetryMaxMs)) {
-    auto waiting = platform::delay(waitMs);
-    co_await waiting;
-    std::shared_ptr<PasswordVault> self = weak.lock();
-    if (!self) co_return;
-    if (!self->keyringCopy_) {
-      self->copyRetrying_ = false;
-      co_return;
-    }
-    auto asking = self->readable();
-    co_await asking;
-  }
 }
 
 // --- the vault's writes -------------------------------------------------------
@@ -663,7 +727,7 @@ platform::Task<void> PasswordVault::runAfter(platform::Task<void> previous,
   co_await running;
 }
 
-platform::Task<void> PasswordVault::commit(Vault next) {
+platform::Task<void> PasswordVault::commit(Vault next, VaultOperation operation) {
   auto keep = shared_from_this();
   auto mode = plain();
   const bool isPlain = co_await mode;
@@ -678,21 +742,30 @@ platform::Task<void> PasswordVault::commit(Vault next) {
   if (error) {
     if (isPlain) std::rethrow_exception(error);
     noteKeyringError(error);
-    const SecretStoreReach reach = vaultReachOf(error);
-    if (reach == SecretStoreReach::refused) {
-      throw KeychainFailure(kKeyringWriteMessage, std::nullopt, FailureCause(error));
+    const KeyringReach reach = state_.reach;
+    if (reach == KeyringReach::refusing) {
+      throw KeychainFailure(operation == VaultOperation::switchToKeyring ? kKeyringSwitchRefused
+                                                                         : kKeyringWriteRefused,
+                            std::nullopt, FailureCause(error));
     }
     // It went away (or there is none): told as such, not as a refusal.
-    throw KeychainFailure(
-        reach == SecretStoreReach::absent ? kNoKeyringSaveMessage : kKeyringSilentSaveMessage,
-        std::string(kVaultUnreadableCode), FailureCause(error));
+    throw KeychainFailure(keyringRefusal(operation, reach), std::string(kVaultUnreadableCode),
+                          FailureCause(error));
   }
-  vault_ = std::move(next);
   if (!isPlain) {
-    keyringAbsent_ = false;
-    auto dropping = dropShared();
-    co_await dropping;
+    noteKeyringAnswered();
+    // Its own item holds this folder's lines now: the shared item is not
+    // read for them again. When that cannot be noted yet, the next write does.
+    std::exception_ptr markError;
+    try {
+      auto marking = markTakenOver();
+      co_await marking;
+    } catch (...) {
+      markError = std::current_exception();
+    }
+    if (markError) logVaultTrouble("No se pudo anotar que esta carpeta ya tomó sus contraseñas", markError);
   }
+  setVault(std::move(next));
 }
 
 platform::Task<void> PasswordVault::storeVault(std::shared_ptr<SecretStore> store, Vault vault) {
@@ -742,7 +815,18 @@ platform::Task<void> PasswordVault::removeOldCopy(std::shared_ptr<SecretStore> o
 // --- the storage mode -------------------------------------------------------
 
 platform::Task<bool> PasswordVault::plain() {
-  if (!mode_) mode_ = readVaultModeSafely(readMode_);
+  if (!mode_) {
+    mode_ = [](std::weak_ptr<PasswordVault> weak, ModeReader reader) -> platform::Task<bool> {
+      auto reading = readVaultModeSafely(std::move(reader));
+      const bool isPlain = co_await reading;
+      if (auto self = weak.lock()) {
+        self->state_.modeKnown = true;
+        self->state_.plain = isPlain;
+        if (self->listener_) self->listener_();
+      }
+      co_return isPlain;
+    }(weak_from_this(), readMode_);
+  }
   return *mode_;
 }
 
@@ -800,6 +884,8 @@ platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
       std::rethrow_exception(error);
     }
     mode_ = platform::Task<bool>::ready(true);
+    state_.plain = true;
+    state_.modeKnown = true;
     vault_ = moving;
     if (oldRead) {
       // The keyring's copy goes now; when it cannot (it just went away), it
@@ -813,28 +899,29 @@ platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
       } catch (...) {
         removeError = std::current_exception();
       }
+      if (!removeError) {
+        try {
+          auto marking = markTakenOver();
+          co_await marking;
+        } catch (...) {
+          // Marked at the next write of its own item.
+        }
+      }
       if (removeError) {
+        noteKeyringError(removeError);
         logVaultTrouble("No se pudo borrar la copia de las contraseñas del llavero", removeError);
         try {
           auto marking = writeCopyMarker({});
           co_await marking;
         } catch (...) {
         }
-      } else {
-        auto dropping = dropShared();
-        co_await dropping;
       }
     } else {
       keyringCopy_ = std::set<std::string>{};
     }
-    if (keyringCopy_) {
-      // On a desktop without any keyring there is no copy to speak of.
-      if (!keyringAbsent_) tellCopyLeft();
-      if (options_.retryKeyringCopy && !copyRetrying_) {
-        copyRetrying_ = true;
-        platform::detach(retryKeyringCopy(weak_from_this()));
-      }
-    }
+    publish(true);
+    // On a desktop without any keyring there is no copy to speak of.
+    if (keyringCopy_ && state_.reach != KeyringReach::absent) tellCopyLeft();
     co_return;
   }
 
@@ -845,14 +932,11 @@ platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
                          FailureCause(loadError_));
   }
   if (keyringCopy_) {
-    auto taking = takeInKeyringCopy();
+    auto taking = takeInKeyringCopyInTurn();
     co_await taking;
     // Not taken in: writing the keyring now would replace what it holds.
     if (keyringCopy_) {
-      if (lastKeyringReach_ == SecretStoreReach::refused) {
-        throw KeychainFailure(kKeyringSwitchMessage);
-      }
-      throw KeychainFailure(keyringAbsent_ ? kNoKeyringSwitchMessage : kKeyringSilentSwitchMessage,
+      throw KeychainFailure(keyringRefusal(VaultOperation::switchToKeyring, state_.reach),
                             std::string(kVaultUnreadableCode));
     }
   }
@@ -865,13 +949,12 @@ platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
   }
   if (error) {
     noteKeyringError(error);
-    const SecretStoreReach reach = vaultReachOf(error);
-    if (reach == SecretStoreReach::refused) {
-      throw KeychainFailure(kKeyringSwitchMessage, std::nullopt, FailureCause(error));
+    const KeyringReach reach = state_.reach;
+    if (reach == KeyringReach::refusing) {
+      throw KeychainFailure(kKeyringSwitchRefused, std::nullopt, FailureCause(error));
     }
-    throw KeychainFailure(
-        reach == SecretStoreReach::absent ? kNoKeyringSwitchMessage : kKeyringSilentSwitchMessage,
-        std::string(kVaultUnreadableCode), FailureCause(error));
+    throw KeychainFailure(keyringRefusal(VaultOperation::switchToKeyring, reach),
+                          std::string(kVaultUnreadableCode), FailureCause(error));
   }
   std::exception_ptr modeError;
   try {
@@ -892,10 +975,19 @@ platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
     std::rethrow_exception(modeError);
   }
   mode_ = platform::Task<bool>::ready(false);
-  keyringAbsent_ = false;
-  platform::detach(removeOldCopy(plainStore_));
-  // Whichever way it went, this folder's passwords are in a store of its own.
-  platform::detach(dropShared());
+  state_.plain = false;
+  state_.modeKnown = true;
+  state_.reach = KeyringReach::answering;
+  publish(true);
+  try {
+    auto marking = markTakenOver();
+    co_await marking;
+  } catch (...) {
+    // Marked at the next write of its own item.
+  }
+  // The file's copy goes in its own turn, before any later write of the file.
+  auto self = shared_from_this();
+  platform::detach(enqueue([self] { return self->removeOldCopy(self->plainStore_); }));
 }
 
 // --- helpers ----------------------------------------------------------------

@@ -30,19 +30,27 @@
 //   as the one before left them.
 // - In the keyring each data folder keeps its own vault, an item named by the
 //   folder's canonical path. Older versions kept one item for every folder
-//   (the shared item, without a folder): a folder takes from it only the
-//   passwords of its own lines that its own vault lacks, and removes from it
-//   only its own lines' (rewriting it with the rest, deleting it once empty).
-//   A folder with no lines takes nothing and changes nothing; a shared item
-//   that cannot be decoded is never written over or deleted.
+//   (the shared item, without a folder): a folder copies from it the
+//   passwords of its own lines that its own vault lacks, once, and marks its
+//   own vault as taken over (kSharedTakenKey), so that what its operator
+//   clears later does not come back from there. It never removes anything
+//   from the shared item: another data folder (a trial restored from this
+//   install's backup) may hold the same lines and still need them. A folder
+//   with no lines takes nothing and changes nothing.
 // - The file can be chosen while the keyring does not answer, or on a desktop
 //   without any keyring: the file starts empty and the keyring's items are
-//   left untouched. That copy left behind is remembered (in the file) and
-//   told to the operator; the first time the keyring answers, its passwords
-//   of lines that have none in the file (and that the operator did not clear
-//   meanwhile) come into the file, and the copy is removed from the keyring.
+//   left untouched. That copy left behind is remembered (in the file); when
+//   the keyring answers (askKeyring), its passwords of lines that have none
+//   in the file (and that the operator did not clear meanwhile) come into the
+//   file, and the copy is removed from the keyring. No operation on the file
+//   waits for the keyring: the copy is read outside the queue, and only its
+//   merge into the file takes a turn.
 // - Older versions kept one keyring entry per account, "sip_password_<id>".
 //   Those are only read, as a fallback, and migrated into the vault.
+// - Every write of the vault (of the file or of this folder's keyring item)
+//   runs in the one queue of operations.
+// - What is true of the keyring (KeyringState) is published to one listener
+//   at every change; the texts of its refusals are keyring_texts.h's.
 // - Nothing here logs or reports a password or the vault's text.
 //
 // Always held by a shared_ptr (create()): pending operations keep it alive.
@@ -56,6 +64,8 @@
 #include "platform/async/task.h"
 #include "src/features/account/data/secret_store.h"
 #include "src/features/account/data/secret_store_error.h"
+#include "src/features/account/domain/keyring_state.h"
+#include "src/features/account/domain/keyring_texts.h"
 #include "velkira/src/core/result.h"
 
 namespace tavrin {
@@ -65,6 +75,9 @@ inline constexpr const char* kLegacyPasswordKeyPrefix = "sip_password_";
 // In the plain file: the keyring still holds a copy of the vault to take in,
 // with the ids whose passwords the operator cleared since (a JSON list).
 inline constexpr const char* kKeyringCopyKey = "sip_passwords_keyring_copy";
+// In a folder's own keyring scope: its lines' passwords were taken over from
+// the item shared by older versions, which it no longer reads.
+inline constexpr const char* kSharedTakenKey = "sip_passwords_shared_taken";
 
 class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
  public:
@@ -83,28 +96,6 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   static constexpr const char* kDeleteFailedMessage = "No se pudo borrar la cuenta";
   static constexpr const char* kSwitchFailedMessage =
       "No se pudo cambiar dónde se guardan las contraseñas";
-  static constexpr const char* kKeyringWriteMessage =
-      "El llavero del sistema no deja guardar la contraseña";
-  static constexpr const char* kKeyringSwitchMessage = "El llavero del sistema no deja guardar";
-  // The keyring does not answer (yet): what each refused operation says.
-  static constexpr const char* kKeyringSilentSaveMessage =
-      "El llavero del sistema no responde: no se guardó la cuenta. Esperá a que arranque y volvé "
-      "a guardar; las contraseñas guardadas no se perdieron.";
-  static constexpr const char* kKeyringSilentDeleteMessage =
-      "El llavero del sistema no responde: no se borró la cuenta. Esperá a que arranque y volvé "
-      "a probar.";
-  static constexpr const char* kKeyringSilentSwitchMessage =
-      "El llavero del sistema no responde: las contraseñas siguen en el archivo. Esperá a que "
-      "arranque y volvé a probar.";
-  // No Secret Service on this desktop at all.
-  static constexpr const char* kNoKeyringSaveMessage =
-      "No hay llavero del sistema en este escritorio: no se guardó la cuenta. Podés guardar las "
-      "contraseñas sin cifrar en un archivo de esta computadora.";
-  static constexpr const char* kNoKeyringDeleteMessage =
-      "No hay llavero del sistema en este escritorio: no se borró la cuenta. Pasá las "
-      "contraseñas a un archivo (Ajustes → Contraseñas SIP) y volvé a probar.";
-  static constexpr const char* kNoKeyringSwitchMessage =
-      "No hay llavero del sistema en este escritorio: las contraseñas siguen en el archivo.";
   // Told when the file was chosen while the keyring could not be read.
   static constexpr const char* kKeyringCopyPlace = "copia en el llavero del sistema";
   static constexpr const char* kKeyringCopyLeftMessage =
@@ -112,7 +103,8 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
       "responde: pasan solas al archivo (las de líneas que no tengan una) cuando responda, y se "
       "borran del llavero.";
   // Failures whose message says why the keyring could not be used (it did
-  // not answer, or there is none); a screen shows the message as the reason.
+  // not answer, is locked, or there is none); a screen shows the message as
+  // the reason.
   static constexpr const char* kVaultUnreadableCode = "vault-unreadable";
 
   struct Options {
@@ -122,9 +114,6 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
     // The folder's lines, for the take-over of the shared item and the
     // keyring's copy; absent: no line is known, and nothing is taken.
     LineIds lineIds;
-    // Keep asking a keyring that holds a copy to take in (with a growing
-    // pause) until it answers; off where a test drives every use.
-    bool retryKeyringCopy = true;
   };
 
   // plainStore may be null: a memory store stands in for it.
@@ -137,38 +126,47 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   PasswordVault& operator=(const PasswordVault&) = delete;
 
   // Sets the account's password (an empty one clears it) and writes its row,
-  // both or neither. Keyring refusing: KeychainFailure kKeyringWriteMessage;
-  // not answering or absent: KeychainFailure kKeyringSilent/NoKeyring
-  // SaveMessage with kVaultUnreadableCode; anything else StorageFailure
-  // kSaveFailedMessage.
+  // both or neither. Keyring refusing the write: KeychainFailure
+  // kKeyringWriteRefused; not answering, locked or absent: KeychainFailure
+  // keyringRefusal(save, …) with kVaultUnreadableCode; anything else
+  // StorageFailure kSaveFailedMessage.
   platform::Task<Result<void>> put(std::string id, std::string password, RowWrite row);
   // Clears the account's password (and its old-style entry) and deletes its
-  // row, both or neither. StorageFailure kDeleteFailedMessage, or the
-  // silent/absent messages with the code.
+  // row, both or neither. StorageFailure kDeleteFailedMessage, or
+  // keyringRefusal(removal, …) with the code.
   platform::Task<Result<void>> forget(std::string id, RowWrite row);
   // The saved password, or none; never fails.
   platform::Task<std::optional<std::string>> read(std::string id);
-  // Whether the vault's store has answered (asked again now when it has not).
+  // Whether the vault's store has answered (asked again now when it has not;
+  // in the file, the keyring is not asked).
   platform::Task<bool> readable();
+  // Asks the keyring again where that may change anything: a vault still to
+  // read from it, or (in the file) a copy still to take in. Never fails.
+  platform::Task<void> askKeyring();
   // True while the vault lives in the plain file.
   platform::Task<bool> plain();
   // Moves the vault into the store of the requested mode and records it.
   // Towards the keyring, a keyring that cannot take it changes nothing:
-  // KeychainFailure (kKeyringSwitchMessage, or the silent/absent message
-  // with the code). Towards the file, StorageFailure kSwitchFailedMessage.
+  // KeychainFailure (kKeyringSwitchRefused, or keyringRefusal(switch…) with
+  // the code). Towards the file, StorageFailure kSwitchFailedMessage.
   platform::Task<Result<void>> move(bool plain);
 
   // Where unreadable stored data and the keyring's copy are told.
   void tellWith(Tell tell) { tell_ = std::move(tell); }
 
-  // Whether the keyring has been found missing from this desktop (no Secret
-  // Service at all) at its last use.
-  bool keyringAbsent() const { return keyringAbsent_; }
-  // Whether the keyring keeps a copy of the vault still to take into the file.
-  bool keyringCopyLeft() const { return keyringCopy_.has_value(); }
+  // What is true of the keyring now, and who hears of each change (one
+  // listener; none removes it).
+  const KeyringState& keyringState() const { return state_; }
+  void onKeyringState(std::function<void()> listener) { listener_ = std::move(listener); }
 
  private:
   using Vault = std::map<std::string, std::string>;
+  // What the keyring held of a copy still to take into the file.
+  struct CopyRead {
+    Vault copy;
+    bool undecodable = false;
+    std::set<std::string> mine;
+  };
 
   PasswordVault(std::shared_ptr<SecretStore> keyringStore, std::shared_ptr<SecretStore> plainStore,
                 ModeReader readMode, ModeWriter writeMode, Options options);
@@ -177,34 +175,46 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   static platform::Task<void> runAfter(platform::Task<void> previous,
                                        std::function<platform::Task<void>()> op);
 
-  platform::Task<void> putInTurn(std::string id, std::string password, RowWrite row);
-  platform::Task<void> forgetInTurn(std::string id, RowWrite row);
+  // A save (a password, or none to clear it) or a removal, in its turn.
+  platform::Task<void> changeInTurn(std::string id, std::optional<std::string> password,
+                                    RowWrite row, VaultOperation operation);
   platform::Task<void> moveInTurn(bool plain);
   platform::Task<void> migrateInTurn(std::string id, std::string password);
 
   platform::Task<void> load();
   platform::Task<void> runLoad();
   // The passwords of this folder's lines in the shared item that `own`
-  // lacks, added to it; the ids found there are remembered to be removed.
-  platform::Task<void> takeFromShared(Vault& own);
-  enum class Refused { save, remove };
-  platform::Task<void> requireVault(Refused what);
-  [[noreturn]] void throwUnreadable(Refused what, bool plain);
+  // lacks, added to it (copied: the shared item stays as it is). Whether the
+  // folder's lines were known, so that the take-over can be marked.
+  platform::Task<bool> takeFromShared(Vault& own);
+  platform::Task<void> persistTakeOverInTurn();
+  platform::Task<void> markTakenOver();
+  platform::Task<void> requireVault(VaultOperation operation);
+  [[noreturn]] void throwUnreadable(VaultOperation operation, bool plain);
   // Writes next into the store of the mode and, once it is there, makes it
-  // the vault in memory.
-  platform::Task<void> commit(Vault next);
+  // the vault in memory. The operation names a keyring's refusal.
+  platform::Task<void> commit(Vault next, VaultOperation operation);
   platform::Task<void> storeVault(std::shared_ptr<SecretStore> store, Vault vault);
   platform::Task<void> commitWithRow(Vault before, Vault next, RowWrite row,
-                                     std::string undoTrouble);
-  // Removes this folder's lines from the shared item, once its own vault
-  // holds them.
-  platform::Task<void> dropShared();
+                                     VaultOperation operation, std::string undoTrouble);
   platform::Task<void> removeLegacyEntry(std::string id);
-  // The keyring's copy: taken into the file when the keyring answers.
+  // The keyring's copy, in four steps: read from the keyring (outside the
+  // queue), merged into the file (in turn), removed from the keyring
+  // (outside the queue), its marker removed from the file (in turn).
+  platform::Task<std::optional<CopyRead>> readKeyringCopy();
+  platform::Task<void> mergeCopyInTurn(CopyRead read);
+  platform::Task<bool> dropKeyringCopy(CopyRead read);
+  platform::Task<void> unmarkCopyInTurn();
   platform::Task<void> takeInKeyringCopy();
+  // The same within a turn already running (the switch back to the keyring).
+  platform::Task<void> takeInKeyringCopyInTurn();
   platform::Task<void> writeCopyMarker(std::set<std::string> cleared);
-  static platform::Task<void> retryKeyringCopy(std::weak_ptr<PasswordVault> weak);
   void noteKeyringError(std::exception_ptr error);
+  void noteKeyringAnswered();
+  void setVault(std::optional<Vault> vault);
+  void setCopy(std::optional<std::set<std::string>> cleared);
+  // Tells the listener of a change of what is true (always, when changed).
+  void publish(bool changed = false);
   // Tells the operator, once a run, that the keyring keeps a copy to take in.
   void tellCopyLeft();
   platform::Task<std::optional<std::set<std::string>>> lines();
@@ -225,18 +235,21 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   std::optional<platform::Task<bool>> mode_;
   std::optional<Vault> vault_;
   std::optional<platform::Task<void>> loading_;
-  // Ids of this folder's lines still in the shared item (taken or superseded).
-  std::set<std::string> sharedLeft_;
+  std::optional<platform::Task<void>> takingIn_;
   // The keyring holds a copy to take in: the ids cleared since.
   std::optional<std::set<std::string>> keyringCopy_;
-  bool copyRetrying_ = false;
+  // This folder's lines were copied from the shared item in this run and its
+  // own item is not yet marked as taken over.
+  bool takeOverPending_ = false;
+  // Its own item is marked (or it has none to take over from).
+  bool takenOver_ = false;
   bool copyTold_ = false;
-  bool keyringAbsent_ = false;
-  SecretStoreReach lastKeyringReach_ = SecretStoreReach::refused;
   bool troubleReported_ = false;
   std::exception_ptr loadError_;
   platform::Task<void> chain_ = platform::Task<void>::ready();
   Tell tell_;
+  KeyringState state_;
+  std::function<void()> listener_;
 };
 
 }  // namespace tavrin

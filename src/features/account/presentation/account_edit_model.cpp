@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "src/features/account/data/account_repository.h"
+#include "src/features/account/domain/keyring_texts.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/data/ringtone_settings_notifier.h"
@@ -29,7 +31,8 @@ bool onlyDigits(std::string_view text) {
 
 platform::Task<AccountSaveResult> runSave(platform::state::Container& container, SipAccount built,
                                           std::optional<std::string> centralId,
-                                          std::string password, bool withRegistration) {
+                                          std::optional<std::string> password,
+                                          bool withRegistration) {
   auto& accounts = container.notifier(accountsProvider);
   Result<void> result =
       co_await accounts.save(built, std::move(centralId), std::move(password), withRegistration);
@@ -38,7 +41,7 @@ platform::Task<AccountSaveResult> runSave(platform::state::Container& container,
       case FailureKind::keychain:
         // A keyring that does not answer yet is told as such (nothing of its
         // passwords is lost; the operator waits instead of retyping).
-        if (failure->code() == std::optional<std::string>(AccountRepository::kVaultUnreadableCode)) {
+        if (failure->code() == std::optional<std::string>(PasswordVault::kVaultUnreadableCode)) {
           co_return AccountSaveResult{AccountSaveOutcome::keyringRefused, failure->message()};
         }
         co_return AccountSaveResult{AccountSaveOutcome::keyringRefused, {}};
@@ -131,7 +134,7 @@ AccountFormErrors AccountEditModel::validate() const {
   AccountFormErrors errors;
   if (!container_.notifier(centralsProvider).byId(form.centralId)) errors.central = kChooseCentral;
   if (trimmed(form.user).empty()) errors.user = kRequiredMale;
-  if (form.password.empty()) errors.password = kRequiredFemale;
+  if (form.password.empty() && !passwordWaits()) errors.password = kRequiredFemale;
   errors.authUser = authUsernameError(form.authUser, form.password);
   return errors;
 }
@@ -163,7 +166,16 @@ std::string AccountEditModel::centralHint() const {
   return chosen ? chosen->address() : std::string();
 }
 
+bool AccountEditModel::passwordWaits() const {
+  if (isNew_) return false;
+  return passwordComesByItself(lineKeyringWait(container_.read(keyringStateProvider), account_.id));
+}
+
 std::string AccountEditModel::passwordNote() const {
+  if (!isNew_) {
+    const LineKeyringWait wait = lineKeyringWait(container_.read(keyringStateProvider), account_.id);
+    if (wait != LineKeyringWait::none) return passwordFieldKeyringNote(wait);
+  }
   return container_.read(plainPasswordStorageProvider)
              ? "La contraseña se guarda sin cifrar en un archivo de esta computadora."
              : "La contraseña se guarda en el llavero del sistema.";
@@ -180,7 +192,11 @@ platform::Task<std::optional<std::string>> AccountEditModel::savedPassword() con
 }
 
 platform::Task<AccountSaveResult> AccountEditModel::save(bool withRegistration) const {
-  return runSave(container_, build(), form.centralId, form.password, withRegistration);
+  // An empty field of a line whose password waits in the keyring keeps that
+  // password: it is not cleared, it has not come yet.
+  std::optional<std::string> password = form.password;
+  if (form.password.empty() && passwordWaits()) password.reset();
+  return runSave(container_, build(), form.centralId, std::move(password), withRegistration);
 }
 
 std::string AccountEditModel::deleteQuestion() const {

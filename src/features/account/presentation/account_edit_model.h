@@ -90,8 +90,13 @@ class AccountEditModel {
   // Every central in list order, and the hint under the drop-down.
   std::vector<Central> centrals() const;
   std::string centralHint() const;
-  // Where the password goes, as the vault is kept right now.
+  // Where the password goes, as the vault is kept right now; for a line
+  // whose password waits in the keyring (or its copy), that it does, and
+  // that the other fields save without it.
   std::string passwordNote() const;
+  // The existing line's password waits in the keyring and comes by itself:
+  // the field may stay empty, and a save keeps the password as it is.
+  bool passwordWaits() const;
   // The button of the line's answering machine, as it is configured now.
   std::string autoAnswerText() const;
 

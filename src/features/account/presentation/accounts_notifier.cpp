@@ -8,6 +8,8 @@
 #include "platform/async/clock.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/secret_store_error.h"
+#include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/domain/central_assignment.h"
@@ -63,7 +65,7 @@ std::optional<std::string> reasonOf(const FailureCause& cause) {
 }  // namespace
 
 Failure removalFailureWithReason(const Failure& failure) {
-  if (failure.message() != AccountRepository::kDeleteFailedMessage) return failure;
+  if (failure.message() != PasswordVault::kDeleteFailedMessage) return failure;
   const std::optional<std::string> reason = reasonOf(failure.cause());
   if (!reason || reason->empty()) return failure;
   const std::string stop = reason->back() == '.' ? " " : ". ";
@@ -135,47 +137,59 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   co_await registerAll(std::move(toRegister));
   if (ids.empty() || !mounted()) co_return;
   // A keyring that starts after the program (as it often does at login): the
-  // lines whose passwords it holds register as soon as it answers.
+  // lines whose passwords it holds, or its copy still to come into the file,
+  // register as soon as it answers.
   auto readable = repository()->vaultReadable();
-  const bool answered = co_await readable;
-  // In the file, the keyring may still keep passwords to take in: their
-  // lines register once it answers, too.
-  if (answered && !repository()->vault()->keyringCopyLeft()) co_return;
-  auto mode = repository()->plainStorage();
-  const bool plain = co_await mode;
-  if (!plain && mounted()) {
-    const bool absent = repository()->keyringAbsent();
+  co_await readable;
+  if (!mounted()) co_return;
+  const KeyringState keyring = repository()->keyringState();
+  if (keyring.modeKnown && !keyring.plain && !keyring.vaultKnown) {
+    const bool absent = keyring.reach == KeyringReach::absent;
+    const bool locked = keyring.reach == KeyringReach::refusing;
     container_.notifier(startupWarningsProvider)
-        .reportUnreadableFile(kKeyringSilentPlace, absent ? kNoKeyringAtStart : kKeyringSilentAtStart,
-                              absent ? "Contraseñas: no hay llavero del sistema en la sesión"
-                                     : "Contraseñas: el llavero del sistema no respondió al arrancar");
+        .reportUnreadableFile(kKeyringSilentPlace,
+                              absent   ? kNoKeyringAtStart
+                              : locked ? kKeyringLockedAtStart
+                                       : kKeyringSilentAtStart,
+                              absent   ? "Contraseñas: no hay llavero del sistema en la sesión"
+                              : locked ? "Contraseñas: el llavero del sistema está bloqueado"
+                                       : "Contraseñas: el llavero del sistema no respondió al arrancar");
   }
-  platform::detach(registerWhenVaultAnswers(self(), std::move(ids)));
+  for (const auto& id : ids) {
+    if (passwordComesByItself(lineKeyringWait(keyring, id))) waiting_.insert(id);
+  }
+  if (waiting_.empty()) co_return;
+  watchKeyring();
+  registerThoseNoLongerWaiting(container_.read(keyringStateProvider));
 }
 
-platform::Task<void> AccountsNotifier::registerWhenVaultAnswers(
-    std::weak_ptr<AccountsNotifier> weak, std::vector<std::string> ids) {
-  for (int waitMs = 1000;; waitMs = std::min(waitMs * 2, kVaultRetryMaxMs)) {
-    auto waiting = platform::delay(waitMs);
-    co_await waiting;
-    std::shared_ptr<AccountsNotifier> self = weak.lock();
-    if (!self || !self->mounted()) co_return;
-    auto readable = self->repository()->vaultReadable();
-    if (!co_await readable) continue;
-    if (self->repository()->vault()->keyringCopyLeft()) continue;
-    if (!self->mounted()) co_return;
-    std::vector<SipAccount> accounts;
-    for (const auto& id : ids) {
-      // Only lines still meant to register that nobody registered meanwhile.
-      const std::optional<SipAccountModel> model = self->byId(id);
-      if (!model || !model->autoRegister()) continue;
-      if (self->controller().state().registrationOf(id).status != RegistrationStatus::unregistered)
-        continue;
+void AccountsNotifier::watchKeyring() {
+  if (keyringWatching_) return;
+  keyringWatching_ = true;
+  std::weak_ptr<AccountsNotifier> weak = self();
+  keyringWatch_ = container_.listen(keyringStateProvider,
+                                    [weak](const KeyringState&, const KeyringState& next) {
+                                      if (auto s = weak.lock()) s->registerThoseNoLongerWaiting(next);
+                                    });
+}
+
+void AccountsNotifier::registerThoseNoLongerWaiting(const KeyringState& keyring) {
+  if (!mounted() || waiting_.empty() || !keyring.vaultKnown) return;
+  std::vector<SipAccount> accounts;
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (passwordComesByItself(lineKeyringWait(keyring, *it))) {
+      ++it;
+      continue;
+    }
+    // Only lines still meant to register that nobody registered meanwhile.
+    const std::optional<SipAccountModel> model = byId(*it);
+    if (model && model->autoRegister() &&
+        controller().state().registrationOf(*it).status == RegistrationStatus::unregistered) {
       accounts.push_back(model->account());
     }
-    co_await self->registerAll(std::move(accounts));
-    co_return;
+    it = waiting_.erase(it);
   }
+  if (!accounts.empty()) platform::detach(registerAll(std::move(accounts)));
 }
 
 platform::Task<void> AccountsNotifier::registerAll(std::vector<SipAccount> accounts) {
@@ -222,17 +236,22 @@ bool AccountsNotifier::registeredAs(const SipAccount& account,
   return !password || *password == it->second.second;
 }
 
-platform::Task<Result<void>> AccountsNotifier::passwordMissing() {
+platform::Task<Result<void>> AccountsNotifier::passwordMissing(std::string id) {
   auto keep = self();
-  // None from a vault that could not be read is no "missing password": the
-  // operator is told to wait, not to type it again.
-  const bool readable = co_await repository()->vaultReadable();
-  if (readable) co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
-  const bool plain = co_await repository()->plainStorage();
-  const char* why = plain                              ? kPasswordFileUnreadable
-                    : repository()->keyringAbsent() ? kPasswordNoKeyring
-                                                    : kPasswordKeyringSilent;
-  co_return Result<void>::err(NetworkFailure(why, "401"));
+  // None from a vault that could not be read, or from a line whose password
+  // waits in the keyring, is no "missing password": the operator is told
+  // what is true, not to type it again.
+  auto answering = repository()->vaultReadable();
+  co_await answering;
+  const KeyringState keyring = repository()->keyringState();
+  const LineKeyringWait wait = lineKeyringWait(keyring, id);
+  if (wait != LineKeyringWait::none) {
+    co_return Result<void>::err(NetworkFailure(lineKeyringTexts(wait).connectRefusal, "401"));
+  }
+  if (keyring.plain && !keyring.vaultKnown) {
+    co_return Result<void>::err(NetworkFailure(kPasswordFileUnreadable, "401"));
+  }
+  co_return Result<void>::err(NetworkFailure(kPasswordMissing, "401"));
 }
 
 platform::Task<void> AccountsNotifier::setAutoRegister(SipAccountModel model, bool value) {
@@ -247,13 +266,23 @@ platform::Task<Result<void>> AccountsNotifier::connect(std::string id) {
   std::optional<SipAccountModel> model = byId(id);
   if (!model) co_return noSuchAccount();
   std::optional<std::string> password = co_await repository()->readPassword(id);
-  if (!password || password->empty()) co_return co_await passwordMissing();
+  if (!password || password->empty()) {
+    // A password that comes by itself: the line is on, and registers once
+    // it is there.
+    if (passwordComesByItself(lineKeyringWait(repository()->keyringState(), id))) {
+      co_await setAutoRegister(*model, true);
+      waiting_.insert(id);
+      watchKeyring();
+    }
+    co_return co_await passwordMissing(id);
+  }
   co_await setAutoRegister(*model, true);
   co_return co_await connectLine(model->account(), std::move(*password));
 }
 
 platform::Task<Result<void>> AccountsNotifier::disconnect(std::string id) {
   auto keep = self();
+  waiting_.erase(id);
   if (std::optional<SipAccountModel> model = byId(id)) co_await setAutoRegister(*model, false);
   co_return co_await disconnectLine(std::move(id));
 }
@@ -272,8 +301,15 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
       existing ? std::optional<VelkiraDateTime>(existing->createdAt()) : std::nullopt);
   // The row and the password are kept together or not at all: a refusal
   // leaves the line as it was.
+  // A save with a password (or turning the line off) registers the line, or
+  // not, from now on; a save that keeps the password waiting, or is
+  // refused, leaves it waiting as it was.
+  const bool waited = waiting_.erase(applied.id) > 0;
+  const bool stillWaits = waited && autoRegister && !password;
   Result<void> stored = co_await repository()->save(model, password);
+  if (stillWaits) waiting_.insert(applied.id);
   if (const Failure* failure = stored.failure()) {
+    if (waited) waiting_.insert(applied.id);
     logDiagnostic("Error", "No se guardó " + applied.username + "@" + applied.domain + ": " +
                                failure->message() + " (" + causeText(*failure) + ")");
     co_return stored;
@@ -283,7 +319,7 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
     // No password given keeps the saved one, and that is the one to register with.
     std::optional<std::string> secret = password;
     if (!secret || secret->empty()) secret = co_await repository()->readPassword(applied.id);
-    if (!secret || secret->empty()) co_return co_await passwordMissing();
+    if (!secret || secret->empty()) co_return co_await passwordMissing(applied.id);
     co_return co_await connectLine(applied, std::move(*secret));
   }
   co_return co_await disconnectLine(applied.id);
@@ -298,6 +334,7 @@ platform::Task<Result<void>> AccountsNotifier::remove(std::string id) {
   if (const Failure* failure = removed.failure()) {
     co_return Result<void>::err(removalFailureWithReason(*failure));
   }
+  waiting_.erase(id);
   (void)co_await disconnectLine(id);
   std::vector<SipAccountModel> next = state();
   std::erase_if(next, [&](const SipAccountModel& m) { return m.id() == id; });

@@ -13,11 +13,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/async/subscription.h"
 #include "platform/async/task.h"
 #include "platform/state/container.h"
+#include "src/features/account/domain/keyring_state.h"
 #include "src/features/account/domain/sip_account_model.h"
 #include "src/features/centrals/domain/central.h"
 #include "velkira/src/core/result.h"
@@ -31,19 +34,16 @@ inline constexpr const char* kNoSuchAccount = "No existe la cuenta";
 inline constexpr const char* kNoSuchCentral = "No existe la central";
 inline constexpr const char* kPasswordMissing =
     "Falta la contraseña: editá la cuenta para cargarla";
-inline constexpr const char* kPasswordKeyringSilent =
-    "El llavero del sistema no responde: la contraseña no se perdió. Esperá a que arranque y "
-    "volvé a registrar la línea";
 // Told once at start while the keyring does not answer and lines wait for it.
 inline constexpr const char* kKeyringSilentPlace = "el llavero del sistema";
 inline constexpr const char* kKeyringSilentAtStart =
     "El llavero del sistema no responde: las líneas que guardan ahí su contraseña todavía no se "
     "registraron. Las contraseñas no se perdieron: se registran solas cuando el llavero "
     "arranque, sin volver a cargarlas.";
+inline constexpr const char* kKeyringLockedAtStart =
+    "El llavero del sistema está bloqueado: las líneas que guardan ahí su contraseña todavía no "
+    "se registraron. Las contraseñas no se perdieron: se registran solas cuando lo desbloquees.";
 // No keyring on this desktop at all: nothing to wait for.
-inline constexpr const char* kPasswordNoKeyring =
-    "No hay llavero del sistema en este escritorio: editá la línea y guardá la contraseña sin "
-    "cifrar en un archivo";
 inline constexpr const char* kNoKeyringAtStart =
     "No hay llavero del sistema en este escritorio: las líneas que guardaban ahí su contraseña "
     "no se registraron. Editá cada una, cargá la contraseña y elegí \"Guardar sin cifrar\"; si "
@@ -59,9 +59,6 @@ inline constexpr const char* kRemovalLeftAsItWas =
 // la cuenta: <reason>. La cuenta sigue…"); a failure that already says more
 // than the bare wording, or whose cause has nothing to tell, unchanged.
 Failure removalFailureWithReason(const Failure& failure);
-
-// The longest pause between two tries of a keyring that has not answered.
-inline constexpr int kVaultRetryMaxMs = 10000;
 
 class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccountModel>> {
  public:
@@ -110,21 +107,26 @@ class AccountsNotifier : public platform::state::Notifier<std::vector<SipAccount
   // given) this password.
   bool registeredAs(const SipAccount& account, const std::optional<std::string>& password);
   // The failure of a line that has no password to register with: missing,
-  // or not known while the vault cannot be read.
-  platform::Task<Result<void>> passwordMissing();
+  // waiting for the keyring (or its copy), or not known while the vault
+  // cannot be read.
+  platform::Task<Result<void>> passwordMissing(std::string id);
   platform::Task<void> setAutoRegister(SipAccountModel model, bool value);
   platform::Task<void> registerAll(std::vector<SipAccount> accounts);
-  // Waits (retrying with a growing pause) until the vault can be read, then
-  // registers those of the lines that still register automatically and are
-  // unregistered. Ends when the holder is disposed.
-  static platform::Task<void> registerWhenVaultAnswers(std::weak_ptr<AccountsNotifier> weak,
-                                                       std::vector<std::string> ids);
+  // Registers, as the keyring's state lets them, the lines that waited for
+  // it at start: those still meant to register that nobody registered.
+  void registerThoseNoLongerWaiting(const KeyringState& keyring);
+  // Listens to the keyring's state for the waiting lines (once).
+  void watchKeyring();
   static platform::Task<void> registerWithSavedPassword(std::shared_ptr<AccountsNotifier> self,
                                                         SipAccount account);
 
   platform::state::Container& container_;
   // Per line: the account's JSON and the password last registered with.
   std::map<std::string, std::pair<std::string, std::string>> connected_;
+  // The lines that waited for the keyring at start, and the watch of its state.
+  std::set<std::string> waiting_;
+  platform::Subscription keyringWatch_;
+  bool keyringWatching_ = false;
 };
 
 // A blank account for the "new account" screens: id "acc-" and the current

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/lines/widgets/line_auto_answer_screen.h"
@@ -235,6 +236,8 @@ AccountEditScreen::AccountEditScreen(platform::state::Container& container, SipA
   scope_.watch(centralsProvider, [this](const auto&) { refreshCentrals(); });
   scope_.watch(plainPasswordStorageProvider,
                [this](bool) { note_.set_text(model_.passwordNote()); });
+  // A password that waits in the keyring says so for as long as it waits.
+  scope_.watch(keyringStateProvider, [this](const auto&) { note_.set_text(model_.passwordNote()); });
   platform::detach(fillPassword(scope_.token()));
 }
 

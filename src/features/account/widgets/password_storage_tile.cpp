@@ -3,7 +3,7 @@
 #include <gtkmm/cssprovider.h>
 
 #include "src/features/account/presentation/accounts_notifier.h"
-#include "src/features/account/presentation/keyring_wait.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/account/presentation/password_storage_view.h"
 #include "src/features/call/presentation/sip_controller.h"
@@ -61,7 +61,7 @@ PasswordStorageTile::PasswordStorageTile(platform::state::Container& container)
   const auto refresh = [this](const auto&) { show(); };
   scope_.watch(plainPasswordStorageProvider, refresh);
   // Which lines wait for the keyring, for as long as they wait.
-  scope_.watch(keyringWaitProvider, refresh);
+  scope_.watch(keyringStateProvider, refresh);
   scope_.watch(accountsProvider, refresh);
   scope_.watchSelect(sipControllerProvider, &SipState::registrations, refresh);
 }

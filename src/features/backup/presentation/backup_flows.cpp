@@ -12,6 +12,8 @@
 #include "platform/async/clock.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/password_vault.h"
+#include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/backup/data/backup_file_chooser.h"
 #include "src/features/backup/data/backup_files.h"
@@ -100,19 +102,26 @@ platform::Task<std::variant<BackupExport, BackupToast>> BackupFlows::buildExport
       // Passwords that cannot be read are not "none": a file written now
       // would go without them while the operator asked for them.
       auto answering = repository->vaultReadable();
-      if (!co_await answering) {
-        auto mode = repository->plainStorage();
-        const bool plain = co_await mode;
-        co_return BackupToast{
-            plain ? backup_texts::kPasswordsFileUnreadable : backup_texts::kPasswordsKeyringSilent,
-            true};
+      co_await answering;
+      const KeyringState& keyring = container_.read(keyringStateProvider);
+      if (!keyring.vaultKnown) {
+        co_return BackupToast{keyring.plain ? std::string(backup_texts::kPasswordsFileUnreadable)
+                                            : keyringRefusal(VaultOperation::exportPasswords,
+                                                             keyring.reach),
+                              true};
       }
       // Moved to the file while the keyring did not answer: some lines'
       // passwords are still only in the keyring's copy and read as none
       // until it answers. (On a desktop with no keyring at all there is none
       // to wait for: the file's passwords are all there are.)
-      if (repository->vault()->keyringCopyLeft() && !repository->keyringAbsent()) {
-        co_return BackupToast{backup_texts::kPasswordsStillInKeyring, true};
+      std::vector<std::string> waiting;
+      for (const auto& model : models) {
+        if (lineKeyringWait(keyring, model.id()) == LineKeyringWait::copy) {
+          waiting.push_back(model.account().title());
+        }
+      }
+      if (!waiting.empty()) {
+        co_return BackupToast{backup_texts::passwordsStillInKeyring(waiting), true};
       }
     }
     std::vector<AccountBackup> accounts;

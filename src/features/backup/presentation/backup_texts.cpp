@@ -1,5 +1,6 @@
 #include "src/features/backup/presentation/backup_texts.h"
 
+#include "src/features/account/domain/keyring_texts.h"
 #include "src/features/backup/data/backup_files.h"
 
 namespace tavrin::backup_texts {
@@ -60,6 +61,15 @@ std::string pastedTextNote(const std::string& size) {
 
 std::string pasteTooLarge(std::size_t bytes, std::size_t limitBytes) {
   return std::string(kPasteFailed) + "el texto " + tooLargeForBackup(bytes, limitBytes);
+}
+
+std::string passwordsStillInKeyring(const std::vector<std::string>& titles) {
+  const std::string names = joinedTitles(titles);
+  const std::string which = titles.size() == 1 ? "La contraseña de " + names + " sigue"
+                                               : "Las contraseñas de " + names + " siguen";
+  return which + " en el llavero del sistema, que no responde todavía: no se exportó nada. "
+                 "Esperá a que pasen al archivo y volvé a exportar, o exportá sin las "
+                 "contraseñas.";
 }
 
 }  // namespace tavrin::backup_texts

@@ -2,6 +2,7 @@
 // The words of the backup card, its dialogs and sheets.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "src/features/backup/domain/backup_part.h"
 
@@ -28,15 +29,14 @@ inline constexpr const char* kWithoutPasswords = "sin contraseñas";
 inline constexpr const char* kWithoutSavedPasswords =
     "sin contraseñas: ninguna cuenta tiene una guardada";
 // An export with passwords while they cannot be read: nothing is written.
-inline constexpr const char* kPasswordsKeyringSilent =
-    "El llavero del sistema no responde: no se pueden leer las contraseñas y no se exportó nada. "
-    "Esperá a que arranque y volvé a exportar, o exportá sin las contraseñas.";
-inline constexpr const char* kPasswordsStillInKeyring =
-    "Algunas contraseñas siguen en el llavero del sistema, que no responde: no se exportó nada. "
-    "Esperá a que arranque y volvé a exportar, o exportá sin las contraseñas.";
+// (A keyring that does not answer, is locked or is not there says so in the
+// keyring's own words, keyringRefusal.)
 inline constexpr const char* kPasswordsFileUnreadable =
     "No se pudo leer el archivo de contraseñas y no se exportó nada. Revisalo, o exportá sin las "
     "contraseñas.";
+// Some lines' passwords still in the keyring's copy, to come into the file
+// (the titles of those lines): nothing is written.
+std::string passwordsStillInKeyring(const std::vector<std::string>& titles);
 
 inline constexpr const char* kCopy = "Copiar";
 inline constexpr const char* kCopied = "Copiado al portapapeles";

@@ -51,6 +51,9 @@ constexpr const char* kNoKeyringAdvice =
     "Editá cada línea, cargá su contraseña y elegí \"Guardar sin cifrar\" para guardarlas en un "
     "archivo; o instalá y activá un llavero (gnome-keyring o KWallet) e iniciá sesión de nuevo: "
     "lo que tenía guardado vuelve solo.";
+constexpr const char* kLockedKeyringAdvice =
+    "Desbloqueá el llavero del sistema: las líneas se registran solas. Las contraseñas no se "
+    "perdieron: no hace falta volver a cargarlas.";
 constexpr const char* kUnreadableFileAdvice =
     "Revisá el archivo de contraseñas o reemplazalo por una copia de respaldo: quedó como estaba. "
     "No hace falta volver a cargar las contraseñas.";
@@ -83,12 +86,15 @@ HealthCheck linesCheck(const HealthInputs& in) {
           if (in.withoutPassword.count(account.id)) {
             // A vault that cannot be read is no missing password: its lines
             // wait. So do those whose passwords may be in the keyring's copy.
-            if (!in.vaultUnreadable && !in.keyringCopyLeft) {
+            const bool inCopy = in.keyringCopyLeft && in.waitingForCopy.count(account.id);
+            if (!in.vaultUnreadable && !inCopy) {
               entry += ": no hay contraseña guardada";
               anyWithoutPassword = true;
             } else {
               entry += fileUnreadable     ? ": no se pudo leer el archivo de contraseñas"
+                       : inCopy ? ": su contraseña sigue en el llavero del sistema, que no responde"
                        : in.keyringAbsent ? ": no hay llavero del sistema en este escritorio"
+                       : in.keyringLocked ? ": el llavero del sistema está bloqueado"
                                           : ": el llavero del sistema no responde";
               anyWaiting = true;
             }
@@ -122,7 +128,8 @@ HealthCheck linesCheck(const HealthInputs& in) {
             std::to_string(registered) + " de " + std::to_string(n) + " registradas. " +
                 unregisteredPart,
             anyWaiting ? std::string(fileUnreadable     ? kUnreadableFileAdvice
-                                     : in.keyringAbsent ? kNoKeyringAdvice
+                                     : in.vaultUnreadable && in.keyringAbsent ? kNoKeyringAdvice
+                                     : in.vaultUnreadable && in.keyringLocked ? kLockedKeyringAdvice
                                                         : kSilentKeyringAdvice)
             : anyWithoutPassword
                 ? "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se "
@@ -136,12 +143,18 @@ HealthCheck linesCheck(const HealthInputs& in) {
 }
 
 HealthCheck passwordsCheck(bool plainStorage, bool vaultUnreadable, bool keyringAbsent,
-                           bool keyringCopyLeft) {
+                           bool keyringLocked, bool keyringCopyLeft) {
   if (vaultUnreadable && !plainStorage && keyringAbsent) {
     return {"Contraseñas SIP", HealthLevel::error,
             "No hay llavero del sistema en este escritorio: las contraseñas que guardaba ahí no se "
             "pueden leer y sus líneas no se registran.",
             std::string(kNoKeyringAdvice)};
+  }
+  if (vaultUnreadable && !plainStorage && keyringLocked) {
+    return {"Contraseñas SIP", HealthLevel::error,
+            "El llavero del sistema está bloqueado: las contraseñas guardadas ahí no se pueden "
+            "leer y sus líneas no se registran.",
+            std::string(kLockedKeyringAdvice)};
   }
   if (vaultUnreadable && !plainStorage) {
     return {"Contraseñas SIP", HealthLevel::error,
@@ -264,7 +277,7 @@ const char* buttonTextOf(HealthAction action) {
 std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs) {
   std::vector<HealthCheck> base{
       engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage, inputs.vaultUnreadable, inputs.keyringAbsent,
-                     inputs.keyringCopyLeft),
+                     inputs.keyringLocked, inputs.keyringCopyLeft),
       notificationsCheck(inputs.notificationsEnabled, inputs.osStatus), audioCheck(inputs.devices)};
   std::vector<HealthCheck> out;
   for (HealthLevel level : {HealthLevel::error, HealthLevel::warning, HealthLevel::ok}) {

@@ -66,8 +66,12 @@ struct HealthInputs {
   bool vaultUnreadable = false;
   // ... because the desktop has no keyring service at all: nothing to wait for.
   bool keyringAbsent = false;
-  // In the file, while the keyring still keeps a copy to take in.
+  // ... because the keyring is locked: it will not give them.
+  bool keyringLocked = false;
+  // In the file, while a keyring that is there still keeps a copy to take in.
   bool keyringCopyLeft = false;
+  // The lines of withoutPassword whose passwords that copy may still bring.
+  std::set<std::string> waitingForCopy;
   OrderedMap<RegistrationState> registrations;
   SipEngineStatus engine;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/debug.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
@@ -99,10 +100,14 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
   }
   inputs.engine = engine->status();
   auto answering = repository->vaultReadable();
-  inputs.vaultUnreadable = !co_await answering;
-  inputs.keyringCopyLeft = repository->vault()->keyringCopyLeft();
-  inputs.keyringAbsent =
-      (inputs.vaultUnreadable || inputs.keyringCopyLeft) && repository->keyringAbsent();
+  co_await answering;
+  // The one state every screen reads: the keyring as the vault last found it.
+  const KeyringState keyring = container.read(keyringStateProvider);
+  inputs.vaultUnreadable = !keyring.vaultKnown;
+  inputs.keyringAbsent = keyring.reach == KeyringReach::absent;
+  inputs.keyringLocked = keyring.reach == KeyringReach::refusing;
+  // On a desktop without any keyring there is no copy to speak of.
+  inputs.keyringCopyLeft = keyring.copyWaiting && !inputs.keyringAbsent;
   for (const SipAccountModel& model : inputs.accounts) {
     if (!model.autoRegister()) continue;
     const auto it = inputs.registrations.find(model.account().id);
@@ -111,7 +116,12 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
     }
     auto reading = repository->readPassword(model.account().id);
     const std::optional<std::string> password = co_await reading;
-    if (!password || password->empty()) inputs.withoutPassword.insert(model.account().id);
+    if (!password || password->empty()) {
+      inputs.withoutPassword.insert(model.account().id);
+      if (lineKeyringWait(keyring, model.account().id) == LineKeyringWait::copy) {
+        inputs.waitingForCopy.insert(model.account().id);
+      }
+    }
   }
   co_return buildHealthChecks(inputs);
 }
@@ -119,6 +129,7 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
 std::shared_ptr<HealthChecksNotifier> createHealthChecks(platform::state::Ref& ref) {
   ref.watch(accountsProvider);
   ref.watch(plainPasswordStorageProvider);
+  ref.watch(keyringStateProvider);
   ref.watch(sipEngineProvider);
   auto notifier = std::make_shared<HealthChecksNotifier>(ref.container());
   std::weak_ptr<HealthChecksNotifier> weak = notifier;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kPlaceholder = "{}";
 
-std::string trimmed(const std::string& text) {
+std::string trimmedArgument(const std::string& text) {
   const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
   auto begin = std::find_if_not(text.begin(), text.end(), blank);
   auto end = std::find_if_not(text.rbegin(), std::make_reverse_iterator(begin), blank).base();
@@ -121,7 +121,7 @@ bool FeatureCode::needsArgument() const {
 }
 
 std::string FeatureCode::resolve(const std::string& argument) const {
-  const std::string value = trimmed(argument);
+  const std::string value = trimmedArgument(argument);
   std::string out;
   out.reserve(code.size() + value.size());
   std::size_t from = 0;

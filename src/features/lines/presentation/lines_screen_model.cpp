@@ -7,7 +7,8 @@
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
-#include "src/features/account/presentation/keyring_wait.h"
+#include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/audio/presentation/line_audio_profile.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -195,12 +196,14 @@ LineRowView presentLineRow(const LineStatus& status, LineMode mode, const LineAc
   }
   row.switchOn = switchOnFor(status);
   row.switchTooltip = row.switchOn ? "Activa: desactivar" : "Inactiva: activar";
-  if (context.waitsForKeyring) {
+  if (context.keyringWait != LineKeyringWait::none) {
     // Not a line without a password: it registers on its own once the
-    // keyring answers, and says so for as long as it waits.
-    row.statusText = kLineWaitsForKeyringStatus;
-    row.waitNote = kLineWaitsForKeyring;
-    row.switchTooltip = kLineWaitsForKeyringSwitch;
+    // keyring (or its copy) answers, and says so for as long as it waits; or
+    // there is no keyring here, and it says how to go on.
+    LineKeyringTexts texts = lineKeyringTexts(context.keyringWait);
+    row.statusText = std::move(texts.status);
+    row.waitNote = std::move(texts.note);
+    row.switchTooltip = std::move(texts.switchTooltip);
   }
   return row;
 }
@@ -218,7 +221,7 @@ LinesScreenView LinesScreenModel::present() const {
   const LineActionSet& actions = c.read(visibleLineActionsProvider);
   const std::vector<Central>& centrals = c.read(centralsProvider);
   const std::optional<std::string>& centralFilter = c.read(centralFilterProvider);
-  const bool keyringSilent = c.read(keyringWaitProvider);
+  const KeyringState& keyring = c.read(keyringStateProvider);
 
   LinesScreenView view;
   view.query = query;
@@ -248,7 +251,7 @@ LinesScreenView LinesScreenModel::present() const {
     context.selectionMode = selecting;
     context.selected = selected_.count(s.account().id) != 0;
     context.audioProfile = c.read(lineAudioProfileProvider(s.account().id));
-    context.waitsForKeyring = waitsForKeyring(s.model(), s.registration().status, keyringSilent);
+    context.keyringWait = lineWait(s.model(), s.registration().status, keyring);
     if (const auto& central = s.model().centralId()) {
       for (const Central& k : centrals) {
         if (k.id == *central) context.centralTitle = k.title();

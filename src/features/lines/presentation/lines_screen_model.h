@@ -5,6 +5,7 @@
 // widgets and keeps one row per line id, updating only the rows whose view
 // changed. Commands return the toast they end with (none when the screen no
 // longer needs one), so the widget shows it only while it still exists.
+#include "src/features/account/domain/keyring_state.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,8 +119,9 @@ struct LineRowContext {
   std::string centralTitle{};  // the line's central as shown, or "" without one
   // The audio profile that applies to the line and where it comes from.
   std::optional<Resolved<AudioProfile>> audioProfile{};
-  // The line registers once the system keyring answers (waitsForKeyring).
-  bool waitsForKeyring = false;
+  // Why the line's password is not at hand, as far as the keyring goes
+  // (lineWait): it registers once the keyring answers, or there is none.
+  LineKeyringWait keyringWait = LineKeyringWait::none;
 };
 
 // The audio-profile action's tooltip: "Perfil de audio: Vincha", followed by

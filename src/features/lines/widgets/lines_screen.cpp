@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "src/features/account/presentation/accounts_notifier.h"
-#include "src/features/account/presentation/keyring_wait.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/widgets/line_audio_profile_picker.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
@@ -234,7 +234,7 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
   scope_.watch(centralsProvider, queue);
   scope_.watch(centralFilterProvider, queue);
   // Which lines wait for the keyring, for as long as they wait.
-  scope_.watch(keyringWaitProvider, queue);
+  scope_.watch(keyringStateProvider, queue);
   // The chip's counts are the lines of each central.
   scope_.watch(accountsProvider, [this](const auto&) {
     centralChip_.refresh();

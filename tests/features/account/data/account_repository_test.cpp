@@ -316,6 +316,7 @@ TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenO
   ASSERT_TRUE(save(model("acc-3"), "tres").isSuccess());
   const std::string stored = keyring->entries().at("sip_passwords");
   keyring->refuseReads = true;
+  keyring->reach = tavrin::SecretStoreReach::notAnswering;
   makeRepository();  // the next start, before the keyring runs
   EXPECT_FALSE(password("acc-1"));
   EXPECT_FALSE(awaitTask(repository().vaultReadable()));
@@ -324,14 +325,14 @@ TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenO
     const char* name;
     std::function<Result<void>()> run;
     FailureKind kind;
-    const char* message;
+    std::string message;
   } refusals[] = {
       {"a new line", [&] { return save(model("acc-2"), "dos"); }, FailureKind::keychain,
-       AccountRepository::kKeyringSilentSaveMessage},
+       tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)},
       {"a password taken back", [&] { return save(model("acc-1"), ""); }, FailureKind::keychain,
-       AccountRepository::kKeyringSilentSaveMessage},
+       tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)},
       {"a removal", [&] { return awaitTask(repository().remove("acc-3")); },
-       FailureKind::storage, AccountRepository::kKeyringSilentDeleteMessage},
+       FailureKind::storage, tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);
@@ -339,7 +340,7 @@ TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenO
     ASSERT_TRUE(r.isError());
     EXPECT_EQ(r.failure()->kind(), c.kind);
     EXPECT_EQ(r.failure()->message(), c.message);
-    EXPECT_EQ(r.failure()->code(), std::optional<std::string>(AccountRepository::kVaultUnreadableCode));
+    EXPECT_EQ(r.failure()->code(), std::optional<std::string>(PasswordVault::kVaultUnreadableCode));
     EXPECT_EQ(keyring->entries().at("sip_passwords"), stored)
         << "the vault it could not read is not replaced";
   }
@@ -453,7 +454,7 @@ TEST_F(AccountRepositoryTest, ASwitchThatCannotWriteTheNewStoreChangesNothing) {
     const char* message;
   } cases[] = {
       {true, FailureKind::storage, "No se pudo cambiar dónde se guardan las contraseñas"},
-      {false, FailureKind::keychain, "El llavero del sistema no deja guardar"},
+      {false, FailureKind::keychain, tavrin::kKeyringSwitchRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -509,17 +510,40 @@ TEST_F(AccountRepositoryTest, TwoSwitchesToTheSameModeLeaveTheVaultInPlace) {
   EXPECT_EQ(plain->vaultWrites.size(), 1u);
 }
 
+// The switch back to the keyring takes the keyring's copy into the file
+// first; a file that cannot take it is the file's failure, told as the
+// switch's, never as the keyring's refusal.
+TEST_F(AccountRepositoryTest, AFileThatCannotTakeTheKeyringsCopyIsToldAsTheFilesFailure) {
+  for (const char* id : {"acc-1", "acc-2"}) ASSERT_TRUE(save(model(id)).isSuccess());
+  keyring->put("sip_passwords", R"({"acc-1":"uno","acc-2":"dos"})");
+  keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = true;
+  keyring->reach = tavrin::SecretStoreReach::notAnswering;
+  makeRepository();
+  ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
+  keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = false;
+  plain->refuseWrites = true;
+  const Result<void> back = awaitTask(repository().setPlainStorage(false));
+  ASSERT_TRUE(back.isError());
+  EXPECT_EQ(back.failure()->kind(), FailureKind::storage);
+  EXPECT_EQ(back.failure()->message(), PasswordVault::kSwitchFailedMessage);
+  EXPECT_EQ(repository().keyringState().reach, tavrin::KeyringReach::answering)
+      << "the keyring answered: nothing is told of it";
+  EXPECT_TRUE(awaitTask(repository().plainStorage()));
+  EXPECT_EQ(keyring->entry("sip_passwords"), std::optional<std::string>(R"({"acc-1":"uno","acc-2":"dos"})"))
+      << "the copy stays where it is";
+}
+
 // The keyring's failures told for what they are: one that refuses, one that
 // went away in the middle of the session, a desktop without any.
 TEST_F(AccountRepositoryTest, AKeyringWriteFailureIsToldByHowFarItGot) {
   struct Case {
     tavrin::SecretStoreReach reach;
-    const char* message;
+    std::string message;
     bool withCode;
   } cases[] = {
-      {tavrin::SecretStoreReach::refused, AccountRepository::kKeyringWriteMessage, false},
-      {tavrin::SecretStoreReach::notAnswering, AccountRepository::kKeyringSilentSaveMessage, true},
-      {tavrin::SecretStoreReach::absent, tavrin::PasswordVault::kNoKeyringSaveMessage, true},
+      {tavrin::SecretStoreReach::refused, tavrin::kKeyringWriteRefused, false},
+      {tavrin::SecretStoreReach::notAnswering, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), true},
+      {tavrin::SecretStoreReach::absent, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -568,6 +592,8 @@ TEST_F(AccountRepositoryTest, TheFileChosenWhileTheKeyringIsDownTakesInItsCopyWh
     EXPECT_TRUE(awaitTask(repository().plainStorage()));
     keyring->refuseReads = keyring->refuseWrites = keyring->refuseRemoves = false;
     EXPECT_TRUE(awaitTask(repository().vaultReadable()));
+    EXPECT_TRUE(repository().keyringState().copyWaiting) << "the file alone does not ask it";
+    awaitTask(repository().askKeyring());  // as the watcher does
     EXPECT_TRUE(vaultOf(plain->entry("sip_passwords")) ==
                 Json({{"acc-1", "nueva"}, {"acc-3", "tres"}, {"acc-4", "cuatro"}}));
     EXPECT_EQ(password("acc-2"), std::nullopt) << "a cleared password does not come back";
@@ -586,11 +612,11 @@ TEST_F(AccountRepositoryTest, WithoutAnyKeyringEveryOperationWorksInTheFile) {
   makeRepository();
   const auto refused = save(model("acc-1"), "uno");
   ASSERT_TRUE(refused.isError());
-  EXPECT_EQ(refused.failure()->message(), tavrin::PasswordVault::kNoKeyringSaveMessage);
-  EXPECT_TRUE(repository().keyringAbsent());
+  EXPECT_EQ(refused.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent));
+  EXPECT_TRUE((repository().keyringState().reach == tavrin::KeyringReach::absent));
   const auto notRemoved = awaitTask(repository().remove("acc-1"));
   ASSERT_TRUE(notRemoved.isError());
-  EXPECT_EQ(notRemoved.failure()->message(), tavrin::PasswordVault::kNoKeyringDeleteMessage);
+  EXPECT_EQ(notRemoved.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::absent));
 
   ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
   ASSERT_TRUE(save(model("acc-1"), "uno").isSuccess());
@@ -602,7 +628,7 @@ TEST_F(AccountRepositoryTest, WithoutAnyKeyringEveryOperationWorksInTheFile) {
   EXPECT_TRUE(vaultOf(plain->entry("sip_passwords")) == Json({{"acc-2", "dos"}}));
   const auto back = awaitTask(repository().setPlainStorage(false));
   ASSERT_TRUE(back.isError());
-  EXPECT_EQ(back.failure()->message(), tavrin::PasswordVault::kNoKeyringSwitchMessage);
+  EXPECT_EQ(back.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::switchToKeyring, tavrin::KeyringReach::absent));
   EXPECT_TRUE(awaitTask(repository().plainStorage()));
   EXPECT_TRUE(keyring->vaultWrites.empty());
 }

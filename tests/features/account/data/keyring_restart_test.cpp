@@ -131,8 +131,8 @@ TEST(KeyringRestart, AKeyringKilledAndStartedAgainIsUsedAgainWithoutANewProgram)
   keyring.stop();
   const auto refused = awaitTask(repo->save(restartModel("acc-1"), "dos"), kRestartMs);
   ASSERT_TRUE(refused.isError());
-  EXPECT_EQ(refused.failure()->message(), tavrin::AccountRepository::kKeyringSilentSaveMessage);
-  EXPECT_FALSE(repo->keyringAbsent());
+  EXPECT_EQ(refused.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent));
+  EXPECT_FALSE((repo->keyringState().reach == tavrin::KeyringReach::absent));
 
   // Started again: the next save lands in it.
   ASSERT_TRUE(keyring.start());

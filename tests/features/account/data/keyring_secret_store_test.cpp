@@ -156,7 +156,9 @@ TEST_F(KeyringStoreTest, ALegacyKeyringEntryIsMigrated) {
 
 // Two data folders on one desktop keep a vault each, and neither a read, a
 // write nor a delete of one reaches the other's or the shared item older
-// versions kept; the first folder to find only that item takes it over.
+// versions kept; each folder copies its own lines' passwords from that item
+// once, and removes nothing from it: another folder holding the same lines
+// (here both hold acc-1) may still need them.
 TEST_F(KeyringStoreTest, EachDataFolderKeepsItsOwnVaultAndTakesOverTheSharedOneOnce) {
   StorageTestEnv env;
   // The shared item also holds a line of another install, which stays there.
@@ -175,17 +177,21 @@ TEST_F(KeyringStoreTest, EachDataFolderKeepsItsOwnVaultAndTakesOverTheSharedOneO
   EXPECT_EQ(awaitTask(repo->readPassword("acc-1"), kKeyringMs), "de-antes");
   const auto shared = awaitTask(store->read("sip_passwords"), kKeyringMs);
   ASSERT_TRUE(shared);
-  EXPECT_TRUE(nlohmann::json::parse(*shared) == nlohmann::json({{"acc-9", "ajena"}}))
-      << "only this folder's line was taken";
+  EXPECT_TRUE(nlohmann::json::parse(*shared) ==
+              nlohmann::json({{"acc-1", "de-antes"}, {"acc-9", "ajena"}}))
+      << "the shared item is as it was";
+  // The mode it has already: a turn of the vault's queue, after the copy's.
+  ASSERT_TRUE(awaitTask(repo->setPlainStorage(false), kKeyringMs).isSuccess());
   const auto own = awaitTask(store->scopedTo(first)->read("sip_passwords"), kKeyringMs);
   ASSERT_TRUE(own);
-  EXPECT_TRUE(nlohmann::json::parse(*own) == nlohmann::json({{"acc-1", "de-antes"}}));
+  EXPECT_TRUE(nlohmann::json::parse(*own) == nlohmann::json({{"acc-1", "de-antes"}}))
+      << "only this folder's line was taken";
 
   auto other = inFolder(second);
-  EXPECT_FALSE(awaitTask(other->readPassword("acc-1"), kKeyringMs))
-      << "the other folder sees none of it";
+  EXPECT_EQ(awaitTask(other->readPassword("acc-1"), kKeyringMs), "de-antes")
+      << "the other folder holding the same line copies it too";
   EXPECT_FALSE(awaitTask(other->readPassword("acc-9"), kKeyringMs))
-      << "nor a line it does not have";
+      << "but not a line it does not have";
   ASSERT_TRUE(awaitTask(other->save(keyringModel("acc-1"), "otra-clave"), kKeyringMs).isSuccess());
   ASSERT_TRUE(awaitTask(other->remove("acc-1"), kKeyringMs).isSuccess());
   EXPECT_FALSE(awaitTask(store->scopedTo(second)->read("sip_passwords"), kKeyringMs));
@@ -212,8 +218,8 @@ TEST(KeyringStoreWithoutService, TheWriteGivesAKeychainFailure) {
   ASSERT_TRUE(r.isError());
   EXPECT_EQ(r.failure()->kind(), FailureKind::keychain);
   // No session bus at all: there is no keyring to wait for.
-  EXPECT_EQ(r.failure()->message(), tavrin::PasswordVault::kNoKeyringSaveMessage);
-  EXPECT_TRUE(repo->keyringAbsent());
+  EXPECT_EQ(r.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent));
+  EXPECT_TRUE((repo->keyringState().reach == tavrin::KeyringReach::absent));
   EXPECT_FALSE(fs::exists(env.dataDir / "passwords.json")) << "never falls back to the file";
   std::string log;
   for (const auto& e : tavrin::DiagnosticLog::instance().entries()) log += e.toString();

@@ -1,5 +1,7 @@
 // The take-over of the keyring item older versions shared between data
-// folders, by line, on the vault alone.
+// folders, by line, on the vault alone: a folder copies its own lines'
+// passwords into its own item and never removes anything from the shared
+// one, which another folder holding the same lines may still need.
 #include "src/features/account/data/password_vault.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +63,12 @@ TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
   } cases[] = {
       {"no lines: nothing taken, nothing changed", R"({"a":"1","b":"2"})", std::nullopt, {},
        R"({"a":"1","b":"2"})", {{"a", std::nullopt}}},
-      {"one of two lines: the other stays shared", R"({"a":"1","b":"2"})", std::nullopt, {"a"},
-       R"({"b":"2"})", {{"a", "1"}, {"b", std::nullopt}}},
-      {"every line: the shared item goes", R"({"a":"1","b":"2"})", std::nullopt, {"a", "b"},
-       std::nullopt, {{"a", "1"}, {"b", "2"}}},
-      {"its own item wins, the shared copy of its line goes", R"({"a":"viejo","b":"2"})",
-       R"({"a":"nuevo"})", {"a"}, R"({"b":"2"})", {{"a", "nuevo"}}},
+      {"one of two lines: copied, the shared item as it was", R"({"a":"1","b":"2"})",
+       std::nullopt, {"a"}, R"({"a":"1","b":"2"})", {{"a", "1"}, {"b", std::nullopt}}},
+      {"every line: copied, the shared item as it was", R"({"a":"1","b":"2"})", std::nullopt,
+       {"a", "b"}, R"({"a":"1","b":"2"})", {{"a", "1"}, {"b", "2"}}},
+      {"its own item wins", R"({"a":"viejo","b":"2"})", R"({"a":"nuevo"})", {"a"},
+       R"({"a":"viejo","b":"2"})", {{"a", "nuevo"}}},
       {"a line without a shared password", R"({"b":"2"})", std::nullopt, {"c"}, R"({"b":"2"})",
        {{"c", std::nullopt}}},
       {"a shared item that cannot be decoded is left as it is", R"({"a":"1)", std::nullopt,
@@ -83,7 +85,6 @@ TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
     options.lineIds = [lines] {
       return platform::Task<std::optional<std::set<std::string>>>::ready(lines);
     };
-    options.retryKeyringCopy = false;
     auto vault = PasswordVault::create(
         std::make_shared<TakeOverKeyring>(items, ""), std::make_shared<tavrin::MemorySecretStore>(),
         [] { return platform::Task<bool>::ready(false); },
@@ -101,6 +102,46 @@ TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
     }
     if (c.lines.empty()) {
       EXPECT_FALSE(items->count({folder, tavrin::kVaultKey})) << "no item of its own either";
+      EXPECT_FALSE(items->count({folder, tavrin::kSharedTakenKey})) << "nor a mark";
+    } else {
+      EXPECT_TRUE(items->count({folder, tavrin::kSharedTakenKey}))
+          << "marked as taken over: the shared item is not read for its lines again";
     }
   }
+}
+
+// Two folders holding the same lines (a trial restored from the install's
+// own backup) over an older install's shared item, the trial started first:
+// each reads the lines' passwords, and what one clears stays cleared in it
+// without taking anything from the other.
+TEST(PasswordVaultTakeOver, TwoFoldersWithTheSameLinesBothKeepTheirPasswords) {
+  auto items = std::make_shared<std::map<std::pair<std::string, std::string>, std::string>>();
+  (*items)[{"", tavrin::kVaultKey}] = R"({"a":"1","b":"2"})";
+  const auto open = [&](const std::string& folder) {
+    PasswordVault::Options options;
+    options.dataFolder = folder;
+    options.lineIds = [] {
+      return platform::Task<std::optional<std::set<std::string>>>::ready(
+          std::set<std::string>{"a", "b"});
+    };
+    return PasswordVault::create(
+        std::make_shared<TakeOverKeyring>(items, ""), std::make_shared<tavrin::MemorySecretStore>(),
+        [] { return platform::Task<bool>::ready(false); },
+        [](bool) { return platform::Task<void>::ready(); }, std::move(options));
+  };
+  const auto row = [] { return platform::Task<void>::ready(); };
+  {
+    auto trial = open("/datos/prueba");
+    EXPECT_EQ(awaitTask(trial->read("a")), std::optional<std::string>("1"));
+    ASSERT_TRUE(awaitTask(trial->put("a", "", row)).isSuccess());
+    ASSERT_TRUE(awaitTask(trial->forget("b", row)).isSuccess());
+  }
+  {
+    auto again = open("/datos/prueba");
+    EXPECT_EQ(awaitTask(again->read("a")), std::nullopt) << "cleared stays cleared";
+    EXPECT_EQ(awaitTask(again->read("b")), std::nullopt);
+  }
+  auto install = open("/datos/tavrin");
+  EXPECT_EQ(awaitTask(install->read("a")), std::optional<std::string>("1"));
+  EXPECT_EQ(awaitTask(install->read("b")), std::optional<std::string>("2"));
 }

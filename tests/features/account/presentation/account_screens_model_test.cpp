@@ -14,6 +14,8 @@
 #include "src/features/account/presentation/account_edit_model.h"
 #include "src/features/account/presentation/accounts_list_view.h"
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/data/ringtone_settings_notifier.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
@@ -146,6 +148,7 @@ TEST_F(AccountScreensModel, ARefusedRegistrationAndARefusedKeyringAreTold) {
 // for it instead of retyping the password.
 TEST_F(AccountScreensModel, AKeyringThatDoesNotAnswerIsToldAsSilent) {
   keyring->refuseReads = true;
+  keyring->reach = SecretStoreReach::notAnswering;
   addCentral(central("pbx-1", "pbx.example"));
   const AccountSaveResult silent = awaitTask(filledForm().save(false));
   EXPECT_EQ(silent.outcome, AccountSaveOutcome::keyringRefused);
@@ -288,6 +291,50 @@ TEST_F(AccountScreensModel, DeletingALineForgetsItsOwnMachineProfileAndRingtone)
   EXPECT_TRUE(profiles.count(kept) > 0);
   EXPECT_FALSE(ringtones.count(gone) > 0);
   EXPECT_TRUE(ringtones.count(kept) > 0);
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A line whose password waits in a keyring that has not answered: its form
+// says so, asks for no password, and saves its other fields without
+// touching the password, which is there once the keyring answers.
+TEST_F(AccountScreensModel, AWaitingLinesFormSavesItsOtherFieldsWithoutThePassword) {
+  addCentral(central("pbx-1", "pbx.example"));
+  SipAccount account;
+  account.id = "acc-1";
+  account.username = "1001";
+  account.domain = "pbx.example";
+  awaitTask(SipAccountModel(account, true, std::string("pbx-1")).save());
+  keyring->put("sip_passwords", R"({"acc-1":"uno"})");
+  keyring->refuseReads = true;
+  keyring->reach = SecretStoreReach::notAnswering;
+  awaitTask(container.notifier(accountsProvider).bootstrap());
+  ASSERT_TRUE(runUntil([&] {
+    return container.read(keyringStateProvider).reach == KeyringReach::silent;
+  }));
+
+  AccountEditModel model(container, account, false);
+  EXPECT_TRUE(model.passwordWaits());
+  EXPECT_EQ(model.passwordNote(), passwordFieldKeyringNote(LineKeyringWait::keyring));
+  model.form.label = "Recepción";
+  EXPECT_FALSE(model.validate().password) << "no password asked for";
+  const AccountSaveResult saved = awaitTask(model.save(false));
+  EXPECT_EQ(saved.outcome, AccountSaveOutcome::saved) << saved.toast;
+  EXPECT_EQ(container.notifier(accountsProvider).byId("acc-1")->account().label,
+            std::optional<std::string>("Recepción"));
+  EXPECT_TRUE(keyring->vaultWrites.empty()) << "the password was not touched";
+
+  keyring->refuseReads = false;
+  EXPECT_EQ(awaitTask(container.read(accountRepositoryProvider)->readPassword("acc-1")), "uno");
+
+  // A new line's form always asks for its password.
+  AccountEditModel fresh(container, newSipAccount(), true);
+  EXPECT_FALSE(fresh.passwordWaits());
+  EXPECT_TRUE(fresh.validate().password);
 }
 
 }  // namespace

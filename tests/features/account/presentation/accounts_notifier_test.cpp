@@ -1,4 +1,6 @@
 #include "src/features/account/presentation/accounts_notifier.h"
+#include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/password_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,7 @@ TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
   auto silent = std::make_shared<testing_support::TestSecretStore>();
   silent->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
   silent->refuseReads = true;
+  silent->reach = tavrin::SecretStoreReach::notAnswering;
   keyring = silent;
   restart();
   awaitTask(accounts().bootstrap());
@@ -344,12 +347,54 @@ TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
   EXPECT_EQ(warnings[0].message, kKeyringSilentAtStart);
   const Result<void> connected = awaitTask(accounts().connect("acc-1"));
   ASSERT_TRUE(connected.isError());
-  EXPECT_EQ(connected.failure()->message(), kPasswordKeyringSilent);
+  EXPECT_EQ(connected.failure()->message(),
+            lineKeyringTexts(LineKeyringWait::keyring).connectRefusal);
 
   silent->refuseReads = false;
   EXPECT_TRUE(testing_support::runUntil(
       [&] { return engine->commandsOf("registerAccount").size() == 1; }, 8000));
   EXPECT_NE(engine->commandsOf("registerAccount")[0].find("acc-1"), std::string::npos);
+}
+
+// The file chosen while the keyring was late, one line saved there: the
+// other line, whose password waits in the keyring's copy, is told so when
+// switched on (not asked for its password), and registers by itself once
+// the keyring answers and the copy comes into the file.
+TEST_F(AccountsTest, ALineWaitingInTheKeyringsCopyRegistersOnceItComesIn) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(line("acc-1"), true, "pbx-1", "one");
+  store(line("acc-2"), true, "pbx-1", "two");
+  store(line("acc-3"), false, "pbx-1", "three");  // off: registered by hand
+  auto silent = std::make_shared<testing_support::TestSecretStore>();
+  silent->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
+  silent->refuseReads = silent->refuseWrites = silent->refuseRemoves = true;
+  silent->reach = tavrin::SecretStoreReach::notAnswering;
+  keyring = silent;
+  restart();
+  awaitTask(accounts().bootstrap());
+  ASSERT_TRUE(awaitTask(container->notifier(plainPasswordStorageProvider).set(true)).isSuccess());
+  ASSERT_TRUE(awaitTask(accounts().save(line("acc-2"), "pbx-1", std::string("dos"), true))
+                  .isSuccess());
+  settle();
+  ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
+  const Result<void> connected = awaitTask(accounts().connect("acc-1"));
+  ASSERT_TRUE(connected.isError());
+  EXPECT_EQ(connected.failure()->message(),
+            lineKeyringTexts(LineKeyringWait::copy).connectRefusal);
+  // Switched on while its password is still in the copy: it is on now, and
+  // registers with the others once the copy comes in.
+  ASSERT_TRUE(awaitTask(accounts().connect("acc-3")).isError());
+  EXPECT_TRUE(accounts().byId("acc-3")->autoRegister());
+
+  silent->refuseReads = silent->refuseWrites = silent->refuseRemoves = false;
+  EXPECT_TRUE(testing_support::runUntil(
+      [&] { return engine->commandsOf("registerAccount").size() == 3; }, 15000));
+  std::string registered;
+  for (const auto& c : engine->commandsOf("registerAccount")) registered += c;
+  EXPECT_NE(registered.find("acc-1"), std::string::npos);
+  EXPECT_NE(registered.find("acc-3"), std::string::npos);
+  EXPECT_EQ(awaitTask(repo()->readPassword("acc-1")), "one");
 }
 
 // A removal the vault refuses changes nothing of the line: it is not
@@ -360,10 +405,10 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
   const struct {
     const char* what;
     bool silentFromStart;  // the keyring never answered (else it refuses mid-session)
-    const char* messageStart;
+    std::string messageStart;
   } cases[] = {
       {"refusing mid-session", false, "No se pudo borrar la cuenta: "},
-      {"silent from the start", true, AccountRepository::kKeyringSilentDeleteMessage},
+      {"silent from the start", true, tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -375,6 +420,7 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
     auto refusing = std::make_shared<testing_support::TestSecretStore>();
     refusing->put("sip_passwords", *awaitTask(keyring->read("sip_passwords")));
     refusing->refuseReads = c.silentFromStart;
+    if (c.silentFromStart) refusing->reach = tavrin::SecretStoreReach::notAnswering;
     keyring = refusing;
     restart();
     awaitTask(accounts().bootstrap());
@@ -388,7 +434,7 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
     ASSERT_TRUE(refused.isError());
     const std::string message = refused.failure()->message();
     EXPECT_TRUE(message.starts_with(c.messageStart)) << message;
-    EXPECT_NE(message, AccountRepository::kDeleteFailedMessage) << "a reason is given";
+    EXPECT_NE(message, PasswordVault::kDeleteFailedMessage) << "a reason is given";
     if (!c.silentFromStart) {
       EXPECT_TRUE(message.ends_with(kRemovalLeftAsItWas)) << message;
     }

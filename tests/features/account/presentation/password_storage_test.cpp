@@ -90,6 +90,6 @@ TEST_F(PasswordStorageTest, SetMovesTheVaultAndTakesTheModeOnlyOnSuccess) {
   const auto refused = awaitTask(otherHolder.set(false));
   ASSERT_TRUE(refused.isError());
   EXPECT_EQ(refused.failure()->kind(), FailureKind::keychain);
-  EXPECT_EQ(refused.failure()->message(), "El llavero del sistema no deja guardar");
+  EXPECT_EQ(refused.failure()->message(), tavrin::kKeyringSwitchRefused);
   EXPECT_TRUE(other.read(plainPasswordStorageProvider));
 }

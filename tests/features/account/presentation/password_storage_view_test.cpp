@@ -1,6 +1,8 @@
-// What the password-storage switch of Ajustes says: the mode in force, and
-// while the keyring has not answered, that it does not and which lines wait
-// for it; which lines wait at all.
+// What the password-storage switch of Ajustes says: the mode in force and,
+// from the one keyring state, what keeps some lines' passwords from them (a
+// keyring that does not answer, is locked, keeps a copy still to come into
+// the file) or that there is no keyring here, and which lines; which lines
+// it concerns at all.
 #include "src/features/account/presentation/password_storage_view.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "src/features/account/presentation/keyring_wait.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "tests/support/test_lines.h"
 
 namespace tavrin {
@@ -16,78 +18,118 @@ namespace {
 
 using testing_support::lineModel;
 
-TEST(PasswordStorageView, TellsTheModeAndTheLinesThatWaitForTheKeyring) {
+KeyringState keyringState(bool plain, KeyringReach reach, bool vaultKnown, bool copy = false) {
+  KeyringState s;
+  s.modeKnown = true;
+  s.plain = plain;
+  s.reach = reach;
+  s.vaultKnown = vaultKnown;
+  s.copyWaiting = copy;
+  return s;
+}
+
+TEST(PasswordStorageView, TellsTheModeAndWhatTheKeyringKeepsFromWhichLines) {
+  using R = KeyringReach;
   const std::string silent = "Sí, pero el llavero del sistema no responde todavía: ";
+  const std::string encrypted =
+      "Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, Windows)";
+  const std::string file = "No: se guardan sin cifrar en un archivo";
   const struct {
     const char* what;
-    bool plain;
-    bool keyringSilent;
-    std::vector<std::string> waiting;
+    KeyringState keyring;
+    std::vector<std::string> concerned;
     std::string subtitle;
     bool waitingShown;
   } cases[] = {
-      {"keyring",
-       false,
-       false,
-       {},
-       "Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, Windows)",
-       false},
-      {"plain file", true, false, {}, "No: se guardan sin cifrar en un archivo", false},
-      {"plain file, keyring not asked",
-       true,
-       true,
+      {"keyring", keyringState(false, R::answering, true), {}, encrypted, false},
+      {"keyring, not asked yet", keyringState(false, R::unknown, false), {}, encrypted, false},
+      {"plain file", keyringState(true, R::answering, true), {}, file, false},
+      {"plain file, keyring silent, no copy",
+       keyringState(true, R::silent, true),
        {"Oficina"},
-       "No: se guardan sin cifrar en un archivo",
+       file,
        false},
       {"silent, no line waits",
-       false,
-       true,
+       keyringState(false, R::silent, false),
        {},
        silent + "las contraseñas guardadas ahí no se pueden leer por ahora.",
        true},
       {"silent, one line",
-       false,
-       true,
+       keyringState(false, R::silent, false),
        {"Oficina"},
        silent + "Oficina espera para registrarse. La contraseña no se perdió: se registra sola "
                 "cuando el llavero responda.",
        true},
       {"silent, two lines",
-       false,
-       true,
+       keyringState(false, R::silent, false),
        {"Oficina", "Casa"},
        silent + "2 líneas esperan para registrarse (Oficina, Casa). Las contraseñas no se "
                 "perdieron: se registran solas cuando el llavero responda.",
        true},
+      {"locked, one line",
+       keyringState(false, R::refusing, false),
+       {"Oficina"},
+       "Sí, pero el llavero del sistema está bloqueado: Oficina espera para registrarse. La "
+       "contraseña no se perdió: se registra sola cuando lo desbloquees.",
+       true},
+      // Nothing to wait for: no keyring here, and the way on.
+      {"no keyring, two lines",
+       keyringState(false, R::absent, false),
+       {"Oficina", "Casa"},
+       "Sí, pero no hay llavero del sistema en este escritorio: Oficina, Casa no tienen dónde "
+       "guardar su contraseña. Editá cada una y elegí \"Guardar sin cifrar\", o apagá este "
+       "interruptor para guardar las contraseñas sin cifrar en un archivo.",
+       true},
+      // The file chosen while the keyring was late: the lines whose
+      // passwords its copy keeps still wait, in this mode too.
+      {"file, copy waiting for one line",
+       keyringState(true, R::silent, true, true),
+       {"Casa"},
+       file + ". La contraseña de Casa sigue en el llavero del sistema, que no responde "
+              "todavía: pasa sola al archivo y la línea se registra cuando responda.",
+       true},
+      {"file, copy left on a desktop without a keyring",
+       keyringState(true, R::absent, true, true),
+       {"Casa"},
+       file,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const PasswordStorageView view = presentPasswordStorage(c.plain, c.keyringSilent, c.waiting);
+    const PasswordStorageView view = presentPasswordStorage(c.keyring.plain, c.keyring, c.concerned);
     EXPECT_EQ(view.subtitle, c.subtitle);
     EXPECT_EQ(view.waiting, c.waitingShown);
-    EXPECT_EQ(view.switchOn, !c.plain);
-    EXPECT_EQ(view.lockOpen, c.plain);
-    EXPECT_EQ(view.warningShown, c.plain);
+    EXPECT_EQ(view.switchOn, !c.keyring.plain);
+    EXPECT_EQ(view.lockOpen, c.keyring.plain);
+    EXPECT_EQ(view.warningShown, c.keyring.plain);
   }
 }
 
-TEST(KeyringWait, OnlyAnAutomaticUnregisteredLineWaitsAndOnlyWhileTheKeyringIsSilent) {
+TEST(KeyringWait, OnlyAnAutomaticUnregisteredLineWaitsAndOnlyAsTheKeyringKeepsIt) {
   const auto automatic = lineModel("a", {}, {.autoRegister = true});
   const auto manual = lineModel("m");
   using S = RegistrationStatus;
+  using W = LineKeyringWait;
+  const KeyringState silent = keyringState(false, KeyringReach::silent, false);
+  const KeyringState answered = keyringState(false, KeyringReach::answering, true);
+  const KeyringState absent = keyringState(false, KeyringReach::absent, false);
   const struct {
     const SipAccountModel* line;
     S status;
-    bool silent;
-    bool waits;
+    const KeyringState* keyring;
+    W wait;
   } cases[] = {
-      {&automatic, S::unregistered, true, true}, {&automatic, S::unregistered, false, false},
-      {&automatic, S::registering, true, false}, {&automatic, S::registered, true, false},
-      {&automatic, S::failed, true, false},      {&manual, S::unregistered, true, false},
+      {&automatic, S::unregistered, &silent, W::keyring},
+      {&automatic, S::unregistered, &answered, W::none},
+      {&automatic, S::unregistered, &absent, W::noKeyring},
+      {&automatic, S::registering, &silent, W::none},
+      {&automatic, S::registered, &silent, W::none},
+      {&automatic, S::failed, &silent, W::none},
+      {&manual, S::unregistered, &silent, W::none},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(waitsForKeyring(*c.line, c.status, c.silent), c.waits)
-        << c.line->id() << " " << static_cast<int>(c.status) << " " << c.silent;
+    EXPECT_EQ(lineWait(*c.line, c.status, *c.keyring), c.wait)
+        << c.line->id() << " " << static_cast<int>(c.status);
   }
 }
 

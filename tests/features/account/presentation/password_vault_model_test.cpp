@@ -5,7 +5,8 @@
 // dies in the middle of a save, a desktop with no keyring service at all,
 // account rows that cannot be written, restarts, and a second data folder
 // over the same keyring (started before or after the older install, under
-// several spellings of its path).
+// several spellings of its path; in some sequences holding the same lines as
+// the install, as a trial restored from its backup does).
 //
 // The vault is driven alone, over fakes: the keyring of the desktop, each
 // folder's file and stored mode, and each folder's account rows.
@@ -151,8 +152,11 @@ class VaultModelRun {
     folders_[1].name = "B";
     folders_[1].dir = "/vault-model/trial";
     folders_[1].spellings = {"/vault-model/trial", "/vault-model/trial/"};
-    // Lines made on another install have ids of their own.
-    folders_[1].lines = {"m1", "m2"};
+    // Lines made on another install have ids of their own; a trial restored
+    // from the install's backup (without its passwords) has the same ones.
+    sharedLines_ = std::uniform_int_distribution<int>(0, 1)(random_) == 1;
+    folders_[1].lines = sharedLines_ ? std::vector<std::string>{"l1", "l2", "m1"}
+                                     : std::vector<std::string>{"m1", "m2"};
   }
   ~VaultModelRun() { stop(); }
 
@@ -163,8 +167,14 @@ class VaultModelRun {
     keyring_->items[{"", kVaultKey}] = R"({"l1":"antes-1","l2":"antes-2"})";
     folders_[0].rows = {"l1", "l2"};
     folders_[0].set = {{"l1", "antes-1"}, {"l2", "antes-2"}};
+    if (sharedLines_) {
+      // Its lines' passwords are those of the shared item, as for A.
+      folders_[1].rows = folders_[0].rows;
+      folders_[1].set = folders_[0].set;
+    }
     const int first = std::uniform_int_distribution<int>(0, 1)(random_);
     log_ += std::string("older install in A (l1, l2 in the shared item); ") +
+            (sharedLines_ ? "B, restored from its backup, holds l1 and l2 too; " : "") +
             (first == 0 ? "A" : "the new folder B") + " starts first\n";
     start(first);
     // Its first start reads the vault (as registering and health do).
@@ -237,7 +247,6 @@ class VaultModelRun {
     options.lineIds = [f]() {
       return platform::Task<std::optional<std::set<std::string>>>::ready(f->rows);
     };
-    options.retryKeyringCopy = false;
     vault_ = PasswordVault::create(
         std::make_shared<VaultModelKeyringView>(keyring_, ""), f->file,
         [f] { return platform::Task<bool>::ready(f->storedPlain); },
@@ -277,19 +286,13 @@ class VaultModelRun {
   enum class Told { refused, silent, absent, other };
   static Told toldBy(const Failure& f) {
     const std::string& m = f.message();
-    for (const char* s :
-         {PasswordVault::kKeyringSilentSaveMessage, PasswordVault::kKeyringSilentDeleteMessage,
-          PasswordVault::kKeyringSilentSwitchMessage}) {
-      if (m == s) return Told::silent;
+    for (VaultOperation op : {VaultOperation::save, VaultOperation::removal,
+                              VaultOperation::switchToKeyring}) {
+      if (m == keyringRefusal(op, KeyringReach::silent)) return Told::silent;
+      if (m == keyringRefusal(op, KeyringReach::absent)) return Told::absent;
+      if (m == keyringRefusal(op, KeyringReach::refusing)) return Told::refused;
     }
-    for (const char* s : {PasswordVault::kNoKeyringSaveMessage,
-                          PasswordVault::kNoKeyringDeleteMessage,
-                          PasswordVault::kNoKeyringSwitchMessage}) {
-      if (m == s) return Told::absent;
-    }
-    if (m == PasswordVault::kKeyringWriteMessage || m == PasswordVault::kKeyringSwitchMessage) {
-      return Told::refused;
-    }
+    if (m == kKeyringWriteRefused || m == kKeyringSwitchRefused) return Told::refused;
     return Told::other;
   }
 
@@ -455,13 +458,16 @@ class VaultModelRun {
   // What the next start of a folder reads, once its stores answer: in the
   // file, the file's vault and the passwords of a copy still in the keyring
   // for lines that have none in the file (and were not cleared since); in the
-  // keyring, its own item and, for its lines that item lacks, the shared one.
+  // keyring, its own item and, for its lines that item lacks, the shared one
+  // until its own is marked as taken over.
   Passwords storedFor(const VaultModelFolder& folder) const {
     Passwords keyringHas;
     if (auto own = keyring_->items.find({folder.dir, kVaultKey}); own != keyring_->items.end()) {
       keyringHas = vaultModelDecode(own->second);
     }
-    if (auto shared = keyring_->items.find({"", kVaultKey}); shared != keyring_->items.end()) {
+    const bool takenOver = keyring_->items.count({folder.dir, kSharedTakenKey}) > 0;
+    if (auto shared = keyring_->items.find({"", kVaultKey});
+        !takenOver && shared != keyring_->items.end()) {
       for (const auto& [id, pw] : vaultModelDecode(shared->second)) {
         if (folder.rows.count(id) && !keyringHas.count(id)) keyringHas[id] = pw;
       }
@@ -516,6 +522,8 @@ class VaultModelRun {
     const bool keyringDown = keyring_->state == VaultModelKeyring::State::silent ||
                              keyring_->state == VaultModelKeyring::State::absent;
     if (!here().inFile && keyringDown) return true;
+    // The watcher's next question to the keyring (it takes a copy in).
+    awaitTask(vault_->askKeyring());
     if (!awaitTask(vault_->readable())) {
       return fail("folder " + here().name + ": the vault reads as unreadable with its store up");
     }
@@ -540,6 +548,7 @@ class VaultModelRun {
   VaultModelFolder folders_[2];
   int current_ = 0;
   bool refuseRows_ = false;
+  bool sharedLines_ = false;
   std::shared_ptr<PasswordVault> vault_;
   std::optional<std::pair<std::string, std::string>> offer_;
   int counter_ = 0;

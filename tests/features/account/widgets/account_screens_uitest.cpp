@@ -443,7 +443,7 @@ class KeyringRefusing : public AccountScreens {
     refusing.setMethodCallHandler(
         [this](const platform::MethodCall& call, platform::MethodResult result) {
           keyringCalls.push_back(call.method);
-          result.error("keyring-error", "no hay servicio de llavero");
+          result.error("keyring-absent", "nada en la sesión ofrece org.freedesktop.secrets");
         });
     auto keyringStore = std::make_shared<SecureSecretStore>(messenger);
     auto plainStore = std::make_shared<FileSecretStore>(passwordsFile().string());
@@ -495,8 +495,10 @@ TEST_F(KeyringRefusing, DecliningThePlainFileKeepsTheFormAndAcceptingStoresThePa
   press(window, "Guardar y registrar");
   EXPECT_FALSE(keyringCalls.empty()) << "the password went to the keyring first";
   ASSERT_NE(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr) << "the offer";
-  // No keyring service at all reads as a keyring that does not answer.
-  EXPECT_NE(findLabel(*host, AccountRepository::kKeyringSilentSaveMessage), nullptr);
+  // No keyring service at all: told so, and the way on, not to wait.
+  EXPECT_NE(findLabel(*host, tavrin::keyringRefusal(tavrin::VaultOperation::save,
+                                                    tavrin::KeyringReach::absent)),
+            nullptr);
   writePng(window.window(), "account_edit_keyring_offer_1280x720");
   press(window, "Cancelar");
   EXPECT_EQ(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr);
@@ -665,6 +667,7 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   vaultKeyring->refuseReads = true;
   vaultKeyring->refuseWrites = true;
   vaultKeyring->refuseRemoves = true;
+  vaultKeyring->reach = tavrin::SecretStoreReach::notAnswering;
   UiWindow window(1280, 720);
   open(window);
   settleAll(window);
@@ -677,7 +680,7 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   press(window, "Cancelar");
   EXPECT_FALSE(offerShown());
   // Told as a keyring that does not answer, not as one that refused it.
-  EXPECT_EQ(shownTimes(AccountRepository::kKeyringSilentSaveMessage), 1) << "declining is told, once";
+  EXPECT_EQ(shownTimes(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)), 1) << "declining is told, once";
   EXPECT_EQ(shownTimes(kKeyringDeclinedToast), 0);
   EXPECT_EQ(top(), "Nueva cuenta");
   EXPECT_EQ(entry("Interno").get_text(), "301");
@@ -695,7 +698,7 @@ TEST_F(PasswordStorageWays, ALaterKeyringIsAskedAgainAndKeepsEveryPassword) {
   vaultKeyring->refuseReads = false;
   vaultKeyring->refuseWrites = false;
   vaultKeyring->refuseRemoves = false;
-  runUntil([&] { return shownTimes(AccountRepository::kKeyringSilentSaveMessage) == 0; }, 6000);
+  runUntil([&] { return shownTimes(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)) == 0; }, 6000);
   press(window, "Guardar sin registrar");
   runUntil([&] { return top() == "Cuentas SIP"; }, 5000);
   EXPECT_EQ(top(), "Cuentas SIP");

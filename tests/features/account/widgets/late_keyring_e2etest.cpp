@@ -23,7 +23,9 @@
 
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/password_vault.h"
+#include "src/features/account/domain/keyring_texts.h"
 #include "src/features/account/domain/sip_account_model.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/diagnostics/domain/health_check.h"
 #include "tests/support/e2e/accessibility_session.h"
@@ -57,6 +59,16 @@ bool lateKeyringType(const AccessibleNode& app, const std::string& name, const s
   g_clear_error(&error);
   g_object_unref(editable);
   return done;
+}
+
+// How many times the text appears in the names of the window's objects
+// (labels, switches, toasts), read afresh.
+int lateKeyringCount(const AccessibleNode& app, const std::string& text) {
+  atspi_accessible_clear_cache(app.get());
+  const std::string tree = accessibleTree(app);
+  int n = 0;
+  for (std::size_t at = tree.find(text); at != std::string::npos; at = tree.find(text, at + 1)) ++n;
+  return n;
 }
 
 // Works the object of that name (and role, when given), brought into view.
@@ -205,7 +217,7 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
                           kLateKeyringStepMs))
         << accessibleTree(app);
-    ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "", kLateKeyringStepMs))
+    ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "", kLateKeyringStepMs))
         << accessibleTree(app);
 
     // The keyring comes up: the lines register by themselves.
@@ -237,8 +249,8 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
                                     "sip_passwords", "folder", env.dataDir.string()});
   ASSERT_TRUE(own) << "the data folder has its own vault now";
   for (const auto& id : kLateKeyringLines) EXPECT_NE(own->find(id), std::string::npos) << id;
-  EXPECT_FALSE(keyring->lookup({"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"}))
-      << "the shared item was taken over";
+  EXPECT_TRUE(keyring->lookup({"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"}))
+      << "the shared item was copied, not removed: another folder may hold the same lines";
   expectEveryLineRegistersAfterARestart(env, "program-again.log");
 }
 
@@ -255,7 +267,7 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     openLine(app, "Ventas · Sin registrar");
     ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
     ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
-    ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "",
+    ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
                             kLateKeyringStepMs))
         << "the offer says why" << accessibleTree(app);
     ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
@@ -279,13 +291,42 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
                           kLateKeyringStepMs, 200))
         << accessibleTree(app);
 
-    // The keyring comes up: its passwords come into the file, its copy goes.
+    // Ajustes and the board: the other two lines' passwords wait in the
+    // keyring's copy, in this mode too, and they say so for as long as they
+    // wait. (What a switch turned on says is the accounts' unit test's: a
+    // switch worked through the accessibility action toggles twice.)
+    ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return app.find("No: se guardan sin cifrar en un archivo. Las contraseñas de 2 líneas "
+                          "(Recepción, Soporte) siguen en el llavero del sistema, que no responde "
+                          "todavía: pasan solas al archivo y las líneas se registran cuando "
+                          "responda.",
+                          "", false)
+              .has_value();
+        },
+        kLateKeyringStepMs, 200))
+        << accessibleTree(app);
+    ASSERT_TRUE(lateKeyringPress(app, "Líneas")) << accessibleTree(app);
+    const tavrin::LineKeyringTexts inCopy = tavrin::lineKeyringTexts(tavrin::LineKeyringWait::copy);
+    EXPECT_TRUE(waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 2; },
+                          kLateKeyringStepMs, 200))
+        << accessibleTree(app);
+    EXPECT_EQ(lateKeyringCount(app, inCopy.switchTooltip), 2) << accessibleTree(app);
+    EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0) << accessibleTree(app);
+    EXPECT_EQ(lateKeyringCount(app, "las contraseñas siguen en el archivo"), 0);
+
+    // The keyring comes up: its passwords come into the file, and the lines
+    // register by themselves; nothing waits any more.
     ASSERT_TRUE(keyring->start());
-    EXPECT_TRUE(waitUntil([&] { return !sharedItem().has_value(); }, kLateKeyringRegisterMs, 500))
-        << program.process->output();
     EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
         << "the lines whose passwords came in register, with no restart"
         << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
+    EXPECT_TRUE(waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 0; },
+                          kLateKeyringStepMs, 200))
+        << accessibleTree(app);
+    EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0) << accessibleTree(app);
+    EXPECT_TRUE(sharedItem()) << "copied, not removed: another folder may hold the same lines";
     program.process->stop(8000);
     ASSERT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
   }
@@ -301,9 +342,10 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
 }
 
 // A second data folder (a restore tried on the same desktop) with the same
-// lines and no passwords: it registers nothing with the first one's
-// passwords, and removing a line there takes nothing from the first.
-TEST_F(LateKeyringVault, ASecondDataFolderNeitherSeesNorChangesTheFirstOnesPasswords) {
+// lines and no passwords of its own: it copies those lines' passwords from
+// the item older versions shared (which the first folder left in place for
+// it), and removing a line there takes nothing from the first.
+TEST_F(LateKeyringVault, ASecondDataFolderWithTheSameLinesChangesNothingOfTheFirstOnes) {
   seedOlderInstall(env);
   ASSERT_TRUE(keyring->start());
   {
@@ -322,15 +364,17 @@ TEST_F(LateKeyringVault, ASecondDataFolderNeitherSeesNorChangesTheFirstOnesPassw
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
     ASSERT_TRUE(app.waitFor("Ajustes", "push button", kLateKeyringStepMs));
-    runFor(3000);
-    EXPECT_EQ(boundAll(), 0) << "no line of the second folder has a password";
-    openLine(app, "Ventas · Sin registrar");
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
+        << "its lines' passwords, copied from the shared item" << frontDesk.rpc("ul.dump")
+        << sales.rpc("ul.dump") << program.process->output();
+    openLine(app, "Ventas · Registrada");
     ASSERT_TRUE(lateKeyringPress(app, "Borrar cuenta"));
     ASSERT_TRUE(lateKeyringPress(app, "Sí, borrar"));
-    ASSERT_TRUE(app.waitFor("Recepción · Sin registrar", "", kLateKeyringStepMs)) << accessibleTree(app);
-    EXPECT_FALSE(app.findFresh("Ventas · Sin registrar", ""));
+    ASSERT_TRUE(app.waitFor("Recepción · Registrada", "", kLateKeyringStepMs)) << accessibleTree(app);
+    EXPECT_FALSE(app.findFresh("Ventas · Registrada", ""));
     program.process->stop(8000);
-    EXPECT_EQ(boundAll(), 0);
+    EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+    EXPECT_TRUE(sharedItem()) << "nothing removed from the shared item";
   }
   expectEveryLineRegistersAfterARestart(env, "program-again.log");
 }
@@ -360,7 +404,8 @@ TEST_F(LateKeyringVault, ANewEmptyFolderStartedFirstTakesNothingFromAnOlderInsta
   }
   EXPECT_EQ(sharedItem(), before) << "the shared item is as it was";
   expectEveryLineRegistersAfterARestart(env, "install.log");
-  EXPECT_FALSE(sharedItem()) << "the install took its lines' passwords";
+  EXPECT_TRUE(ownItem(env)) << "the install copied its lines' passwords";
+  EXPECT_EQ(sharedItem(), before) << "and removed nothing from the shared item";
 }
 
 // A session bus without any keyring service, lines restored without their
@@ -372,10 +417,71 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   SeededProgram program(env);
   ASSERT_TRUE(program.app) << program.process->output();
   const AccessibleNode& app = program.app;
+
+  // Every screen says there is no keyring here and how to go on; none says
+  // to wait for one. The board: each row and its switch.
+  const tavrin::LineKeyringTexts noKeyring =
+      tavrin::lineKeyringTexts(tavrin::LineKeyringWait::noKeyring);
+  ASSERT_TRUE(lateKeyringPress(app, "Líneas")) << accessibleTree(app);
+  EXPECT_TRUE(waitUntil([&] { return lateKeyringCount(app, noKeyring.note) == 3; },
+                        kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  EXPECT_EQ(lateKeyringCount(app, noKeyring.switchTooltip), 3) << accessibleTree(app);
+  const auto toldToWait = [&] {
+    return lateKeyringCount(app, "spera") + lateKeyringCount(app, "no responde");
+  };
+  EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
+  EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0);
+  // Ajustes.
+  ASSERT_TRUE(lateKeyringPress(app, "Ajustes")) << accessibleTree(app);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return app.find("Sí, pero no hay llavero del sistema en este escritorio: Recepción, "
+                        "Soporte, Ventas no tienen dónde guardar su contraseña. Editá cada una y "
+                        "elegí \"Guardar sin cifrar\", o apagá este interruptor para guardar las "
+                        "contraseñas sin cifrar en un archivo.",
+                        "", false)
+            .has_value();
+      },
+      kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
+  // The export with passwords: refused, in the same words.
+  ASSERT_TRUE(lateKeyringPress(app, "Exportar configuración")) << accessibleTree(app);
+  auto include = app.waitFor("Incluir las contraseñas SIP", "", kLateKeyringStepMs);
+  ASSERT_TRUE(include) << accessibleTree(app);
+  if (!include->checked()) ASSERT_TRUE(include->activate());
+  ASSERT_TRUE(lateKeyringPress(app, "Exportar")) << accessibleTree(app);
+  EXPECT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::exportPasswords,
+                                                 tavrin::KeyringReach::absent),
+                          "", kLateKeyringStepMs))
+      << accessibleTree(app);
+  EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
+  // Health.
+  ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
+  EXPECT_TRUE(waitUntil(
+      [&] { return lateKeyringCount(app, "Ventas: no hay llavero del sistema en este escritorio") == 1; },
+      kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  EXPECT_EQ(lateKeyringCount(app, "Quedó una copia"), 0) << "there never was a keyring";
+  EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
+  ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+
+  // A removal refused for lack of a keyring says it was a removal.
+  openLine(app, "Soporte · Sin registrar");
+  ASSERT_TRUE(lateKeyringPress(app, "Borrar cuenta"));
+  ASSERT_TRUE(lateKeyringPress(app, "Sí, borrar"));
+  EXPECT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::removal,
+                                                 tavrin::KeyringReach::absent),
+                          "", kLateKeyringStepMs))
+      << "the removal's own text" << accessibleTree(app);
+  EXPECT_EQ(lateKeyringCount(app, "no se guardó la cuenta"), 0) << accessibleTree(app);
+  ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+
   openLine(app, "Ventas · Sin registrar");
   ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
   ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(tavrin::PasswordVault::kNoKeyringSaveMessage, "", kLateKeyringStepMs))
+  ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), "", kLateKeyringStepMs))
       << "told there is no keyring, not to wait for one" << accessibleTree(app);
   ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
   ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
@@ -416,7 +522,7 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
   openLine(app, "Ventas · Registrada");
   ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
   ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(tavrin::AccountRepository::kKeyringSilentSaveMessage, "",
+  ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
                           kLateKeyringStepMs))
       << "told as not answering, not as refusing the password" << accessibleTree(app);
   ASSERT_TRUE(lateKeyringPress(app, "Cancelar")) << accessibleTree(app);

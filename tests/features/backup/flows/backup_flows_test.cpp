@@ -17,6 +17,7 @@
 
 #include "src/features/account/data/file_secret_store.h"
 #include "src/features/account/data/memory_secret_store.h"
+#include "src/features/account/domain/keyring_texts.h"
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/backup/data/backup_file_chooser.h"
@@ -543,10 +544,12 @@ TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVa
       R"({"acc-1":"clave-201","acc-2":"s3cr\"to/202","acc-3":"tres-203"})";
   const std::string twoOfThree = *awaitTask(keyring->read("sip_passwords"));
   const fs::path passwordsFile = env->dataDir / FileSecretStore::kFileName;
-  const auto inKeyring = [&](std::optional<std::string> vault, bool silent) {
+  const auto inKeyring = [&](std::optional<std::string> vault, bool silent,
+                            SecretStoreReach reach = SecretStoreReach::notAnswering) {
     auto store = std::make_shared<testing_support::TestSecretStore>();
     if (vault) store->put("sip_passwords", *vault);
     store->refuseReads = silent;
+    store->reach = reach;
     keyring = store;
     std::error_code ignored;
     fs::remove(passwordsFile, ignored);
@@ -564,6 +567,7 @@ TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVa
     auto store = std::make_shared<testing_support::TestSecretStore>();
     store->put("sip_passwords", allThree);
     store->refuseReads = true;
+    store->reach = SecretStoreReach::notAnswering;
     keyring = store;
     std::ofstream(passwordsFile) << nlohmann::json(
                                         {{"sip_passwords", R"({"acc-1":"clave-201","acc-2":"x"})"},
@@ -572,6 +576,10 @@ TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVa
     restart(true);
   };
   const std::string with = "con contraseñas";
+  std::string acc3Title;
+  for (const auto& a : *testing_support::sampleBackup().accounts) {
+    if (a.model.id() == "acc-3") acc3Title = a.model.account().title();
+  }
   const struct {
     const char* what;
     std::function<void()> world;
@@ -586,12 +594,17 @@ TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVa
       {"no password saved", [&] { inKeyring(std::nullopt, false); },
        "sin contraseñas: ninguna cuenta tiene una guardada", false, 0},
       {"the keyring does not answer", [&] { inKeyring(allThree, true); },
-       backup_texts::kPasswordsKeyringSilent, true, 0},
+       keyringRefusal(VaultOperation::exportPasswords, KeyringReach::silent), true, 0},
+      {"the keyring is locked",
+       [&] { inKeyring(allThree, true, SecretStoreReach::refused); },
+       keyringRefusal(VaultOperation::exportPasswords, KeyringReach::refusing), true, 0},
+      {"no keyring on this desktop", [&] { inKeyring(std::nullopt, true, SecretStoreReach::absent); },
+       keyringRefusal(VaultOperation::exportPasswords, KeyringReach::absent), true, 0},
       {"the password file answers", [&] { inFile(inFileVault); }, with, false, 3},
       {"the password file cannot be read", [&] { inFile("no es JSON"); },
        backup_texts::kPasswordsFileUnreadable, true, 0},
       {"the file, with the keyring's copy still to take in", inFileWithTheKeyringsCopyLeft,
-       backup_texts::kPasswordsStillInKeyring, true, 0},
+       backup_texts::passwordsStillInKeyring({acc3Title}), true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -209,11 +209,40 @@ INSTANTIATE_TEST_SUITE_P(
                     in.withoutPassword = {"c"};
                     in.plainStorage = true;
                     in.keyringCopyLeft = true;
+                    in.waitingForCopy = {"c"};
                   },
                   "Líneas", HealthLevel::warning,
                   "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
-                  "Guardia: el llavero del sistema no responde",
+                  "Guardia: su contraseña sigue en el llavero del sistema, que no responde",
                   kKeyringWaitFix, HealthAction::accounts},
+        // ... but a line that has none in the copy either (the operator
+        // cleared it) is simply without a password.
+        CheckCase{"FileWithACopyLeftALineClearedSince",
+                  [](HealthInputs& in) {
+                    threeLines(in);
+                    in.registrations["a"] = RegistrationState::registered();
+                    in.registrations["b"] = RegistrationState::registering();
+                    in.withoutPassword = {"c"};
+                    in.plainStorage = true;
+                    in.keyringCopyLeft = true;
+                  },
+                  "Líneas", HealthLevel::warning,
+                  "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
+                  "Guardia: no hay contraseña guardada",
+                  "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se "
+                  "registra al abrir la app. Pasa si se borró o se cambió el llavero del sistema.",
+                  HealthAction::accounts},
+        CheckCase{"KeyringLocked",
+                  [](HealthInputs& in) {
+                    in.vaultUnreadable = true;
+                    in.keyringLocked = true;
+                  },
+                  "Contraseñas SIP", HealthLevel::error,
+                  "El llavero del sistema está bloqueado: las contraseñas guardadas ahí no se "
+                  "pueden leer y sus líneas no se registran.",
+                  "Desbloqueá el llavero del sistema: las líneas se registran solas. Las "
+                  "contraseñas no se perdieron: no hace falta volver a cargarlas.",
+                  std::nullopt},
         CheckCase{"NoKeyring",
                   [](HealthInputs& in) {
                     in.vaultUnreadable = true;

@@ -14,7 +14,8 @@
 #include "platform/async/main_context.h"
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/account/presentation/accounts_notifier.h"
-#include "src/features/account/presentation/keyring_wait.h"
+#include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/account/widgets/password_storage_tile.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
@@ -71,6 +72,7 @@ class KeyringWaitInShell : public ::testing::Test {
     // This run: the keyring holds them but does not answer yet.
     silent->put("sip_passwords", *awaitTask(answering->read("sip_passwords")));
     silent->refuseReads = true;
+    silent->reach = SecretStoreReach::notAnswering;
     useEngine(container, engine);
     useKeyringOnly(container, silent);
     awaitTask(container.notifier(callHistoryProvider).firstLoad());
@@ -114,7 +116,7 @@ class KeyringWaitInShell : public ::testing::Test {
       return {};
     }
     Shown out;
-    out.note = findLabel(*r, kLineWaitsForKeyring) != nullptr;
+    out.note = findLabel(*r, lineKeyringTexts(LineKeyringWait::keyring).note) != nullptr;
     for (Gtk::Switch* s : findAll<Gtk::Switch>(*r)) out.switchName = accessibleName(*s);
     return out;
   }
@@ -140,11 +142,11 @@ TEST_F(KeyringWaitInShell, TheBoardAndAjustesSayWhichLinesWaitForAsLongAsTheyWai
   open(window, AppSection::lines);
   ASSERT_TRUE(runUntil([&] {
     step(window);
-    return row("Recepción") && container.read(keyringWaitProvider);
+    return row("Recepción") && container.read(keyringStateProvider).keyringAwaited();
   }));
   EXPECT_TRUE(shown("Recepción").note);
   EXPECT_TRUE(shown("Depósito").note);
-  EXPECT_EQ(shown("Recepción").switchName, kLineWaitsForKeyringSwitch);
+  EXPECT_EQ(shown("Recepción").switchName, lineKeyringTexts(LineKeyringWait::keyring).switchTooltip);
   EXPECT_FALSE(shown("Guardia").note) << "a manual line waits for nobody";
   EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar");
   writePng(window.window(), "lines-keyring-wait-1280x720");
@@ -162,7 +164,7 @@ TEST_F(KeyringWaitInShell, TheBoardAndAjustesSayWhichLinesWaitForAsLongAsTheyWai
       [&] {
         step(window);
         return engine->commandsOf("registerAccount").size() == 2 &&
-               !container.read(keyringWaitProvider);
+               !container.read(keyringStateProvider).keyringAwaited();
       },
       15000));
   EXPECT_EQ(storageSubtitle(),
@@ -178,11 +180,50 @@ TEST_F(KeyringWaitInShell, Pictures) {
   open(window, AppSection::lines);
   ASSERT_TRUE(runUntil([&] {
     step(window);
-    return row("Recepción") && container.read(keyringWaitProvider);
+    return row("Recepción") && container.read(keyringStateProvider).keyringAwaited();
   }));
   writePng(window.window(), "lines-keyring-wait-1920x1080");
   open(window, AppSection::settings);
   writePng(window.window(), "settings-keyring-wait-1920x1080");
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A desktop without any keyring: nothing to wait for. The rows and Ajustes
+// say there is no keyring here and how to go on, and no line waits.
+TEST_F(KeyringWaitInShell, WithoutAKeyringTheBoardAndAjustesSayHowToGoOn) {
+  silent->reach = SecretStoreReach::absent;
+  const LineKeyringTexts none = lineKeyringTexts(LineKeyringWait::noKeyring);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    UiWindow window(w, h);
+    open(window, AppSection::lines);
+    ASSERT_TRUE(runUntil([&] {
+      step(window);
+      return row("Recepción") &&
+             container.read(keyringStateProvider).reach == KeyringReach::absent;
+    }));
+    step(window);
+    LineRow* r = row("Recepción");
+    ASSERT_TRUE(r);
+    EXPECT_NE(findLabel(*r, none.note), nullptr);
+    EXPECT_EQ(shown("Recepción").switchName, none.switchTooltip);
+    EXPECT_FALSE(shown("Recepción").note) << "it does not wait";
+    EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar");
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    writePng(window.window(), "lines-no-keyring-" + size);
+    open(window, AppSection::settings);
+    EXPECT_EQ(storageSubtitle(),
+              "Sí, pero no hay llavero del sistema en este escritorio: Recepción, Depósito no "
+              "tienen dónde guardar su contraseña. Editá cada una y elegí \"Guardar sin cifrar\", "
+              "o apagá este interruptor para guardar las contraseñas sin cifrar en un archivo.");
+    writePng(window.window(), "settings-no-keyring-" + size);
+    shell.reset();
+    settleApp();
+  }
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(LineRowPresentation, ARingingLineOffersAnswerInsteadOfTheCallAction) {
 TEST(LineRowPresentation, ALineWaitingForTheKeyringSaysSo) {
   const LineActionSet visible{LineAction::call};
   LineRowContext waiting;
-  waiting.waitsForKeyring = true;
+  waiting.keyringWait = LineKeyringWait::keyring;
   const auto row = presentLineRow(status(RegistrationState::unregistered()), LineMode::normal,
                                   visible, waiting, at("2026-01-01"));
   EXPECT_EQ(row.waitNote, "Espera al llavero del sistema para registrarse");
@@ -195,6 +195,25 @@ TEST(LineRowPresentation, ALineWaitingForTheKeyringSaysSo) {
                                     visible, {}, at("2026-01-01"));
   EXPECT_EQ(plain.waitNote, "");
   EXPECT_EQ(plain.switchTooltip, "Inactiva: activar");
+
+  // Its password in the keyring's copy still to come into the file.
+  LineRowContext inCopy;
+  inCopy.keyringWait = LineKeyringWait::copy;
+  const auto copy = presentLineRow(status(RegistrationState::unregistered()), LineMode::normal,
+                                   visible, inCopy, at("2026-01-01"));
+  EXPECT_EQ(copy.statusText, "Sin registrar: su contraseña sigue en el llavero del sistema");
+  EXPECT_EQ(copy.switchTooltip, "Inactiva: su contraseña sigue en el llavero del sistema");
+
+  // No keyring here: nothing to wait for, and the way on.
+  LineRowContext none;
+  none.keyringWait = LineKeyringWait::noKeyring;
+  const auto noKeyring = presentLineRow(status(RegistrationState::unregistered()),
+                                        LineMode::normal, visible, none, at("2026-01-01"));
+  EXPECT_EQ(noKeyring.waitNote,
+            "No hay llavero del sistema en este escritorio: editá la línea, cargá la contraseña "
+            "y elegí \"Guardar sin cifrar\"");
+  EXPECT_EQ(noKeyring.statusText, "Sin registrar: no hay llavero del sistema");
+  EXPECT_EQ(noKeyring.switchTooltip, "Inactiva: sin contraseña, no hay llavero del sistema");
 }
 
 TEST(LineRowPresentation, SwitchAndEnablingFollowTheRegistration) {
