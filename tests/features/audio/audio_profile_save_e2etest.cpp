@@ -22,40 +22,6 @@ using namespace testing_support;
 
 constexpr int kProfileStepMs = 10000;
 
-// Replaces the accessible text of the field of that name.
-bool setProfileFieldText(const AccessibleNode& app, const std::string& name, const std::string& text) {
-  auto field = app.waitFor(name, "text", kProfileStepMs);
-  if (!field) return false;
-  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field->get());
-  if (!editable) return false;
-  GError* error = nullptr;
-  const gboolean done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error);
-  g_clear_error(&error);
-  g_object_unref(editable);
-  return done;
-}
-
-// Presses the push button of that name, brought into view first when a long
-// form has scrolled it out.
-bool pressProfileButton(const AccessibleNode& app, const std::string& name) {
-  std::optional<AccessibleNode> button;
-  waitUntil(
-      [&] {
-        button = app.findFresh(name, "push button");
-        if (!button) button = app.find(name, "push button", false);
-        return button.has_value();
-      },
-      kProfileStepMs, 50);
-  if (!button) return false;
-  if (!button->showing()) {
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(button->get())) {
-      atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, nullptr);
-      g_object_unref(component);
-    }
-  }
-  return button->activate();
-}
-
 TEST(AudioProfileSaveEndToEnd, SavingAProfilePrintsNothingOnStandardOutputOrError) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   // The accessibility bus first, under the test process's own HOME.
@@ -65,11 +31,11 @@ TEST(AudioProfileSaveEndToEnd, SavingAProfilePrintsNothingOnStandardOutputOrErro
   ASSERT_TRUE(program.app) << program.process->output();
   const AccessibleNode& app = program.app;
 
-  ASSERT_TRUE(pressProfileButton(app, "Ajustes")) << accessibleTree(app);
-  ASSERT_TRUE(pressProfileButton(app, "Perfiles de audio y timbres")) << accessibleTree(app);
-  ASSERT_TRUE(pressProfileButton(app, "Nuevo perfil")) << accessibleTree(app);
-  ASSERT_TRUE(setProfileFieldText(app, "Nombre", "Vincha del turno")) << accessibleTree(app);
-  ASSERT_TRUE(pressProfileButton(app, "Guardar")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Perfiles de audio y timbres")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Nuevo perfil")) << accessibleTree(app);
+  ASSERT_TRUE(setTextNamed(app, "Nombre", "Vincha del turno")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Guardar")) << accessibleTree(app);
   ASSERT_TRUE(app.waitFor("Guardado: Vincha del turno", "", kProfileStepMs))
       << "the save's toast\n"
       << accessibleTree(app);

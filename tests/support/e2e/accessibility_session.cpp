@@ -157,6 +157,46 @@ bool AccessibleNode::activate() const {
   return done;
 }
 
+bool AccessibleNode::setText(const std::string& text) const {
+  if (!object_) return false;
+  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);
+  if (!editable) return false;
+  GError* error = nullptr;
+  const gboolean done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error);
+  g_clear_error(&error);
+  g_object_unref(editable);
+  return done;
+}
+
+void AccessibleNode::scrollIntoView() const {
+  if (!object_ || showing()) return;
+  if (AtspiComponent* component = atspi_accessible_get_component_iface(object_)) {
+    atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, nullptr);
+    g_object_unref(component);
+  }
+}
+
+bool pressNamed(const AccessibleNode& app, const std::string& name, const std::string& role,
+                int timeoutMs) {
+  std::optional<AccessibleNode> target;
+  waitUntil(
+      [&] {
+        target = app.findFresh(name, role);
+        if (!target) target = app.find(name, role, false);
+        return target.has_value();
+      },
+      timeoutMs, 50);
+  if (!target) return false;
+  target->scrollIntoView();
+  return target->activate();
+}
+
+bool setTextNamed(const AccessibleNode& app, const std::string& name, const std::string& text,
+                  const std::string& role, int timeoutMs) {
+  auto field = app.waitFor(name, role, timeoutMs);
+  return field && field->setText(text);
+}
+
 AccessibilitySession& AccessibilitySession::shared() {
   // Destroyed at the process's exit, which stops the bus and the launcher
   // (the launcher ends the accessibility bus it started).

@@ -63,12 +63,28 @@ class AccessibleNode {
   std::string text() const;
   // Runs the object's first action (a button's "click"); false when it has none.
   bool activate() const;
+  // Replaces what an editable text holds, as assistive technology types;
+  // false when the object is not editable or refused it.
+  bool setText(const std::string& text) const;
+  // Scrolls the object into view when a long screen has scrolled it out, as
+  // a screen reader does when it moves there.
+  void scrollIntoView() const;
 
   AtspiAccessible* get() const { return object_; }
 
  private:
   AtspiAccessible* object_ = nullptr;
 };
+
+// Works the object of that name and role under app: found on a tree read
+// anew (or, scrolled out, among what is not on screen) within timeoutMs,
+// brought into view, and its first action run; false when none came.
+bool pressNamed(const AccessibleNode& app, const std::string& name,
+                const std::string& role = "push button", int timeoutMs = 10000);
+// Replaces the text of the field of that name and role under app, once it is
+// there within timeoutMs; false when none came or it refused.
+bool setTextNamed(const AccessibleNode& app, const std::string& name, const std::string& text,
+                  const std::string& role = "text", int timeoutMs = 10000);
 
 class AccessibilitySession {
  public:

@@ -13,28 +13,6 @@
 
 namespace testing_support {
 
-// Presses the push button of that name, brought into view first when a long
-// screen has scrolled it out; false when there is none within timeoutMs.
-inline bool pressForDiagnosticLog(const AccessibleNode& app, const std::string& name,
-                                  int timeoutMs) {
-  std::optional<AccessibleNode> button;
-  waitUntil(
-      [&] {
-        button = app.findFresh(name, "push button");
-        if (!button) button = app.find(name, "push button", false);
-        return button.has_value();
-      },
-      timeoutMs, 50);
-  if (!button) return false;
-  if (!button->showing()) {
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(button->get())) {
-      atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, nullptr);
-      g_object_unref(component);
-    }
-  }
-  return button->activate();
-}
-
 // Opens the log from the settings section and gives its text once it holds
 // `expected` (or, after timeoutMs, whatever it holds); none when the screen
 // could not be reached.
@@ -61,8 +39,8 @@ inline std::optional<std::string> diagnosticLogText(const AccessibleNode& app,
       },
       timeoutMs, 300);
   if (!atSettings) return std::nullopt;
-  if (!pressForDiagnosticLog(app, "Estado de la app", timeoutMs)) return std::nullopt;
-  if (!pressForDiagnosticLog(app, "Ver log", timeoutMs)) return std::nullopt;
+  if (!pressNamed(app, "Estado de la app", "push button", timeoutMs)) return std::nullopt;
+  if (!pressNamed(app, "Ver log", "push button", timeoutMs)) return std::nullopt;
   std::string text;
   const bool read = waitUntil(
       [&] {

@@ -45,9 +45,8 @@ inline constexpr const char* kKeyringLockedAtStart =
     "se registraron. Las contraseñas no se perdieron: se registran solas cuando lo desbloquees.";
 // No keyring on this desktop at all: nothing to wait for.
 inline constexpr const char* kNoKeyringAtStart =
-    "No hay llavero del sistema en este escritorio: las líneas que guardaban ahí su contraseña "
-    "no se registraron. Editá cada una, cargá la contraseña y elegí \"Guardar sin cifrar\"; si "
-    "el llavero vuelve, lo que tenía pasa al archivo solo.";
+    "No hay llavero del sistema en este escritorio: las líneas sin su contraseña en el archivo "
+    "no se registraron. Editá cada una, cargá la contraseña y elegí \"Guardar sin cifrar\".";
 inline constexpr const char* kPasswordFileUnreadable =
     "No se pudo leer el archivo de contraseñas: revisalo o reemplazalo por una copia de respaldo";
 

@@ -356,6 +356,38 @@ TEST_F(AccountsTest, LinesWaitingForASilentKeyringRegisterWhenItAnswers) {
   EXPECT_NE(engine->commandsOf("registerAccount")[0].find("acc-1"), std::string::npos);
 }
 
+// What the operator is told at start when the keyring's passwords cannot be
+// read: to wait for it, to unlock it, or, on a desktop with no keyring at
+// all, the way on, never to wait for a keyring that is not there.
+TEST_F(AccountsTest, TheStartWarningTellsWhatTheKeyringIs) {
+  awaitTask(centrals().firstLoad());
+  awaitTask(centrals().save(central("pbx-1", "pbx")));
+  store(line("acc-1"), true, "pbx-1", "one");
+  const auto saved = *awaitTask(keyring->read("sip_passwords"));
+  const struct {
+    tavrin::SecretStoreReach reach;
+    const char* told;
+  } cases[] = {
+      {tavrin::SecretStoreReach::notAnswering, kKeyringSilentAtStart},
+      {tavrin::SecretStoreReach::refused, kKeyringLockedAtStart},
+      {tavrin::SecretStoreReach::absent, kNoKeyringAtStart},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.reach));
+    auto unreadable = std::make_shared<testing_support::TestSecretStore>();
+    unreadable->put("sip_passwords", saved);
+    unreadable->refuseReads = true;
+    unreadable->reach = c.reach;
+    keyring = unreadable;
+    restart();
+    awaitTask(accounts().bootstrap());
+    const auto warnings = container->read(startupWarningsProvider);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, c.told);
+  }
+  EXPECT_EQ(std::string(kNoKeyringAtStart).find("Esper"), std::string::npos);
+}
+
 // The file chosen while the keyring was late, one line saved there: the
 // other line, whose password waits in the keyring's copy, is told so when
 // switched on (not asked for its password), and registers by itself once

@@ -34,42 +34,6 @@ using namespace testing_support;
 constexpr int kStepMs = 10000;
 constexpr int kRegisterMs = 30000;
 
-// Types text into the field of that name (its accessible text is replaced).
-bool typeInto(const AccessibleNode& app, const std::string& name, const std::string& text,
-              const std::string& role = "text") {
-  auto field = app.waitFor(name, role, kStepMs);
-  if (!field) return false;
-  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field->get());
-  if (!editable) return false;
-  GError* error = nullptr;
-  const gboolean done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error);
-  g_clear_error(&error);
-  g_object_unref(editable);
-  return done;
-}
-
-// Presses the button of that name. A button of a long form may lie below
-// the scrolled part: it is then brought into view first, as a screen reader
-// does when it moves there.
-bool press(const AccessibleNode& app, const std::string& name) {
-  std::optional<AccessibleNode> button;
-  waitUntil(
-      [&] {
-        button = app.findFresh(name, "push button");
-        if (!button) button = app.find(name, "push button", false);
-        return button.has_value();
-      },
-      kStepMs, 50);
-  if (!button) return false;
-  if (!button->showing()) {
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(button->get())) {
-      atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, nullptr);
-      g_object_unref(component);
-    }
-  }
-  return button->activate();
-}
-
 // The ids of the lines the program stored, in the order they were created.
 std::vector<std::string> storedLineIds(const StorageTestEnv& env) {
   std::vector<std::string> ids;
@@ -107,26 +71,26 @@ TEST_F(AccountsFromEmpty, ACentralAndTwoLinesMadeInTheWindowRegisterAndRegisterA
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
 
-    ASSERT_TRUE(press(app, "Ajustes")) << accessibleTree(app);
-    ASSERT_TRUE(press(app, "Cuentas SIP")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Cuentas SIP")) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Todavía no hay cuentas. Agregá una para registrarte en una central.",
                             "label", kStepMs))
         << accessibleTree(app);
 
     // The first line, with its central made from the line's form.
-    ASSERT_TRUE(press(app, "Agregar cuenta"));
+    ASSERT_TRUE(pressNamed(app, "Agregar cuenta"));
     ASSERT_TRUE(app.waitFor("Todavía no hay centrales: creá una con +", "label", kStepMs));
-    ASSERT_TRUE(press(app, "Nueva central"));
-    ASSERT_TRUE(typeInto(app, "Nombre (opcional)", "Central de prueba")) << accessibleTree(app);
-    ASSERT_TRUE(typeInto(app, "Host o IP", "127.0.0.1"));
-    ASSERT_TRUE(typeInto(app, "Puerto", std::to_string(kamailio.port())));
-    ASSERT_TRUE(press(app, "Guardar"));
+    ASSERT_TRUE(pressNamed(app, "Nueva central"));
+    ASSERT_TRUE(setTextNamed(app, "Nombre (opcional)", "Central de prueba")) << accessibleTree(app);
+    ASSERT_TRUE(setTextNamed(app, "Host o IP", "127.0.0.1"));
+    ASSERT_TRUE(setTextNamed(app, "Puerto", std::to_string(kamailio.port())));
+    ASSERT_TRUE(pressNamed(app, "Guardar"));
     const std::string address = "127.0.0.1:" + std::to_string(kamailio.port()) + " · UDP";
     ASSERT_TRUE(app.waitFor(address, "label", kStepMs)) << "the new central is the line's\n"
                                                         << accessibleTree(app);
-    ASSERT_TRUE(typeInto(app, "Interno", "201"));
-    ASSERT_TRUE(typeInto(app, "Contraseña SIP", "secreto", "password text"));
-    ASSERT_TRUE(press(app, "Guardar y registrar")) << accessibleTree(app);
+    ASSERT_TRUE(setTextNamed(app, "Interno", "201"));
+    ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", "secreto", "password text"));
+    ASSERT_TRUE(pressNamed(app, "Guardar y registrar")) << accessibleTree(app);
 
     // Without a keyring service the password cannot go there: the program
     // offers the owner-only file instead, and the operator accepts.
@@ -144,17 +108,17 @@ TEST_F(AccountsFromEmpty, ACentralAndTwoLinesMadeInTheWindowRegisterAndRegisterA
           "Las contraseñas SIP se guardan SIN CIFRAR en un archivo de esta computadora: cualquiera "
           "con acceso a tu usuario puede leerlas.",
           "label"));
-      ASSERT_TRUE(press(app, "Guardar sin cifrar"));
+      ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar"));
     }
     ASSERT_TRUE(app.waitFor("Agregar cuenta", "push button", kStepMs))
         << program.process->output() << accessibleTree(app);
 
     // The second line: the only central is already chosen.
-    ASSERT_TRUE(press(app, "Agregar cuenta"));
+    ASSERT_TRUE(pressNamed(app, "Agregar cuenta"));
     ASSERT_TRUE(app.waitFor(address, "label", kStepMs)) << accessibleTree(app);
-    ASSERT_TRUE(typeInto(app, "Interno", "202"));
-    ASSERT_TRUE(typeInto(app, "Contraseña SIP", "secreto", "password text"));
-    ASSERT_TRUE(press(app, "Guardar y registrar"));
+    ASSERT_TRUE(setTextNamed(app, "Interno", "202"));
+    ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", "secreto", "password text"));
+    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
     ASSERT_TRUE(app.waitFor("Agregar cuenta", "push button", kStepMs))
         << program.process->output() << accessibleTree(app);
 

@@ -48,19 +48,6 @@ const std::vector<std::string> kLateKeyringLines = {"acc-recepcion", "acc-soport
 const char* kFrontDeskPassword = "clave-uno";
 const char* kSalesPassword = "clave-dos";
 
-bool lateKeyringType(const AccessibleNode& app, const std::string& name, const std::string& text,
-                     const std::string& role) {
-  auto field = app.waitFor(name, role, kLateKeyringStepMs);
-  if (!field) return false;
-  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field->get());
-  if (!editable) return false;
-  GError* error = nullptr;
-  const gboolean done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error);
-  g_clear_error(&error);
-  g_object_unref(editable);
-  return done;
-}
-
 // How many times the text appears in the names of the window's objects
 // (labels, switches, toasts), read afresh.
 int lateKeyringCount(const AccessibleNode& app, const std::string& text) {
@@ -69,27 +56,6 @@ int lateKeyringCount(const AccessibleNode& app, const std::string& text) {
   int n = 0;
   for (std::size_t at = tree.find(text); at != std::string::npos; at = tree.find(text, at + 1)) ++n;
   return n;
-}
-
-// Works the object of that name (and role, when given), brought into view.
-bool lateKeyringPress(const AccessibleNode& app, const std::string& name,
-                      const std::string& role = "push button") {
-  std::optional<AccessibleNode> target;
-  waitUntil(
-      [&] {
-        target = app.findFresh(name, role);
-        if (!target) target = app.find(name, role, false);
-        return target.has_value();
-      },
-      kLateKeyringStepMs, 50);
-  if (!target) return false;
-  if (!target->showing()) {
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(target->get())) {
-      atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, nullptr);
-      g_object_unref(component);
-    }
-  }
-  return target->activate();
 }
 
 class LateKeyringVault : public ::testing::Test {
@@ -178,11 +144,11 @@ class LateKeyringVault : public ::testing::Test {
   void openLine(const AccessibleNode& app, const std::string& rowName) {
     if (!app.findFresh(rowName, "push button")) {
       if (!app.findFresh("Cuentas SIP", "push button")) {
-        ASSERT_TRUE(lateKeyringPress(app, "Ajustes")) << accessibleTree(app);
+        ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
       }
-      ASSERT_TRUE(lateKeyringPress(app, "Cuentas SIP")) << accessibleTree(app);
+      ASSERT_TRUE(pressNamed(app, "Cuentas SIP")) << accessibleTree(app);
     }
-    ASSERT_TRUE(lateKeyringPress(app, rowName)) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, rowName)) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Editar cuenta", "", kLateKeyringStepMs)) << accessibleTree(app);
   }
 
@@ -209,10 +175,10 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
     openLine(app, "Ventas · Sin registrar");
-    ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
-    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
+    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
     ASSERT_TRUE(app.waitFor("Guardar sin cifrar", "push button", kLateKeyringStepMs)) << accessibleTree(app);
-    ASSERT_TRUE(lateKeyringPress(app, "Cancelar"));
+    ASSERT_TRUE(pressNamed(app, "Cancelar"));
     // Told as a keyring that does not answer (the offer said so too, and is gone).
     ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
                           kLateKeyringStepMs))
@@ -226,7 +192,7 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
         << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
 
     // The same line saved again, and another one.
-    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
     ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
     openLine(app, "Soporte · Registrada");
     ASSERT_TRUE(waitUntil(
@@ -241,7 +207,7 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
         },
         kLateKeyringStepMs, 100))
         << "the saved password fills the form";
-    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
     ASSERT_TRUE(app.waitFor("Registrada: Soporte", "", kLateKeyringStepMs)) << accessibleTree(app);
     program.process->stop(8000);
   }
@@ -265,12 +231,12 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
     openLine(app, "Ventas · Sin registrar");
-    ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
-    ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+    ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
+    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
     ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
                             kLateKeyringStepMs))
         << "the offer says why" << accessibleTree(app);
-    ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
     EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
                           kLateKeyringRegisterMs, 200))
@@ -281,10 +247,10 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     for (int i = 0; i < 3 && !app.findFresh("Contraseñas SIP en el llavero del sistema",
                                             "toggle button");
          ++i) {
-      ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+      ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
       runFor(300);
     }
-    ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
     const std::string told = std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
                              tavrin::kHealthKeyringCopyLeft;
     EXPECT_TRUE(waitUntil([&] { return app.find(told, "", false).has_value(); },
@@ -295,7 +261,7 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     // keyring's copy, in this mode too, and they say so for as long as they
     // wait. (What a switch turned on says is the accounts' unit test's: a
     // switch worked through the accessibility action toggles twice.)
-    ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
     EXPECT_TRUE(waitUntil(
         [&] {
           return app.find("No: se guardan sin cifrar en un archivo. Las contraseñas de 2 líneas "
@@ -307,7 +273,7 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
         },
         kLateKeyringStepMs, 200))
         << accessibleTree(app);
-    ASSERT_TRUE(lateKeyringPress(app, "Líneas")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Líneas")) << accessibleTree(app);
     const tavrin::LineKeyringTexts inCopy = tavrin::lineKeyringTexts(tavrin::LineKeyringWait::copy);
     EXPECT_TRUE(waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 2; },
                           kLateKeyringStepMs, 200))
@@ -368,8 +334,8 @@ TEST_F(LateKeyringVault, ASecondDataFolderWithTheSameLinesChangesNothingOfTheFir
         << "its lines' passwords, copied from the shared item" << frontDesk.rpc("ul.dump")
         << sales.rpc("ul.dump") << program.process->output();
     openLine(app, "Ventas · Registrada");
-    ASSERT_TRUE(lateKeyringPress(app, "Borrar cuenta"));
-    ASSERT_TRUE(lateKeyringPress(app, "Sí, borrar"));
+    ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
+    ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
     ASSERT_TRUE(app.waitFor("Recepción · Registrada", "", kLateKeyringStepMs)) << accessibleTree(app);
     EXPECT_FALSE(app.findFresh("Ventas · Registrada", ""));
     program.process->stop(8000);
@@ -392,8 +358,8 @@ TEST_F(LateKeyringVault, ANewEmptyFolderStartedFirstTakesNothingFromAnOlderInsta
     SeededProgram program(trial, "trial-folder.log");
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
-    ASSERT_TRUE(lateKeyringPress(app, "Ajustes")) << accessibleTree(app);
-    ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
+    ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Todavía no hay ninguna cuenta.", "", kLateKeyringStepMs))
         << accessibleTree(app);
     EXPECT_TRUE(waitUntil([&] { return app.find("En el llavero del sistema", "", false).has_value(); },
@@ -422,7 +388,7 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   // to wait for one. The board: each row and its switch.
   const tavrin::LineKeyringTexts noKeyring =
       tavrin::lineKeyringTexts(tavrin::LineKeyringWait::noKeyring);
-  ASSERT_TRUE(lateKeyringPress(app, "Líneas")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Líneas")) << accessibleTree(app);
   EXPECT_TRUE(waitUntil([&] { return lateKeyringCount(app, noKeyring.note) == 3; },
                         kLateKeyringStepMs, 200))
       << accessibleTree(app);
@@ -433,7 +399,7 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
   EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0);
   // Ajustes.
-  ASSERT_TRUE(lateKeyringPress(app, "Ajustes")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
   EXPECT_TRUE(waitUntil(
       [&] {
         return app.find("Sí, pero no hay llavero del sistema en este escritorio: Recepción, "
@@ -447,43 +413,45 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
       << accessibleTree(app);
   EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
   // The export with passwords: refused, in the same words.
-  ASSERT_TRUE(lateKeyringPress(app, "Exportar configuración")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Exportar configuración")) << accessibleTree(app);
   auto include = app.waitFor("Incluir las contraseñas SIP", "", kLateKeyringStepMs);
   ASSERT_TRUE(include) << accessibleTree(app);
-  if (!include->checked()) ASSERT_TRUE(include->activate());
-  ASSERT_TRUE(lateKeyringPress(app, "Exportar")) << accessibleTree(app);
+  if (!include->checked()) {
+    ASSERT_TRUE(include->activate());
+  }
+  ASSERT_TRUE(pressNamed(app, "Exportar")) << accessibleTree(app);
   EXPECT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::exportPasswords,
                                                  tavrin::KeyringReach::absent),
                           "", kLateKeyringStepMs))
       << accessibleTree(app);
   EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
   // Health.
-  ASSERT_TRUE(lateKeyringPress(app, "Estado de la app")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
   EXPECT_TRUE(waitUntil(
       [&] { return lateKeyringCount(app, "Ventas: no hay llavero del sistema en este escritorio") == 1; },
       kLateKeyringStepMs, 200))
       << accessibleTree(app);
   EXPECT_EQ(lateKeyringCount(app, "Quedó una copia"), 0) << "there never was a keyring";
   EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
-  ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
 
   // A removal refused for lack of a keyring says it was a removal.
   openLine(app, "Soporte · Sin registrar");
-  ASSERT_TRUE(lateKeyringPress(app, "Borrar cuenta"));
-  ASSERT_TRUE(lateKeyringPress(app, "Sí, borrar"));
+  ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
+  ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
   EXPECT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::removal,
                                                  tavrin::KeyringReach::absent),
                           "", kLateKeyringStepMs))
       << "the removal's own text" << accessibleTree(app);
   EXPECT_EQ(lateKeyringCount(app, "no se guardó la cuenta"), 0) << accessibleTree(app);
-  ASSERT_TRUE(lateKeyringPress(app, "Volver (Alt+←)")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
 
   openLine(app, "Ventas · Sin registrar");
-  ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
-  ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+  ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
+  ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
   ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), "", kLateKeyringStepMs))
       << "told there is no keyring, not to wait for one" << accessibleTree(app);
-  ASSERT_TRUE(lateKeyringPress(app, "Guardar sin cifrar")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
   ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
   EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
                         kLateKeyringRegisterMs, 200))
@@ -491,8 +459,8 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   EXPECT_TRUE(std::filesystem::exists(env.dataDir / "passwords.json"));
 
   openLine(app, "Ventas · Registrada");
-  ASSERT_TRUE(lateKeyringPress(app, "Borrar cuenta"));
-  ASSERT_TRUE(lateKeyringPress(app, "Sí, borrar"));
+  ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
+  ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
   ASSERT_TRUE(app.waitFor("Recepción · Sin registrar", "", kLateKeyringStepMs))
       << accessibleTree(app);
   EXPECT_FALSE(app.findFresh("Ventas · Registrada", ""));
@@ -520,12 +488,12 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
 
   keyring->stop();
   openLine(app, "Ventas · Registrada");
-  ASSERT_TRUE(lateKeyringType(app, "Contraseña SIP", kSalesPassword, "password text"));
-  ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+  ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
+  ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
   ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
                           kLateKeyringStepMs))
       << "told as not answering, not as refusing the password" << accessibleTree(app);
-  ASSERT_TRUE(lateKeyringPress(app, "Cancelar")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Cancelar")) << accessibleTree(app);
   ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
                         kLateKeyringStepMs));
 
@@ -534,7 +502,7 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
   ASSERT_TRUE(keyring->clear({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
                               "sip_passwords", "folder", env.dataDir.string()}));
   ASSERT_FALSE(ownItem(env));
-  ASSERT_TRUE(lateKeyringPress(app, "Guardar y registrar"));
+  ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
   ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
   const std::optional<std::string> own = ownItem(env);
   ASSERT_TRUE(own) << "the save landed in the restarted keyring";

@@ -41,27 +41,6 @@ long residentMbOf(pid_t pid) {
   return -1;
 }
 
-// Presses the button of that name, brought into view first when the
-// settings' list has it below the scrolled part, as a screen reader does.
-bool pressButton(const AccessibleNode& app, const std::string& name) {
-  std::optional<AccessibleNode> button;
-  waitUntil(
-      [&] {
-        button = app.findFresh(name, "push button");
-        if (!button) button = app.find(name, "push button", false);
-        return button.has_value();
-      },
-      kPasteStepMs, 50);
-  if (!button) return false;
-  if (!button->showing()) {
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(button->get())) {
-      atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, nullptr);
-      g_object_unref(component);
-    }
-  }
-  return button->activate();
-}
-
 TEST(ImportPaste, AHugePasteIsRefusedAtOnceAndTheProgramsMemoryComesBack) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   // A desktop of its own first: the accessibility session, the program and
@@ -76,8 +55,8 @@ TEST(ImportPaste, AHugePasteIsRefusedAtOnceAndTheProgramsMemoryComesBack) {
   ASSERT_TRUE(input) << "no XTEST on this display";
   ASSERT_TRUE(input.focusWindowOf(pid)) << program.process->output();
 
-  ASSERT_TRUE(pressButton(program.app, "Ajustes")) << accessibleTree(program.app);
-  ASSERT_TRUE(pressButton(program.app, "Importar configuración")) << accessibleTree(program.app);
+  ASSERT_TRUE(pressNamed(program.app, "Ajustes")) << accessibleTree(program.app);
+  ASSERT_TRUE(pressNamed(program.app, "Importar configuración")) << accessibleTree(program.app);
   std::optional<AccessibleNode> field = program.app.waitFor("Importar configuración", "text", kPasteStepMs);
   ASSERT_TRUE(field) << accessibleTree(program.app);
 
@@ -128,7 +107,7 @@ TEST(ImportPaste, AHugePasteIsRefusedAtOnceAndTheProgramsMemoryComesBack) {
       << "after the refusal: " << now << " MB, from " << before << " MB";
   const long afterRefusal = now;
 
-  ASSERT_TRUE(pressButton(program.app, "Cancelar"));
+  ASSERT_TRUE(pressNamed(program.app, "Cancelar"));
   ASSERT_TRUE(waitUntil(
       [&] { return !program.app.findFresh("Importar configuración", "text").has_value(); },
       kPasteStepMs))
