@@ -36,6 +36,21 @@ class HangingKeyring : public MemorySecretStore {
   platform::Task<void> remove(std::string) override { return hang(); }
   std::shared_ptr<SecretStore> scopedTo(const std::string&) const override { return self.lock(); }
 
+  // Ends every call still waiting as the bus's timeout ends it, and what the
+  // vault asks again at once: nothing it started is left suspended.
+  void timeOutEveryCall() {
+    for (int round = 0; round < 10 && (!pending.empty() || !pendingWrites.empty()); ++round) {
+      auto reads = std::move(pending);
+      auto writes = std::move(pendingWrites);
+      pending.clear();
+      pendingWrites.clear();
+      const SecretStoreError timedOut("no respondió", SecretStoreReach::notAnswering);
+      for (auto& c : reads) c.completeError(timedOut);
+      for (auto& c : writes) c.completeError(timedOut);
+      testing_support::runFor(0);
+    }
+  }
+
   int calls = 0;
   std::vector<platform::Completer<std::optional<std::string>>> pending;
   std::vector<platform::Completer<void>> pendingWrites;
@@ -187,6 +202,7 @@ TEST_F(KeyringStateSource, AHangingKeyringDelaysNoOperationOnThePlainFile) {
   EXPECT_TRUE(awaitTask(removing).isSuccess());
   EXPECT_EQ(awaitTask(repository->readPassword("acc-2")), "dos");
   watcher->dispose();
+  hanging->timeOutEveryCall();
 }
 
 }  // namespace

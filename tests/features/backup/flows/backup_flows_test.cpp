@@ -577,7 +577,8 @@ TEST_F(BackupFlowsTest, AnExportSaysWhatItWroteOfThePasswordsInEveryStateOfTheVa
   };
   const std::string with = "con contraseñas";
   std::string acc3Title;
-  for (const auto& a : *testing_support::sampleBackup().accounts) {
+  const auto sample = testing_support::sampleBackup();
+  for (const auto& a : *sample.accounts) {
     if (a.model.id() == "acc-3") acc3Title = a.model.account().title();
   }
   const struct {
