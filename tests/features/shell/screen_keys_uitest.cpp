@@ -205,7 +205,9 @@ TEST_F(ScreenKeysTest, TabWalksEveryFormInReadingOrder) {
   for (const Desk& desk : {Desk{1280, 720, VelkiraDeviceProfile::desktopLandscape, false},
                            Desk{1280, 720, VelkiraDeviceProfile::desktopLandscape, true},
                            Desk{1920, 1080, VelkiraDeviceProfile::largeDesktopLandscape, false},
-                           Desk{1024, 720, VelkiraDeviceProfile::tabletLandscape, false}}) {
+                           Desk{1024, 720, VelkiraDeviceProfile::tabletLandscape, false},
+                           // A tablet held upright: the forms take the whole width.
+                           Desk{800, 720, VelkiraDeviceProfile::tabletPortrait, false}}) {
     SCOPED_TRACE(std::to_string(desk.w) + "x" + std::to_string(desk.h) +
                  (desk.call ? " with a call" : ""));
     shell_.reset();
@@ -267,11 +269,17 @@ void ScreenKeysTest::walkEveryForm(MainNavigationShell& shell) {
     if (form.refusedBy) {
       Gtk::Button* save = shownButton(*screen, form.refusedBy);
       ASSERT_NE(save, nullptr);
+      scrollIntoView(*save);
       click(*save);
       settle();
       ASSERT_EQ(topWidget(form.section), screen) << "the save was refused";
     }
     window_->window().unset_focus();
+    // The window as the active one, as it is whenever the operator types:
+    // in an inactive window GTK gives a focused button the focus again on
+    // Tab instead of moving it on (a window beside the display's pointer,
+    // on a display without a window manager, is one).
+    showKeyboardFocus(*screen);
     ASSERT_TRUE(screen->child_focus(Gtk::DIR_TAB_FORWARD));
     settle();
     std::vector<StopBox> stops;
