@@ -5,8 +5,9 @@
 // - With two registered lines, the dialer's "Llamar con" chip reached by Tab
 //   opens the line picker with Space; Tab and Shift+Tab then go round inside
 //   the picker, and a digit typed there never lands in the dialer's field.
-//   Escape closes the picker and the focus is on the chip again: the next
-//   Space opens the picker once more.
+//   Escape clears the picker's search when it holds text, the next one
+//   closes the picker, and the focus is on the chip again: the next Space
+//   opens the picker once more.
 // - A drop-down ("Colchón de audio" in Ajustes) reports the focus to
 //   assistive technology, and keeps it after a choice made with the keys.
 #include <gtest/gtest.h>
@@ -89,6 +90,10 @@ struct DeskFocus : ::testing::Test {
     return node ? node->text() : "<none>";
   }
   bool pickerOpen() { return program->app.findFresh("Buscar línea", "text").has_value(); }
+  std::string searchText() {
+    auto node = program->app.findFresh("Buscar línea", "text");
+    return node ? node->text() : "<none>";
+  }
   // The dialer's field holds the focus once the splash has handed over.
   bool deskReady() {
     return waitUntil(
@@ -138,8 +143,15 @@ TEST_F(DeskFocus, TabStaysInsideTheLinePickerAndTheFocusReturnsToTheChip) {
     }
   }
   // A digit typed now stays out of the dialer's field (the picker's search
-  // may take it); Escape, which comes after it, closes the picker.
+  // may take it). A search that took it is cleared by the first Escape,
+  // which leaves the picker open; the next one closes the picker.
   ASSERT_TRUE(input->press("7"));
+  if (waitUntil([&] { return searchText() == "7"; }, 1000, 50)) {
+    ASSERT_TRUE(input->press("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return searchText().empty(); }, 5000))
+        << "Escape did not clear the search\n" << accessibleTree(program->app);
+    EXPECT_TRUE(pickerOpen()) << "the Escape that cleared the search closed the picker";
+  }
   ASSERT_TRUE(input->press("Escape"));
   ASSERT_TRUE(waitUntil([&] { return !pickerOpen(); }, 5000)) << accessibleTree(program->app);
   EXPECT_EQ(numberText(), "") << "the digit landed in the hidden dialer field";
