@@ -150,7 +150,8 @@ TEST_F(DeskFocus, TabStaysInsideTheLinePickerAndTheFocusReturnsToTheChip) {
       << "the search did not take the digit; the focus is on " << focusedName();
   ASSERT_TRUE(input->press("Escape"));
   ASSERT_TRUE(waitUntil([&] { return searchText().empty(); }, 5000))
-      << "Escape did not clear the search\n" << accessibleTree(program->app);
+      << "Escape did not clear the search\n"
+      << accessibleTree(program->app);
   EXPECT_TRUE(pickerOpen()) << "the Escape that cleared the search closed the picker";
   ASSERT_TRUE(input->press("Escape"));
   ASSERT_TRUE(waitUntil([&] { return !pickerOpen(); }, 5000)) << accessibleTree(program->app);

@@ -33,7 +33,9 @@ bool holds(GtkWidget* widget) {
 
 }  // namespace
 
-bool VelkiraTypedText::within(Gtk::Widget& root) { return holds(root.gobj()); }
+bool VelkiraTypedText::within(Gtk::Widget& root) {
+  return holds(root.gobj());
+}
 
 void VelkiraTypedText::markSearch(Gtk::Widget& field) {
   g_object_set_data(G_OBJECT(field.gobj()), kSearchMark, GINT_TO_POINTER(1));
