@@ -4,9 +4,10 @@
 //
 // - With two registered lines, the dialer's "Llamar con" chip reached by Tab
 //   opens the line picker with Space; Tab and Shift+Tab then go round inside
-//   the picker, and a digit typed there never lands in the dialer's field.
-//   Escape closes the picker and the focus is on the chip again: the next
-//   Space opens the picker once more.
+//   the picker, and a digit typed there goes to its search, never to the
+//   dialer's field. Escape clears the search, the next one closes the
+//   picker, and the focus is on the chip again: the next Space opens the
+//   picker once more.
 // - A drop-down ("Colchón de audio" in Ajustes) reports the focus to
 //   assistive technology, and keeps it after a choice made with the keys.
 #include <gtest/gtest.h>
@@ -89,6 +90,10 @@ struct DeskFocus : ::testing::Test {
     return node ? node->text() : "<none>";
   }
   bool pickerOpen() { return program->app.findFresh("Buscar línea", "text").has_value(); }
+  std::string searchText() {
+    auto node = program->app.findFresh("Buscar línea", "text");
+    return node ? node->text() : "<none>";
+  }
   // The dialer's field holds the focus once the splash has handed over.
   bool deskReady() {
     return waitUntil(
@@ -137,9 +142,17 @@ TEST_F(DeskFocus, TabStaysInsideTheLinePickerAndTheFocusReturnsToTheChip) {
                           << accessibleTree(program->app);
     }
   }
-  // A digit typed now stays out of the dialer's field (the picker's search
-  // may take it); Escape, which comes after it, closes the picker.
+  // A digit typed now goes to the picker's search, where the focus came
+  // back to, and stays out of the dialer's field. The first Escape clears
+  // the search and leaves the picker open; the next one closes it.
   ASSERT_TRUE(input->press("7"));
+  ASSERT_TRUE(waitUntil([&] { return searchText() == "7"; }, 5000))
+      << "the search did not take the digit; the focus is on " << focusedName();
+  ASSERT_TRUE(input->press("Escape"));
+  ASSERT_TRUE(waitUntil([&] { return searchText().empty(); }, 5000))
+      << "Escape did not clear the search\n"
+      << accessibleTree(program->app);
+  EXPECT_TRUE(pickerOpen()) << "the Escape that cleared the search closed the picker";
   ASSERT_TRUE(input->press("Escape"));
   ASSERT_TRUE(waitUntil([&] { return !pickerOpen(); }, 5000)) << accessibleTree(program->app);
   EXPECT_EQ(numberText(), "") << "the digit landed in the hidden dialer field";

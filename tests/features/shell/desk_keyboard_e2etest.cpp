@@ -15,6 +15,9 @@
 // - With a call connected, Escape in the lines board's search clears it and
 //   the call goes on; Escape in a form with a typed name keeps the form and
 //   hangs up.
+// - With a call connected, Escape in "Transferir" with a number typed keeps
+//   the dialog and the number (no transfer, no hang-up); once the dialog is
+//   cancelled, Escape hangs up.
 // - An Enter half a second after a caller gave up places no call.
 #include <gtest/gtest.h>
 
@@ -342,6 +345,31 @@ TEST_F(DeskKeyboard, EscapeInAFormWithATypedNameKeepsItAndHangsUp) {
   ASSERT_TRUE(name) << "the form stays\n" << accessibleTree(program->app);
   EXPECT_EQ(name->text(), "Ana");
   EXPECT_TRUE(program->app.findFresh("Nuevo contacto")) << accessibleTree(program->app);
+}
+
+TEST_F(DeskKeyboard, EscapeInTheTransferDialogKeepsTheTypedNumber) {
+  auto caller = connectedCall();
+  auto transfer = program->app.waitFor("Transferir", "toggle button", 5000);
+  ASSERT_TRUE(transfer && input->click(*transfer)) << accessibleTree(program->app);
+  const std::string field = "Interno o número";
+  ASSERT_TRUE(waitUntil([&] { return holdsFocus(field, "text"); }, 5000))
+      << accessibleTree(program->app);
+  ASSERT_TRUE(type({"2", "0", "1"}));
+  ASSERT_TRUE(waitUntil([&] { return textOf(field) == "201"; }, 5000));
+  input->press("Escape");
+  // The dialog stays with the number, and the call goes on: no BYE, no REFER.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(textOf(field), "201") << "Escape threw the number away\n"
+                                  << accessibleTree(program->app);
+  EXPECT_TRUE(holdsFocus(field, "text")) << accessibleTree(program->app);
+  EXPECT_TRUE(engine_test::receivedRequests(*caller, "BYE").empty()) << sippReport(*caller);
+  EXPECT_TRUE(engine_test::receivedRequests(*caller, "REFER").empty()) << sippReport(*caller);
+  // Cancelled, the dialog goes; Escape is the hang-up's again.
+  auto cancel = program->app.waitFor("Cancelar", "push button", 5000);
+  ASSERT_TRUE(cancel && input->click(*cancel)) << accessibleTree(program->app);
+  ASSERT_TRUE(waitUntil([&] { return !program->app.findFresh(field, "text"); }, 5000))
+      << accessibleTree(program->app);
+  EXPECT_TRUE(hungUpBy(*caller, "Escape"));
 }
 
 TEST_F(DeskKeyboard, AnEnterHalfASecondAfterACallerGaveUpPlacesNoCall) {

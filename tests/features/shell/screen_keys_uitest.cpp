@@ -9,6 +9,9 @@
 // - "Colgar" on the call card is a push button;
 // - Escape never throws away what was typed in the audio profile editor,
 //   the tag screen or the greeting editor: it hangs up instead;
+// - in a dialog or sheet, Escape clears a search first and then closes,
+//   keeps one whose field holds typed text open with it, and closes an
+//   empty one with the focus back on its opener;
 // - while a call rings, Enter on a focused chip answers it.
 #include <atk/atk.h>
 #include <gtest/gtest.h>
@@ -23,12 +26,15 @@
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/widgets/account_screens.h"
 #include "src/features/audio/widgets/audio_profile_editor.h"
+#include "src/features/backup/presentation/backup_texts.h"
+#include "src/features/backup/widgets/backup_section.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/calls_panel/widgets/calls_panel.h"
 #include "src/features/centrals/widgets/central_screens.h"
 #include "src/features/contacts/presentation/contacts_screen_model.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
+#include "src/features/feature_codes/presentation/feature_code_picker_model.h"
 #include "src/features/history/presentation/history_screen_model.h"
 #include "src/features/lines/presentation/lines_screen_model.h"
 #include "src/features/lines/widgets/tag_lines_screen.h"
@@ -199,7 +205,9 @@ TEST_F(ScreenKeysTest, TabWalksEveryFormInReadingOrder) {
   for (const Desk& desk : {Desk{1280, 720, VelkiraDeviceProfile::desktopLandscape, false},
                            Desk{1280, 720, VelkiraDeviceProfile::desktopLandscape, true},
                            Desk{1920, 1080, VelkiraDeviceProfile::largeDesktopLandscape, false},
-                           Desk{1024, 720, VelkiraDeviceProfile::tabletLandscape, false}}) {
+                           Desk{1024, 720, VelkiraDeviceProfile::tabletLandscape, false},
+                           // A tablet held upright: the forms take the whole width.
+                           Desk{800, 720, VelkiraDeviceProfile::tabletPortrait, false}}) {
     SCOPED_TRACE(std::to_string(desk.w) + "x" + std::to_string(desk.h) +
                  (desk.call ? " with a call" : ""));
     shell_.reset();
@@ -261,11 +269,17 @@ void ScreenKeysTest::walkEveryForm(MainNavigationShell& shell) {
     if (form.refusedBy) {
       Gtk::Button* save = shownButton(*screen, form.refusedBy);
       ASSERT_NE(save, nullptr);
+      scrollIntoView(*save);
       click(*save);
       settle();
       ASSERT_EQ(topWidget(form.section), screen) << "the save was refused";
     }
     window_->window().unset_focus();
+    // The window as the active one, as it is whenever the operator types:
+    // in an inactive window GTK gives a focused button the focus again on
+    // Tab instead of moving it on (a window beside the display's pointer,
+    // on a display without a window manager, is one).
+    showKeyboardFocus(*screen);
     ASSERT_TRUE(screen->child_focus(Gtk::DIR_TAB_FORWARD));
     settle();
     std::vector<StopBox> stops;
@@ -588,6 +602,110 @@ TEST_F(ScreenKeysTest, EscapeKeepsWhatWasTypedInEveryEditor) {
     EXPECT_EQ(stack->depth(), 2u) << "without a call too";
     stack->pop();
     settle();
+  }
+}
+
+// The dialogs and sheets with a field. As it opened, a layer closes on
+// Escape and the focus goes back to the control that opened it. A search
+// with text clears on the first Escape and the second closes; a field with
+// typed text keeps its layer open, whatever number of Escapes. With a call
+// on, none of these Escapes hangs it up.
+TEST_F(ScreenKeysTest, EscapeInADialogClearsItsSearchFirstAndKeepsWhatWasTyped) {
+  saveTwoCentrals(container);
+  MainNavigationShell& shell = open();
+  talking();
+  const std::size_t before = hangups();
+  struct Layer {
+    const char* what;
+    AppSection section;
+    std::function<Gtk::Widget*()> opener;
+    const char* field;
+    bool search;
+  };
+  const Layer layers[] = {
+      {"Transferir", AppSection::dialer,
+       [&]() -> Gtk::Widget* {
+         auto* panel = findFirst<CallsPanel>(shell, true);
+         return panel ? findByName(*panel, "Transferir") : nullptr;
+       },
+       "Interno o número", false},
+      {"Llamar con", AppSection::dialer,
+       [&]() -> Gtk::Widget* { return shownButton(dialer(), dialer().view().chipText); },
+       "Buscar línea", true},
+      {"Códigos PBX", AppSection::dialer,
+       [&]() -> Gtk::Widget* { return shownButton(dialer(), "Códigos PBX"); },
+       FeatureCodePickerModel::kSearchHint, true},
+      {"Importar configuración", AppSection::settings,
+       [&]() -> Gtk::Widget* {
+         auto* section = findFirst<BackupSection>(shell, true);
+         return section ? &section->importTile() : nullptr;
+       },
+       backup_texts::kImportTitle, false},
+  };
+  // The layer's field (an entry or a text view) and its text.
+  auto fieldOf = [&](const char* name) -> Gtk::Widget* {
+    VelkiraModalLayer* l = layer();
+    if (!l) return nullptr;
+    for (Gtk::Widget* w : findAllByName(*l, name)) {
+      if (dynamic_cast<Gtk::Entry*>(w) || dynamic_cast<Gtk::TextView*>(w)) return w;
+    }
+    return nullptr;
+  };
+  auto textOf = [](Gtk::Widget& field) -> std::string {
+    if (auto* entry = dynamic_cast<Gtk::Entry*>(&field)) return entry->get_text();
+    return dynamic_cast<Gtk::TextView&>(field).get_buffer()->get_text();
+  };
+  for (const Layer& l : layers) {
+    SCOPED_TRACE(l.what);
+    shell.goTo(l.section);
+    settle();
+    auto* opener = dynamic_cast<Gtk::Button*>(l.opener());
+    ASSERT_NE(opener, nullptr);
+    auto openIt = [&]() -> Gtk::Widget* {
+      opener->grab_focus();
+      opener->clicked();
+      Gtk::Widget* field = nullptr;
+      runUntil(
+          [&] {
+            settle();
+            field = fieldOf(l.field);
+            return field != nullptr;
+          },
+          3000);
+      return field;
+    };
+
+    ASSERT_NE(openIt(), nullptr);
+    pressKey(shell, GDK_KEY_Escape);
+    settle();
+    EXPECT_EQ(layer(), nullptr) << "as it opened, Escape closes it";
+    EXPECT_EQ(focus(), opener) << "and the focus is back on its opener";
+
+    Gtk::Widget* field = openIt();
+    ASSERT_NE(field, nullptr);
+    typeText(*field, "201");
+    ASSERT_EQ(textOf(*field), "201");
+    pressKey(shell, GDK_KEY_Escape);
+    settle();
+    EXPECT_NE(layer(), nullptr) << "the first Escape leaves it open";
+    if (!layer()) continue;
+    if (l.search) {
+      EXPECT_EQ(textOf(*field), "") << "and clears the search";
+      pressKey(shell, GDK_KEY_Escape);
+      settle();
+      EXPECT_EQ(layer(), nullptr) << "the second closes it";
+      EXPECT_EQ(focus(), opener);
+    } else {
+      EXPECT_EQ(textOf(*field), "201") << "with what was typed";
+      pressKey(shell, GDK_KEY_Escape);
+      settle();
+      EXPECT_NE(layer(), nullptr) << "and so does the next one";
+      if (!layer()) continue;
+      EXPECT_EQ(textOf(*field), "201");
+      layer()->dismiss();
+      settle();
+    }
+    EXPECT_EQ(hangups(), before) << "no Escape in a layer hung up";
   }
 }
 

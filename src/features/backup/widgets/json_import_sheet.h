@@ -24,10 +24,11 @@
 #include "platform/async/task.h"
 #include "src/features/backup/presentation/backup_flows.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_typed_text.h"
 
 namespace tavrin {
 
-class JsonImportSheet : public Gtk::Box {
+class JsonImportSheet : public Gtk::Box, public VelkiraTypedText {
  public:
   using Validator = std::function<std::optional<std::string>(const std::string& trimmedText)>;
   static constexpr double kMaxHeightFraction = 0.9;
@@ -48,6 +49,9 @@ class JsonImportSheet : public Gtk::Box {
   // The sheet's actions, made for the frame around it.
   Gtk::Button* makeCancelButton();
   Gtk::Button* makeImportButton();
+  // A text kept aside (a long paste or file) is the operator's as much as
+  // the field's: Escape keeps the sheet open with it.
+  bool holdsTypedText() const override { return opened_ != nullptr; }
 
  private:
   void setError(const std::string& message);

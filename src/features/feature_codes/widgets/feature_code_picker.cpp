@@ -17,6 +17,7 @@
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_button_style.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
+#include "velkira/src/ui/widgets/velkira_search_escape.h"
 
 namespace tavrin {
 namespace {
@@ -41,6 +42,8 @@ class CodesSheet : public Gtk::Box {
     pack_start(intro_, false, false);
     search_.set_placeholder_text(FeatureCodePickerModel::kSearchHint);
     VelkiraAccessible::setName(search_, FeatureCodePickerModel::kSearchHint);
+    // Escape with text in it clears the search; the next one closes the sheet.
+    VelkiraSearchEscape::attach(search_);
     search_.signal_changed().connect([this] { fill(); });
     pack_start(search_, false, false);
     empty_.set_text(FeatureCodePickerModel::kEmpty);

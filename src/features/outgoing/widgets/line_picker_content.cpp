@@ -10,6 +10,7 @@
 #include "src/features/outgoing/presentation/line_picker_view.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
+#include "velkira/src/ui/widgets/velkira_search_escape.h"
 
 namespace tavrin {
 
@@ -26,6 +27,8 @@ LinePickerContent::LinePickerContent(platform::state::Container& container,
   pack_start(count_, false, false);
   search_.set_placeholder_text("Buscar línea");
   VelkiraAccessible::setName(search_, "Buscar línea");
+  // Escape with text in it clears the search; the next one closes the picker.
+  VelkiraSearchEscape::attach(search_);
   pack_start(search_, false, false);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_propagate_natural_height(true);

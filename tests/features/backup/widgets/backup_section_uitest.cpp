@@ -300,6 +300,12 @@ TEST_F(BackupSectionTest, ALargeFileKeepsTheWindowAnsweringAndAHugeOneIsRefused)
   EXPECT_EQ(sheet->fileNote().get_text(),
             "Archivo de 6 MB, largo para mostrarlo acá: \"Importar\" lo toma tal cual.");
   writePng(host(), "backup_import_sheet_large_file");
+  // The file kept aside counts as what the field holds: Escape keeps the
+  // sheet with it.
+  pressKey(sheet->field(), GDK_KEY_Escape);
+  window().settle();
+  ASSERT_EQ(findFirst<JsonImportSheet>(host(), true), sheet) << "Escape closed the sheet";
+  EXPECT_TRUE(isShown(sheet->fileNote()));
   press("Importar");
   ASSERT_TRUE(
       runUntil([&] { return findLabel(host(), "Qué importar del archivo:") != nullptr; }, 30000));

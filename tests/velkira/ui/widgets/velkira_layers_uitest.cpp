@@ -2,6 +2,8 @@
 // a real window: a toast's three seconds on a manual clock, a dialog that
 // completes with its button's value or with nothing from the barrier or
 // Escape, and a sheet capped at its share of the window whose body scrolls.
+// Escape keeps a dialog open while its fields hold typed text (never a
+// read-only, hidden or search field's).
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -20,6 +22,7 @@
 #include "velkira/src/ui/widgets/velkira_layer_host.h"
 #include "velkira/src/ui/widgets/velkira_modal.h"
 #include "velkira/src/ui/widgets/velkira_modal_sheet.h"
+#include "velkira/src/ui/widgets/velkira_search_escape.h"
 #include "velkira/src/ui/widgets/velkira_toast.h"
 
 namespace {
@@ -296,6 +299,87 @@ TEST_F(LayersTest, BarrierTapAndEscapeCompleteWithNothing) {
   pressKey(button, GDK_KEY_Escape);
   ASSERT_TRUE(escaped.isDone());
   EXPECT_EQ(escaped.result(), std::nullopt);
+}
+
+// What a dialog's body holds decides whether Escape closes it: typed text
+// in an editable field it shows keeps it open (with the text); what the
+// operator did not type, or cannot lose by it, does not.
+TEST_F(LayersTest, EscapeKeepsADialogWhoseFieldsHoldTypedText) {
+  auto& [window, host, content, button] = *scene_;
+  struct Body {
+    const char* what;
+    std::function<Gtk::Widget*()> make;
+    bool keptOpen;
+  };
+  auto entry = [](const char* text, bool editable, bool visible) {
+    return [=]() -> Gtk::Widget* {
+      auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      auto* e = Gtk::make_managed<Gtk::Entry>();
+      e->set_text(text);
+      e->set_editable(editable);
+      box->pack_start(*e);
+      // Shown or not for good: the dialog shows its body whole.
+      e->set_no_show_all(!visible);
+      box->show_all();
+      return box;
+    };
+  };
+  auto textView = [](const char* text, bool editable) {
+    return [=]() -> Gtk::Widget* {
+      auto* view = Gtk::make_managed<Gtk::TextView>();
+      view->get_buffer()->set_text(text);
+      view->set_editable(editable);
+      view->show();
+      return view;
+    };
+  };
+  const Body bodies[] = {
+      {"an empty field", entry("", true, true), false},
+      {"a field with text", entry("201", true, true), true},
+      {"a read-only field with text", entry("201", false, true), false},
+      {"a hidden field with text", entry("201", true, false), false},
+      {"a text area with text", textView("{}", true), true},
+      {"a read-only text area (an export)", textView("{}", false), false},
+      {"a number",
+       []() -> Gtk::Widget* {
+         auto* spin = Gtk::make_managed<Gtk::SpinButton>();
+         spin->set_range(0, 10);
+         spin->set_value(3);
+         spin->show();
+         return spin;
+       },
+       false},
+      {"a search with text, not focused",
+       []() -> Gtk::Widget* {
+         auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+         auto* search = Gtk::make_managed<Gtk::Entry>();
+         VelkiraSearchEscape::attach(*search);
+         search->set_text("ana");
+         auto* other = Gtk::make_managed<Gtk::Button>("Otro");
+         box->pack_start(*other);
+         box->pack_start(*search);
+         box->show_all();
+         return box;
+       },
+       false},
+  };
+  for (const Body& b : bodies) {
+    SCOPED_TRACE(b.what);
+    auto make = b.make;
+    auto shown = VelkiraModal::showDialog<bool>(
+        button, "Transferir", VelkiraIcon{},
+        [make](const VelkiraModalRoute<bool>&) -> Gtk::Widget* { return make(); },
+        {{"Cancelar", false}});
+    window.settle();
+    ASSERT_NE(host.topLayer(), nullptr);
+    pressKey(button, GDK_KEY_Escape);
+    EXPECT_EQ(shown.isDone(), !b.keptOpen);
+    if (VelkiraModalLayer* left = host.topLayer()) {
+      left->dismiss();
+      window.settle();
+    }
+    ASSERT_TRUE(shown.isDone());
+  }
 }
 
 TEST_F(LayersTest, NestedLayersCloseTopFirstAndACallerThatIsGoneIsNotTouched) {

@@ -8,6 +8,7 @@
 #include "platform/async/main_context.h"
 #include "velkira/src/ui/widgets/velkira_drop_downs.h"
 #include "velkira/src/ui/widgets/velkira_text_area_ring.h"
+#include "velkira/src/ui/widgets/velkira_typed_text.h"
 
 namespace {
 
@@ -307,6 +308,19 @@ void VelkiraLayerHost::settleFocus() {
 
 bool VelkiraLayerHost::onKeyPress(GdkEventKey* event) {
   if (event->keyval != GDK_KEY_Escape || layers_.empty()) return false;
-  layers_.back()->dismiss();
+  VelkiraModalLayer& top = *layers_.back();
+  // The focused control inside the layer, and its parents there, take the
+  // key first: a search with text clears on it (the next Escape closes).
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  if (focus && standsIn(focus->gobj(), top) &&
+      gtk_window_propagate_key_event(window->gobj(), event)) {
+    return true;
+  }
+  // What was typed is not thrown away: the layer stays open with it, and
+  // the key goes no further (no call shortcut acts behind a layer). Its
+  // cancel and close buttons still close it.
+  if (VelkiraTypedText::within(top.surface())) return true;
+  top.dismiss();
   return true;
 }

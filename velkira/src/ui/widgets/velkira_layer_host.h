@@ -3,8 +3,10 @@
 // modal layers (dialogs, bottom sheets) above it, the last opened topmost,
 // and the toast over them all (above a bottom sheet, not on its buttons).
 // Toasts and modals find the host of the widget they are shown from by
-// walking its parents. Escape closes the topmost modal layer before any other
-// handler of the window sees the key.
+// walking its parents. Escape goes to the topmost modal layer before any
+// other handler of the window sees it: the focused control inside takes it
+// first (a search with text clears), then the layer closes, unless its
+// fields hold typed text (VelkiraTypedText), which it keeps.
 //
 // The keyboard follows the layers. The topmost modal layer or side sheet
 // holds it: Tab and Shift+Tab go round inside it, and a focus that lands

@@ -1,7 +1,8 @@
 #pragma once
 // One modal layer of a window's layer host: a barrier over the whole window
 // and a surface on it (a dialog's card or a bottom sheet). A tap on the
-// barrier, Escape, or a close button inside dismisses it; VelkiraModal gives
+// barrier, Escape (unless its fields hold typed text, see VelkiraTypedText),
+// or a close button inside dismisses it; VelkiraModal gives
 // it a value to close with. Never a nested main loop: the caller awaits a task.
 #include <gtkmm/eventbox.h>
 

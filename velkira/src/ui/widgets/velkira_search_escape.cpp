@@ -1,8 +1,11 @@
 #include "velkira/src/ui/widgets/velkira_search_escape.h"
 
 #include "velkira/src/ui/widgets/velkira_key_modifiers.h"
+#include "velkira/src/ui/widgets/velkira_typed_text.h"
 
 void VelkiraSearchEscape::attach(Gtk::Entry& field) {
+  // What a search holds never keeps a dialog open on Escape.
+  VelkiraTypedText::markSearch(field);
   // Before the field's own handling, which for a search entry ends every
   // Escape in its "stop-search" binding.
   field.signal_key_press_event().connect(
