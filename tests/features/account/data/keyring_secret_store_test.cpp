@@ -248,7 +248,7 @@ TEST_F(KeyringStoreTest, AFolderFindsItsItemUnderAnotherSpellingOfItsPath) {
   const fs::path link = env.dataDir / "enlace";
   fs::create_symlink(dir, link);
   awaitTask(keyringModel("acc-1").save());
-  for (const std::string written : {dir.string() + "/", env.dataDir.string() + "//datos",
+  for (const std::string& written : {dir.string() + "/", env.dataDir.string() + "//datos",
                                     dir.string() + "/.", link.string()}) {
     SCOPED_TRACE(written);
     awaitTask(store->scopedTo(written)->write("sip_passwords", R"({"acc-1":"escrita"})"),

@@ -86,7 +86,9 @@ TEST(KeyringTexts, EveryRefusalNamesItsOperationTheStoreAndTheTrueReason) {
       EXPECT_TRUE(says(text, "llavero del sistema"));
       // Another operation's wording would say what did not happen.
       for (const auto& other : operations) {
-        if (other.operation != op.operation) EXPECT_FALSE(says(text, other.refused));
+        if (other.operation != op.operation) {
+          EXPECT_FALSE(says(text, other.refused));
+        }
       }
       if (reach == R::absent) {
         EXPECT_TRUE(says(text, "No hay llavero del sistema en este escritorio"));
