@@ -47,7 +47,8 @@ inline void storeLines(const StorageTestEnv& env, const Kamailio& kamailio,
     a.domain = c.domain;
     a.port = c.port;
     ASSERT_TRUE(
-        awaitTask(repo->save(tavrin::SipAccountModel(a, registerAtStart, "pbx-1"), password)).isSuccess());
+        awaitTask(repo->save(tavrin::SipAccountModel(a, registerAtStart, "pbx-1"), password))
+            .isSuccess());
   }
   StorageTestEnv::settle();
 }
