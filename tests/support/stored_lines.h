@@ -20,10 +20,11 @@
 namespace testing_support {
 
 // A central "pbx-1" at the kamailio and one line "acc-<user>" per user on it,
-// registering at start, their passwords in the owner-only file.
+// registering at start (or left off, switched off by the operator), their
+// passwords in the owner-only file.
 inline void storeLines(const StorageTestEnv& env, const Kamailio& kamailio,
                        const std::vector<std::string>& users,
-                       const std::string& password = "secreto") {
+                       const std::string& password = "secreto", bool registerAtStart = true) {
   tavrin::Central c;
   c.id = "pbx-1";
   c.name = "Central de prueba";
@@ -46,7 +47,8 @@ inline void storeLines(const StorageTestEnv& env, const Kamailio& kamailio,
     a.domain = c.domain;
     a.port = c.port;
     ASSERT_TRUE(
-        awaitTask(repo->save(tavrin::SipAccountModel(a, true, "pbx-1"), password)).isSuccess());
+        awaitTask(repo->save(tavrin::SipAccountModel(a, registerAtStart, "pbx-1"), password))
+            .isSuccess());
   }
   StorageTestEnv::settle();
 }

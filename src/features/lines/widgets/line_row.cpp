@@ -118,7 +118,9 @@ LineRow::LineRow(const LineRowView& view, Handlers handlers) : handlers_(std::mo
   active_.get_style_context()->add_class("tavrin-line-switch");
   active_.set_no_show_all(true);
   active_.property_active().signal_changed().connect([this] {
-    if (!applying_ && handlers_.activity) handlers_.activity(view_.id, active_.get_active());
+    if (applying_ || !handlers_.activity) return;
+    switchHeld_ = active_.get_active();
+    handlers_.activity(view_.id, *switchHeld_);
   });
   trailing_.pack_start(active_, false, false);
   trailing_.set_no_show_all(true);
@@ -177,12 +179,18 @@ void LineRow::update(const LineRowView& view) {
   if (previous.inlineActions != view.inlineActions || previous.id.empty()) rebuildActions();
   if (previous.menu != view.menu || previous.id.empty()) rebuildMenu();
   active_.set_visible(true);
-  active_.set_active(view.switchOn);
+  // Set back to the line's old state while the change is on its way, the
+  // switch would flick back and forth under the operator's eyes (and a
+  // screen reader would announce each move).
+  if (switchHeld_ == view.switchOn) switchHeld_.reset();
+  if (!switchHeld_) active_.set_active(view.switchOn);
   VelkiraAccessible::setTooltipAndName(active_, view.switchTooltip);
   applying_ = false;
 }
 
-void LineRow::showSwitchState() {
+void LineRow::switchAnswered(bool taken) {
+  if (taken && switchHeld_ != view_.switchOn) return;  // the line is on its way
+  switchHeld_.reset();
   if (active_.get_active() == view_.switchOn) return;
   applying_ = true;
   active_.set_active(view_.switchOn);

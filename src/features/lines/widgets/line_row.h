@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "src/features/lines/presentation/lines_screen_model.h"
@@ -34,9 +35,12 @@ class LineRow : public Gtk::EventBox {
   LineRow(const LineRowView& view, Handlers handlers);
 
   void update(const LineRowView& view);
-  // Moves the activity switch back to what the view says when the operator's
-  // flick was not taken (a line without its password stays off).
-  void showSwitchState();
+  // The answer to the operator's flick of the activity switch. The switch
+  // stays where the operator put it until the line gets there, whatever the
+  // row is shown meanwhile: the line's registration may land before or
+  // after the answer. A flick not taken (a line without its password stays
+  // off) moves the switch back to what the view says.
+  void switchAnswered(bool taken);
   const LineRowView& view() const { return view_; }
 
  protected:
@@ -50,6 +54,8 @@ class LineRow : public Gtk::EventBox {
   LineRowView view_;
   Handlers handlers_;
   bool applying_ = false;
+  // Where the operator put the switch, until the line is there too.
+  std::optional<bool> switchHeld_;
   bool pressed_ = false;
   guint32 pressTime_ = 0;
 

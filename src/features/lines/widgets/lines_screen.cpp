@@ -421,14 +421,16 @@ void LinesScreen::runRow(platform::Task<std::optional<LineToast>> task,
                       LinesScreen* self, std::optional<std::string> line) -> platform::Task<void> {
     const std::optional<LineToast> toast = co_await t;
     if (alive.expired()) co_return;
-    self->refresh();
-    // A switch the line did not follow (no password: it stays off) goes
-    // back to what the line is; the refresh leaves an unchanged row alone.
+    // Answered before the refresh, so that a refused switch shows the line
+    // as it is. A refusal comes with its toast; a taken change leaves the
+    // switch where the operator put it until the line's registration, which
+    // may come after this answer, moves it.
     if (line) {
       if (auto row = self->rows_.find(*line); row != self->rows_.end()) {
-        row->second->showSwitchState();
+        row->second->switchAnswered(!toast.has_value());
       }
     }
+    self->refresh();
     if (toast) self->showToast(*toast);
   }(std::move(task), scope_.token(), this, std::move(switchedLine)));
 }
