@@ -25,6 +25,7 @@
 #include "src/features/history/presentation/history_screen_model.h"
 #include "src/features/lines/presentation/lines_screen_model.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tests/features/shell/shell_on_keys.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -43,7 +44,7 @@ namespace {
 
 using namespace testing_support;
 
-class DeskKeysTest : public ::testing::Test {
+class DeskKeysTest : public ShellOnKeys {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
@@ -61,32 +62,7 @@ class DeskKeysTest : public ::testing::Test {
     }
     settleApp();
   }
-  void TearDown() override {
-    shell_.reset();
-    window_.reset();
-    platform::drainMicrotasks();
-  }
-
-  MainNavigationShell& open() {
-    // An operator's desktop, where the lists' searches stand open.
-    window_ = std::make_unique<UiWindow>(1280, 720, VelkiraDeviceProfile::desktopLandscape);
-    shell_ = std::make_unique<MainNavigationShell>(container);
-    window_->show(*shell_);
-    settle();
-    return *shell_;
-  }
-  void settle() {
-    settleApp();
-    window_->settle();
-  }
-  Gtk::Widget* focus() { return window_->window().get_focus(); }
-  std::size_t hangups() const { return engine->commandsOf("hangup").size(); }
-  SipCall talking() {
-    const SipCall call = engine->incomingCall("a", "sip:100@pbx");
-    engine->connect(call.id);
-    settle();
-    return call;
-  }
+  SipCall talking() { return connectedCall(); }
   // Tab (or Shift+Tab) until the focus is on target, at most steps times.
   // Each stop must be a control of the screens: never nothing, the shell,
   // or a stack screen itself (where typed keys go nowhere).
@@ -110,44 +86,10 @@ class DeskKeysTest : public ::testing::Test {
     }
     return ::testing::AssertionFailure() << "not reached in " << steps << " presses:\n" << path;
   }
-  std::shared_ptr<VelkiraStackController> stackOf(AppSection section) {
-    return shell_->panelOf(section)->paneStack();
-  }
   std::string topTitle(AppSection section) {
     const VelkiraStackEntry* top = stackOf(section)->top();
     return top && top->stackable ? top->stackable->stackTitle() : "";
   }
-  // The shown text field of that name (its caption label has it too).
-  // Waits for it a moment: a list's search block may still be unfolding.
-  Gtk::Entry* entryNamed(Gtk::Widget& root, const std::string& name) {
-    Gtk::Entry* found = nullptr;
-    runUntil(
-        [&] {
-          for (Gtk::Widget* w : findAllByName(root, name)) {
-            auto* entry = dynamic_cast<Gtk::Entry*>(w);
-            if (entry && isShown(*entry)) found = entry;
-          }
-          if (!found) clock.advance(50);  // the block's unfolding runs on the clock
-          return found != nullptr;
-        },
-        3000);
-    return found;
-  }
-  Gtk::Widget* buttonNamed(Gtk::Widget& root, const std::string& name) {
-    for (Gtk::Widget* w : findAllByName(root, name)) {
-      if (dynamic_cast<Gtk::Button*>(w) && isShown(*w)) return w;
-    }
-    return nullptr;
-  }
-
-  // Every timer and the time of day under the test's hand (the late answer
-  // keys' second), made before the widgets and gone after them.
-  platform::ManualClock clock;
-  StorageTestEnv env;
-  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
-  platform::state::Container container;
-  std::unique_ptr<UiWindow> window_;
-  std::unique_ptr<MainNavigationShell> shell_;
 };
 
 // Every form, typed into and walked by Tab on to its save button and back.
@@ -178,10 +120,10 @@ TEST_F(DeskKeysTest, TabWalksEveryFormOnToItsSaveButtonAndShiftTabBack) {
     ASSERT_EQ(topTitle(form.section), form.title);
     auto* screen = dynamic_cast<Gtk::Widget*>(stackOf(form.section)->top()->stackable.get());
     ASSERT_NE(screen, nullptr);
-    Gtk::Entry* first = entryNamed(*screen, form.firstField);
+    Gtk::Entry* first = shownEntry(*screen, form.firstField);
     ASSERT_NE(first, nullptr) << form.firstField;
     typeText(*first, "101");
-    Gtk::Widget* save = buttonNamed(*screen, form.save);
+    Gtk::Widget* save = shownButton(*screen, form.save);
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(tabTo(*save));
     EXPECT_TRUE(tabTo(*first, true));
@@ -206,7 +148,7 @@ TEST_F(DeskKeysTest, TabWalksIntoEveryListAndBack) {
     SCOPED_TRACE(list.search);
     shell.goTo(list.section);
     settle();
-    Gtk::Entry* search = entryNamed(shell, list.search);
+    Gtk::Entry* search = shownEntry(shell, list.search);
     ASSERT_NE(search, nullptr);
     search->grab_focus();
     settle();
@@ -226,7 +168,7 @@ TEST_F(DeskKeysTest, TabWalksIntoEveryListAndBack) {
   // The Agenda's rows are stops of their own.
   shell.goTo(AppSection::contacts);
   settle();
-  entryNamed(shell, ContactsScreenModel::kSearchHint)->grab_focus();
+  shownEntry(shell, ContactsScreenModel::kSearchHint)->grab_focus();
   bool row = false;
   for (int i = 0; i < 6 && !row; ++i) {
     pressKey(shell, GDK_KEY_Tab);
@@ -248,7 +190,7 @@ TEST_F(DeskKeysTest, EscapeInASearchWithTextClearsItAndInAnEmptyOneHangsUp) {
     SCOPED_TRACE(s.name);
     shell.goTo(s.section);
     talking();
-    Gtk::Entry* search = entryNamed(shell, s.name);
+    Gtk::Entry* search = shownEntry(shell, s.name);
     ASSERT_NE(search, nullptr);
     typeText(*search, "bench");
     const std::size_t before = hangups();
@@ -314,7 +256,7 @@ TEST_F(DeskKeysTest, EscapeNeverClosesAFormWithUnsavedChanges) {
 
     // Something typed: the form stays with it, Escape hangs up.
     form = openForm();
-    Gtk::Entry* field = entryNamed(*dynamic_cast<Gtk::Widget*>(form.get()), c.field);
+    Gtk::Entry* field = shownEntry(*dynamic_cast<Gtk::Widget*>(form.get()), c.field);
     ASSERT_NE(field, nullptr);
     typeText(*field, "101");
     ASSERT_EQ(field->get_text(), "101");
@@ -341,7 +283,7 @@ TEST_F(DeskKeysTest, EscapeNeverClosesAFormWithUnsavedChanges) {
       VelkiraStackScreen& screen = sheets.back()->stackScreen();
       click(screen.leadingButton().get_visible() ? screen.leadingButton() : screen.closeButton());
     } else {
-      Gtk::Widget* back = buttonNamed(shell, VelkiraStackScreen::kBackTooltip);
+      Gtk::Widget* back = shownButton(shell, VelkiraStackScreen::kBackTooltip);
       ASSERT_NE(back, nullptr);
       click(*back);
     }

@@ -44,6 +44,7 @@
 #include "src/features/settings/widgets/settings_screen.h"
 #include "src/features/shell/presentation/shell_model.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tests/features/shell/shell_on_keys.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -64,7 +65,7 @@ namespace {
 
 using namespace testing_support;
 
-class ScreenKeysTest : public ::testing::Test {
+class ScreenKeysTest : public ShellOnKeys {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
@@ -79,38 +80,14 @@ class ScreenKeysTest : public ::testing::Test {
     for (const char* id : {"a", "b"}) engine->setRegistration(id, RegistrationState::registered());
     settleApp();
   }
-  void TearDown() override {
-    shell_.reset();
-    window_.reset();
-    platform::drainMicrotasks();
-  }
 
-  MainNavigationShell& open(int w = 1280, int h = 720,
-                            VelkiraDeviceProfile profile = VelkiraDeviceProfile::desktopLandscape) {
-    window_ = std::make_unique<UiWindow>(w, h, profile);
-    shell_ = std::make_unique<MainNavigationShell>(container);
-    window_->show(*shell_);
-    settle();
-    return *shell_;
-  }
-  void settle() {
-    settleApp();
-    window_->settle();
-  }
-  Gtk::Widget* focus() { return window_->window().get_focus(); }
-  std::size_t hangups() const { return engine->commandsOf("hangup").size(); }
   SipCall talking() {
-    const SipCall call = engine->incomingCall("a", "sip:100@pbx");
-    engine->connect(call.id);
-    settle();
+    const SipCall call = connectedCall();
     // Past the second after the ringing in which Enter and Space count as a
     // late answer and press nothing.
     clock.advance(LateAnswerKeys::kAfterRingingMs + 1);
     settle();
     return call;
-  }
-  std::shared_ptr<VelkiraStackController> stackOf(AppSection section) {
-    return shell_->panelOf(section)->paneStack();
   }
   Gtk::Widget* topWidget(AppSection section) {
     const VelkiraStackEntry* top = stackOf(section)->top();
@@ -120,35 +97,8 @@ class ScreenKeysTest : public ::testing::Test {
     VelkiraLayerHost* host = VelkiraLayerHost::of(shell_->appShell());
     return host ? host->topLayer() : nullptr;
   }
-  Gtk::Entry* shownEntry(Gtk::Widget& root, const std::string& name) {
-    Gtk::Entry* found = nullptr;
-    runUntil(
-        [&] {
-          for (Gtk::Widget* w : findAllByName(root, name)) {
-            auto* entry = dynamic_cast<Gtk::Entry*>(w);
-            if (entry && isShown(*entry)) found = entry;
-          }
-          if (!found) clock.advance(50);
-          return found != nullptr;
-        },
-        3000);
-    return found;
-  }
-  Gtk::Button* shownButton(Gtk::Widget& root, const std::string& name) {
-    for (Gtk::Widget* w : findAllByName(root, name)) {
-      if (auto* b = dynamic_cast<Gtk::Button*>(w); b && isShown(*b)) return b;
-    }
-    return nullptr;
-  }
   DialerScreen& dialer() { return *findFirst<DialerScreen>(*shell_, true); }
   void walkEveryForm(MainNavigationShell& shell);
-
-  platform::ManualClock clock;
-  StorageTestEnv env;
-  std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
-  platform::state::Container container;
-  std::unique_ptr<UiWindow> window_;
-  std::unique_ptr<MainNavigationShell> shell_;
 };
 
 // Where a focus stop stands in the form: its box in the form's coordinates.
