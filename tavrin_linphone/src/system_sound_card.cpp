@@ -56,15 +56,21 @@ MSSndCard* serverCard(MSSndCardManager* manager, const std::optional<std::string
   return nullptr;
 }
 
+// The card of the default device (its description) with the capability;
+// when there is no such default, or its card is not listed yet, the first
+// card with it. Null when there is none.
+MSSndCard* defaultOrFirstCard(MSSndCardManager* manager, const std::optional<std::string>& device,
+                              unsigned capability) {
+  MSSndCard* card = device ? serverCard(manager, device, capability) : nullptr;
+  return card ? card : serverCard(manager, std::nullopt, capability);
+}
+
 // The default microphone's card; when the default is no microphone (a
 // monitor) or its card is not listed yet, the first microphone; else silence.
 MSFilter* createReader(MSSndCard* card) {
   const std::optional<SoundServerDefaults> defaults = askSoundServerDefaults();
-  MSSndCard* device = nullptr;
-  if (defaults && defaults->microphone) {
-    device = serverCard(card->sndcardmanager, defaults->microphone, MS_SND_CARD_CAP_CAPTURE);
-  }
-  if (!device) device = serverCard(card->sndcardmanager, std::nullopt, MS_SND_CARD_CAP_CAPTURE);
+  MSSndCard* device = defaultOrFirstCard(
+      card->sndcardmanager, defaults ? defaults->microphone : std::nullopt, MS_SND_CARD_CAP_CAPTURE);
   if (device) return functions.createCardReader(device);
   MSFilter* silence = functions.createFilter(functions.factoryOf(card), MS_VOID_SOURCE_ID);
   if (silence) {
@@ -79,11 +85,8 @@ MSFilter* createReader(MSSndCard* card) {
 // else nowhere.
 MSFilter* createWriter(MSSndCard* card) {
   const std::optional<SoundServerDefaults> defaults = askSoundServerDefaults();
-  MSSndCard* device = nullptr;
-  if (defaults && defaults->output) {
-    device = serverCard(card->sndcardmanager, defaults->output, MS_SND_CARD_CAP_PLAYBACK);
-  }
-  if (!device) device = serverCard(card->sndcardmanager, std::nullopt, MS_SND_CARD_CAP_PLAYBACK);
+  MSSndCard* device = defaultOrFirstCard(
+      card->sndcardmanager, defaults ? defaults->output : std::nullopt, MS_SND_CARD_CAP_PLAYBACK);
   if (device) return functions.createCardWriter(device);
   return functions.createFilter(functions.factoryOf(card), MS_VOID_SINK_ID);
 }
