@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/features/shell/program_at_the_desk.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/e2e/x_input.h"
 #include "tests/support/peer_process.h"
@@ -39,32 +40,8 @@ std::optional<AccessibleNode> firstWhere(const AccessibleNode& node,
   return std::nullopt;
 }
 
-struct DeskFocus : ::testing::Test {
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    ASSERT_TRUE(DesktopWindowManager::shared().running()) << DesktopWindowManager::shared().log();
-    AccessibilitySession::shared();
-    ASSERT_TRUE(media_test::SharedPulse::server().waitReady())
-        << media_test::SharedPulse::server().log();
-    ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
-    storeLines(env, kamailio, {"ana", "beto"});
-    program = std::make_unique<SeededProgram>(env);
-    ASSERT_TRUE(program->app) << program->process->output();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          return boundLines(kamailio, {"ana", "beto"}) == 2;
-        },
-        30000, 200))
-        << kamailio.rpc("ul.dump") << program->process->output();
-    input = std::make_unique<XInput>();
-    ASSERT_TRUE(*input) << "no XTEST on this display";
-    ASSERT_TRUE(input->focusWindowOf(program->process->pid())) << program->process->output();
-  }
-  void TearDown() override {
-    if (!program) return;
-    EXPECT_TRUE(program->process->running()) << program->process->output();
-    program->process->stop(6000);
-  }
+struct DeskFocus : ProgramAtTheDesk {
+  void SetUp() override { startWith({"ana", "beto"}); }
 
   // The node that holds the keyboard focus now, read anew.
   std::optional<AccessibleNode> focused() {
@@ -104,10 +81,6 @@ struct DeskFocus : ::testing::Test {
         10000);
   }
 
-  Kamailio kamailio{"secreto"};
-  StorageTestEnv env;
-  std::unique_ptr<SeededProgram> program;
-  std::unique_ptr<XInput> input;
 };
 
 TEST_F(DeskFocus, TabStaysInsideTheLinePickerAndTheFocusReturnsToTheChip) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/features/shell/program_at_the_desk.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/e2e/x_input.h"
 #include "tests/support/peer_process.h"
@@ -44,32 +45,13 @@ std::optional<AccessibleNode> nodeNamedFrom(const AccessibleNode& root, const st
   return std::nullopt;
 }
 
-struct DeskFocusKeys : ::testing::Test {
+struct DeskFocusKeys : ProgramAtTheDesk {
   void start(const std::vector<std::string>& lines) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    ASSERT_TRUE(DesktopWindowManager::shared().running()) << DesktopWindowManager::shared().log();
-    AccessibilitySession::shared();
-    ASSERT_TRUE(media_test::SharedPulse::server().waitReady())
-        << media_test::SharedPulse::server().log();
-    ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
-    storeLines(env, kamailio, lines);
-    program = std::make_unique<SeededProgram>(env);
-    ASSERT_TRUE(program->app) << program->process->output();
-    ASSERT_TRUE(waitUntil([&] { return boundLines(kamailio, lines) == int(lines.size()); }, 30000,
-                          200))
-        << kamailio.rpc("ul.dump") << program->process->output();
-    input = std::make_unique<XInput>();
-    ASSERT_TRUE(*input) << "no XTEST on this display";
-    ASSERT_TRUE(input->focusWindowOf(program->process->pid())) << program->process->output();
-    at = "127.0.0.1:" + std::to_string(kamailio.port());
+    startWith(lines);
+    if (HasFatalFailure() || IsSkipped()) return;
     // The splash has handed over once the dialer's field holds the focus.
     ASSERT_TRUE(waitUntil([&] { return holdsFocus("Número", "text"); }, 10000))
         << accessibleTree(program->app);
-  }
-  void TearDown() override {
-    if (!program) return;
-    EXPECT_TRUE(program->process->running()) << program->process->output();
-    program->process->stop(6000);
   }
 
   // inKeypad: looked for in the call card's keypad (the dialer has keys of
@@ -98,11 +80,6 @@ struct DeskFocusKeys : ::testing::Test {
                                          << accessibleTree(program->app);
   }
 
-  Kamailio kamailio{"secreto"};
-  StorageTestEnv env;
-  std::unique_ptr<SeededProgram> program;
-  std::unique_ptr<XInput> input;
-  std::string at;
 };
 
 TEST_F(DeskFocusKeys, EnterOnTheLineChipOpensThePicker) {

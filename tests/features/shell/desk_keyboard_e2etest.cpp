@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/features/shell/program_at_the_desk.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/e2e/x_input.h"
 #include "tests/support/peer_process.h"
@@ -59,31 +60,8 @@ int invitesFromAna(Kamailio& kamailio) {
   return n;
 }
 
-struct DeskKeyboard : ::testing::Test {
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    // A desktop of its own first: the accessibility session and the program
-    // run there.
-    ASSERT_TRUE(DesktopWindowManager::shared().running()) << DesktopWindowManager::shared().log();
-    AccessibilitySession::shared();
-    ASSERT_TRUE(media_test::SharedPulse::server().waitReady())
-        << media_test::SharedPulse::server().log();
-    ASSERT_TRUE(kamailio.waitReady()) << kamailio.process().output();
-    storeLines(env, kamailio, {"ana"});
-    program = std::make_unique<SeededProgram>(env);
-    ASSERT_TRUE(program->app) << program->process->output();
-    ASSERT_TRUE(waitUntil([&] { return boundLines(kamailio, {"ana"}) == 1; }, 30000, 200))
-        << kamailio.rpc("ul.dump") << program->process->output();
-    input = std::make_unique<XInput>();
-    ASSERT_TRUE(*input) << "no XTEST on this display";
-    ASSERT_TRUE(input->focusWindowOf(program->process->pid())) << program->process->output();
-    at = "127.0.0.1:" + std::to_string(kamailio.port());
-  }
-  void TearDown() override {
-    if (!program) return;
-    EXPECT_TRUE(program->process->running()) << program->process->output();
-    program->process->stop(6000);
-  }
+struct DeskKeyboard : ProgramAtTheDesk {
+  void SetUp() override { startWith({"ana"}); }
 
   std::unique_ptr<Sipp> ring(const std::string& scenario, const std::string& caller) {
     return std::make_unique<Sipp>(sippPeer(
@@ -172,11 +150,6 @@ struct DeskKeyboard : ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  Kamailio kamailio{"secreto"};
-  StorageTestEnv env;
-  std::unique_ptr<SeededProgram> program;
-  std::unique_ptr<XInput> input;  // on the test's own desktop
-  std::string at;
 };
 
 TEST_F(DeskKeyboard, EnterAnswersFromTheDialersFieldAndPlacesNoCall) {
