@@ -8,29 +8,22 @@
 #include <string>
 
 #include "src/features/account/domain/keyring_texts.h"
+#include "tests/features/account/domain/keyring_state_of.h"
 
 namespace tavrin {
 namespace {
 
+using testing_support::keyringStateOf;
+
 using R = KeyringReach;
 using W = LineKeyringWait;
-
-KeyringState keyringOf(bool plain, R reach, bool vaultKnown, bool copy = false) {
-  KeyringState s;
-  s.modeKnown = true;
-  s.plain = plain;
-  s.reach = reach;
-  s.vaultKnown = vaultKnown;
-  s.copyWaiting = copy;
-  return s;
-}
 
 bool says(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
 TEST(KeyringState, EachLineWaitsExactlyAsTheStateKeepsItsPassword) {
-  KeyringState copyWithOne = keyringOf(true, R::silent, true, true);
+  KeyringState copyWithOne = keyringStateOf(true, R::silent, true, true);
   copyWithOne.withPassword = {"con"};
   copyWithOne.copyCleared = {"borrada"};
   KeyringState modeUnknown;
@@ -43,19 +36,19 @@ TEST(KeyringState, EachLineWaitsExactlyAsTheStateKeepsItsPassword) {
     bool worthAsking;
   } cases[] = {
       {"mode not read yet", modeUnknown, "x", W::none, false},
-      {"keyring, answered", keyringOf(false, R::answering, true), "x", W::none, false},
-      {"keyring, not asked yet", keyringOf(false, R::unknown, false), "x", W::none, true},
-      {"keyring, silent", keyringOf(false, R::silent, false), "x", W::keyring, true},
-      {"keyring, locked", keyringOf(false, R::refusing, false), "x", W::keyringLocked, true},
+      {"keyring, answered", keyringStateOf(false, R::answering, true), "x", W::none, false},
+      {"keyring, not asked yet", keyringStateOf(false, R::unknown, false), "x", W::none, true},
+      {"keyring, silent", keyringStateOf(false, R::silent, false), "x", W::keyring, true},
+      {"keyring, locked", keyringStateOf(false, R::refusing, false), "x", W::keyringLocked, true},
       // Nothing on the bus offers a keyring: never asked again by itself.
-      {"keyring, absent", keyringOf(false, R::absent, false), "x", W::noKeyring, false},
-      {"file, no copy", keyringOf(true, R::silent, true), "x", W::none, false},
-      {"file unreadable", keyringOf(true, R::silent, false, true), "x", W::none, false},
+      {"keyring, absent", keyringStateOf(false, R::absent, false), "x", W::noKeyring, false},
+      {"file, no copy", keyringStateOf(true, R::silent, true), "x", W::none, false},
+      {"file unreadable", keyringStateOf(true, R::silent, false, true), "x", W::none, false},
       {"file, copy, line without a password", copyWithOne, "sin", W::copy, true},
       {"file, copy, line with one in the file", copyWithOne, "con", W::none, true},
       {"file, copy, line cleared since", copyWithOne, "borrada", W::none, true},
-      {"file, copy, keyring absent", keyringOf(true, R::absent, true, true), "x", W::none, false},
-      {"file, copy, keyring answered", keyringOf(true, R::answering, true, true), "x", W::copy,
+      {"file, copy, keyring absent", keyringStateOf(true, R::absent, true, true), "x", W::none, false},
+      {"file, copy, keyring answered", keyringStateOf(true, R::answering, true, true), "x", W::copy,
        true},
   };
   for (const auto& c : cases) {

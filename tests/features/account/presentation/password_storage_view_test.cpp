@@ -12,21 +12,14 @@
 
 #include "src/features/account/presentation/keyring_state_notifier.h"
 #include "tests/support/test_lines.h"
+#include "tests/features/account/domain/keyring_state_of.h"
 
 namespace tavrin {
 namespace {
 
-using testing_support::lineModel;
+using testing_support::keyringStateOf;
 
-KeyringState keyringState(bool plain, KeyringReach reach, bool vaultKnown, bool copy = false) {
-  KeyringState s;
-  s.modeKnown = true;
-  s.plain = plain;
-  s.reach = reach;
-  s.vaultKnown = vaultKnown;
-  s.copyWaiting = copy;
-  return s;
-}
+using testing_support::lineModel;
 
 TEST(PasswordStorageView, TellsTheModeAndWhatTheKeyringKeepsFromWhichLines) {
   using R = KeyringReach;
@@ -41,40 +34,40 @@ TEST(PasswordStorageView, TellsTheModeAndWhatTheKeyringKeepsFromWhichLines) {
     std::string subtitle;
     bool waitingShown;
   } cases[] = {
-      {"keyring", keyringState(false, R::answering, true), {}, encrypted, false},
-      {"keyring, not asked yet", keyringState(false, R::unknown, false), {}, encrypted, false},
-      {"plain file", keyringState(true, R::answering, true), {}, file, false},
+      {"keyring", keyringStateOf(false, R::answering, true), {}, encrypted, false},
+      {"keyring, not asked yet", keyringStateOf(false, R::unknown, false), {}, encrypted, false},
+      {"plain file", keyringStateOf(true, R::answering, true), {}, file, false},
       {"plain file, keyring silent, no copy",
-       keyringState(true, R::silent, true),
+       keyringStateOf(true, R::silent, true),
        {"Oficina"},
        file,
        false},
       {"silent, no line waits",
-       keyringState(false, R::silent, false),
+       keyringStateOf(false, R::silent, false),
        {},
        silent + "las contraseñas guardadas ahí no se pueden leer por ahora.",
        true},
       {"silent, one line",
-       keyringState(false, R::silent, false),
+       keyringStateOf(false, R::silent, false),
        {"Oficina"},
        silent + "Oficina espera para registrarse. La contraseña no se perdió: se registra sola "
                 "cuando el llavero responda.",
        true},
       {"silent, two lines",
-       keyringState(false, R::silent, false),
+       keyringStateOf(false, R::silent, false),
        {"Oficina", "Casa"},
        silent + "2 líneas esperan para registrarse (Oficina, Casa). Las contraseñas no se "
                 "perdieron: se registran solas cuando el llavero responda.",
        true},
       {"locked, one line",
-       keyringState(false, R::refusing, false),
+       keyringStateOf(false, R::refusing, false),
        {"Oficina"},
        "Sí, pero el llavero del sistema está bloqueado: Oficina espera para registrarse. La "
        "contraseña no se perdió: se registra sola cuando lo desbloquees.",
        true},
       // Nothing to wait for: no keyring here, and the way on.
       {"no keyring, two lines",
-       keyringState(false, R::absent, false),
+       keyringStateOf(false, R::absent, false),
        {"Oficina", "Casa"},
        "Sí, pero no hay llavero del sistema en este escritorio: Oficina, Casa no tienen dónde "
        "guardar su contraseña. Editá cada una y elegí \"Guardar sin cifrar\", o apagá este "
@@ -83,13 +76,13 @@ TEST(PasswordStorageView, TellsTheModeAndWhatTheKeyringKeepsFromWhichLines) {
       // The file chosen while the keyring was late: the lines whose
       // passwords its copy keeps still wait, in this mode too.
       {"file, copy waiting for one line",
-       keyringState(true, R::silent, true, true),
+       keyringStateOf(true, R::silent, true, true),
        {"Casa"},
        file + ". La contraseña de Casa sigue en el llavero del sistema, que no responde "
               "todavía: pasa sola al archivo y la línea se registra cuando responda.",
        true},
       {"file, copy left on a desktop without a keyring",
-       keyringState(true, R::absent, true, true),
+       keyringStateOf(true, R::absent, true, true),
        {"Casa"},
        file,
        false},
@@ -110,9 +103,9 @@ TEST(KeyringWait, OnlyAnAutomaticUnregisteredLineWaitsAndOnlyAsTheKeyringKeepsIt
   const auto manual = lineModel("m");
   using S = RegistrationStatus;
   using W = LineKeyringWait;
-  const KeyringState silent = keyringState(false, KeyringReach::silent, false);
-  const KeyringState answered = keyringState(false, KeyringReach::answering, true);
-  const KeyringState absent = keyringState(false, KeyringReach::absent, false);
+  const KeyringState silent = keyringStateOf(false, KeyringReach::silent, false);
+  const KeyringState answered = keyringStateOf(false, KeyringReach::answering, true);
+  const KeyringState absent = keyringStateOf(false, KeyringReach::absent, false);
   const struct {
     const SipAccountModel* line;
     S status;

@@ -89,6 +89,16 @@ void threeLines(HealthInputs& in) {
   in.registrations.clear();
 }
 
+// The three lines, Recepción registered, beto's still registering, and
+// Guardia without a password of its own (the states that differ around it
+// are each case's).
+void guardiaWithoutPassword(HealthInputs& in) {
+  threeLines(in);
+  in.registrations["a"] = RegistrationState::registered();
+  in.registrations["b"] = RegistrationState::registering();
+  in.withoutPassword = {"c"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Checks, OneCheck,
     ::testing::Values(
@@ -157,10 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kRegisterFix, HealthAction::accounts},
         CheckCase{"UnregisteredWithoutPassword",
                   [](HealthInputs& in) {
-                    threeLines(in);
-                    in.registrations["a"] = RegistrationState::registered();
-                    in.registrations["b"] = RegistrationState::registering();
-                    in.withoutPassword = {"c"};
+                    guardiaWithoutPassword(in);
                   },
                   "Líneas", HealthLevel::warning,
                   "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
@@ -170,10 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         // tells the operator to type the passwords again.
         CheckCase{"KeyringSilentLinesWait",
                   [](HealthInputs& in) {
-                    threeLines(in);
-                    in.registrations["a"] = RegistrationState::registered();
-                    in.registrations["b"] = RegistrationState::registering();
-                    in.withoutPassword = {"c"};
+                    guardiaWithoutPassword(in);
                     in.vaultUnreadable = true;
                   },
                   "Líneas", HealthLevel::warning,
@@ -188,10 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No keyring service on this desktop at all: nothing to wait for.
         CheckCase{"NoKeyringLinesAreToldTheWayOut",
                   [](HealthInputs& in) {
-                    threeLines(in);
-                    in.registrations["a"] = RegistrationState::registered();
-                    in.registrations["b"] = RegistrationState::registering();
-                    in.withoutPassword = {"c"};
+                    guardiaWithoutPassword(in);
                     in.vaultUnreadable = true;
                     in.keyringAbsent = true;
                   },
@@ -203,10 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a line without a password there may well have one in the copy.
         CheckCase{"FileWithACopyLeftLinesWait",
                   [](HealthInputs& in) {
-                    threeLines(in);
-                    in.registrations["a"] = RegistrationState::registered();
-                    in.registrations["b"] = RegistrationState::registering();
-                    in.withoutPassword = {"c"};
+                    guardiaWithoutPassword(in);
                     in.plainStorage = true;
                     in.keyringCopyLeft = true;
                     in.waitingForCopy = {"c"};
@@ -219,10 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         // cleared it) is simply without a password.
         CheckCase{"FileWithACopyLeftALineClearedSince",
                   [](HealthInputs& in) {
-                    threeLines(in);
-                    in.registrations["a"] = RegistrationState::registered();
-                    in.registrations["b"] = RegistrationState::registering();
-                    in.withoutPassword = {"c"};
+                    guardiaWithoutPassword(in);
                     in.plainStorage = true;
                     in.keyringCopyLeft = true;
                   },
