@@ -102,6 +102,7 @@ class RecordingTray : public TrayDriver {
   void showWindow() override {}
   void hideWindow() override {}
   void hideMinimizedWindow() override {}
+  bool windowHidden() const override { return false; }
   void dispose() override {}
   platform::Stream<TrayClick> clicks() const override { return clicks_.stream(); }
   platform::Stream<std::string> menuItemClicks() const override { return menu_.stream(); }

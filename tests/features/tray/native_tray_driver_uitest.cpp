@@ -113,7 +113,8 @@ class NativeTrayDriverTest : public ::testing::Test {
     useKeyringOnly(c(), std::make_shared<MemorySecretStore>());
     c().overrideWith(trayDriverProvider, [this](platform::state::Ref& ref) {
       auto made = std::make_shared<NativeTrayDriver>(
-          kit, shell.messenger, NativeTrayDriver::Options{bus.address(), testing_support::sourceDir()});
+          kit, shell.messenger,
+          NativeTrayDriver::Options{bus.address(), testing_support::sourceDir()});
       driver = made.get();
       ref.onDispose([made] { made->dispose(); });
       return std::shared_ptr<TrayDriver>(made);
@@ -151,6 +152,21 @@ class NativeTrayDriverTest : public ::testing::Test {
     settleApp();
   }
   bool windowShown() { return window().get_visible(); }
+  // The window's close button: true when something kept the window.
+  bool closeRequest() {
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(window().get_window()->gobj()));
+    gboolean kept = FALSE;
+    g_signal_emit_by_name(window().gobj(), "delete-event", event, &kept);
+    gdk_event_free(event);
+    return kept == TRUE;
+  }
+  // Shown, mapped and not minimized.
+  bool onScreen() {
+    GdkWindow* w = window().get_window()->gobj();
+    return windowShown() && gdk_window_is_viewable(w) &&
+           (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED) == 0;
+  }
 
   PrivateSessionBus bus;
   StorageTestEnv env;
@@ -260,14 +276,6 @@ TEST_F(NativeTrayDriverTest, ActivateAndShowBringAHiddenWindowBack) {
 // The native shell hides the window on a close while its flag is on: the
 // flag is on only while a tray shows the icon, whatever the setting says.
 TEST_F(NativeTrayDriverTest, CloseToTrayHoldsOnlyWhileTheIconIsShown) {
-  auto closeRequest = [&] {
-    GdkEvent* event = gdk_event_new(GDK_DELETE);
-    event->any.window = GDK_WINDOW(g_object_ref(window().get_window()->gobj()));
-    gboolean kept = FALSE;
-    g_signal_emit_by_name(window().gobj(), "delete-event", event, &kept);
-    gdk_event_free(event);
-    return kept == TRUE;
-  };
   startTray();
   ASSERT_TRUE(c().read(closeToTrayProvider));
   runFor(200);
@@ -349,6 +357,51 @@ TEST_F(NativeTrayDriverTest, OneClickOnTheIconBringsBackAWindowMinimizedToTheTra
     EXPECT_TRUE(runUntil(onScreen)) << "one click brings it back";
     runFor(300);
     EXPECT_TRUE(onScreen()) << "and it stays: shown, mapped, not minimized";
+  }
+}
+
+// The desktop's tray goes while the window is in it, as a panel that crashes
+// (its watcher leaves the bus) or one that stops behind a watcher that stays:
+// the window is back on screen, and with no tray a close is not kept.
+TEST_F(NativeTrayDriverTest, AWindowInTheTrayIsBackOnScreenWhenTheTrayGoes) {
+  struct Case {
+    const char* what;
+    bool minimized;      // else closed
+    bool watcherLeaves;  // else the host stops behind the watcher
+  };
+  const std::vector<Case> cases = {
+      {"closed into the tray, the watcher leaves the bus", false, true},
+      {"closed into the tray, the host stops", false, false},
+      {"minimized into the tray, the watcher leaves the bus", true, true},
+      {"minimized into the tray, the host stops", true, false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    fresh();
+    window().show();
+    ASSERT_TRUE(runUntil([&] { return onScreen(); }));
+    auto tray = std::make_unique<StatusNotifierHost>(bus.address());
+    startTray();
+    awaitTask(c().notifier(minimizeToTrayProvider).set(t.minimized));
+    ASSERT_TRUE(runUntil([&] { return driver->iconShown(); }));
+    if (t.minimized) {
+      ASSERT_TRUE(minimizeAsWindowManager(window().get_window()->gobj()));
+    } else {
+      ASSERT_TRUE(closeRequest());
+    }
+    ASSERT_TRUE(runUntil([&] { return !windowShown(); })) << "into the tray";
+    runFor(100);
+
+    if (t.watcherLeaves) {
+      tray.reset();
+    } else {
+      tray->setHostRegistered(false);
+    }
+    EXPECT_TRUE(runUntil([&] { return onScreen(); })) << "the window is still off the screen";
+    runFor(300);
+    EXPECT_TRUE(onScreen()) << "and it stays";
+    EXPECT_FALSE(driver->iconShown());
+    EXPECT_FALSE(closeRequest()) << "no tray: the close goes on";
   }
 }
 

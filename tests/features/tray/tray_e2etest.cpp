@@ -3,13 +3,18 @@
 // window hides it while the icon is shown, a click on the icon brings it
 // back, and "Salir de Tavrin Diduzav" un-registers every line before the
 // program ends with status 0. Without a tray on the bus, closing the window
-// quits as usual.
+// quits as usual. A tray that goes away while the window is in it (a panel
+// that crashes or restarts) gives the window back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "src/features/tray/data/tray_setting_notifier.h"
 #include "tests/support/e2e/accessibility_session.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/e2e/status_notifier_host.h"
@@ -114,6 +119,63 @@ TEST_F(TrayProgramTest, TheWindowGroupShowsOnlyWithATrayHost) {
     }
     EXPECT_EQ(program.process->waitExit(8000), 0) << program.process->output();
   }
+}
+
+// The watcher leaves the bus while the window is in the tray, once closed
+// into it and once minimized into it: both times the window is on screen
+// again within a few seconds, since no icon is left to bring it back. A
+// tray that comes back gets the icon again and the window goes into it
+// again; with no tray left, closing the window ends the program although
+// close-to-tray is on.
+TEST_F(TrayProgramTest, AWindowInTheTrayComesBackWhenTheTrayGoesAway) {
+  {
+    auto minimizeToTray = tavrin::TraySettingNotifier::create(tavrin::kMinimizeToTrayKey, false);
+    awaitTask(minimizeToTray->set(true));
+    StorageTestEnv::settle();
+  }
+  const std::string bus = AccessibilitySession::shared().busAddress();
+  auto tray = std::make_unique<StatusNotifierHost>(bus);
+  ASSERT_TRUE(tray->owned());
+  SeededProgram program(env);
+  waitUp(program);
+  const pid_t pid = program.process->pid();
+  auto onScreen = [&] { return !closableWindowsOf(pid).empty(); };
+  ASSERT_TRUE(tray->waitForItem()) << program.process->output();
+
+  ASSERT_EQ(closeWindowsOf(pid), 1);
+  ASSERT_TRUE(waitUntil([&] { return !onScreen(); }, 5000, 50)) << "closed into the tray";
+  tray.reset();  // the panel is gone, and its watcher with it
+  EXPECT_TRUE(waitUntil(onScreen, 5000, 50))
+      << "the window is still hidden with no tray to bring it back" << program.process->output();
+  ASSERT_TRUE(program.process->running());
+
+  tray = std::make_unique<StatusNotifierHost>(bus);
+  auto item = tray->waitForItem();
+  ASSERT_TRUE(item) << "the icon registers with the tray that came back";
+  // The icon counts as shown once it has heard that a host is there (the
+  // program's watch of the tray asks too).
+  ASSERT_TRUE(waitUntil([&] { return tray->hostQuestions() >= 2; }, 5000, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The window goes into this tray as into the first.
+  ASSERT_EQ(closeWindowsOf(pid), 1);
+  ASSERT_TRUE(waitUntil([&] { return !onScreen(); }, 5000, 50));
+  ASSERT_TRUE(tray->activate(*item));
+  ASSERT_TRUE(waitUntil(onScreen, 5000, 50));
+
+  ASSERT_TRUE(minimizeWindowOf(pid));
+  ASSERT_TRUE(waitUntil([&] { return !onScreen(); }, 5000, 50));
+  // Time for the program to take the minimize into the tray.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tray.reset();
+  EXPECT_TRUE(waitUntil(onScreen, 5000, 50))
+      << "the window minimized into the tray is still hidden" << program.process->output();
+
+  // No tray now: the close is the program's end (the program hears the
+  // tray go as it shows the window; a moment for the native shell to hear it).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(closeWindowsOf(pid), 1);
+  EXPECT_EQ(program.process->waitExit(8000), 0) << program.process->output();
+  EXPECT_EQ(bindings(), 0) << kamailio.rpc("ul.dump");
 }
 
 TEST_F(TrayProgramTest, WithoutATrayClosingTheWindowQuits) {

@@ -45,6 +45,7 @@ struct StatusNotifierHost::State {
   std::mutex mutex;
   std::vector<StatusNotifierItemRef> items;
   int registrations = 0;
+  std::atomic<int> hostQuestions{0};
   bool owned = false;
   std::atomic<bool> hostRegistered{true};
 
@@ -102,6 +103,7 @@ struct StatusNotifierHost::State {
       return g_variant_builder_end(&builder);
     }
     if (name == "IsStatusNotifierHostRegistered") {
+      ++hostQuestions;
       return g_variant_new_boolean(hostRegistered ? TRUE : FALSE);
     }
     if (name == "ProtocolVersion") return g_variant_new_int32(0);
@@ -286,6 +288,10 @@ bool StatusNotifierHost::owned() const {
 std::vector<StatusNotifierItemRef> StatusNotifierHost::items() const {
   std::lock_guard lock(state_->mutex);
   return state_->items;
+}
+
+int StatusNotifierHost::hostQuestions() const {
+  return state_->hostQuestions;
 }
 
 int StatusNotifierHost::registrations() const {

@@ -79,6 +79,9 @@ class StatusNotifierHost {
   std::vector<StatusNotifierItemRef> items() const;
   // How many registrations were accepted since the start (a re-registration counts again).
   int registrations() const;
+  // How many times the bus asked whether a host is there (an item does
+  // once its registration is taken, before it counts itself as shown).
+  int hostQuestions() const;
   // The first item, once one registered.
   std::optional<StatusNotifierItemRef> waitForItem(int timeoutMs = 10000) const;
   // True once no item is registered.

@@ -115,6 +115,16 @@ int closeWindowsOf(pid_t pid) {
   return static_cast<int>(windows.size());
 }
 
+bool minimizeWindowOf(pid_t pid) {
+  Display_ display;
+  if (!display.d) return false;
+  const auto windows = find(display.d, pid);
+  if (windows.empty()) return false;
+  XUnmapWindow(display.d, windows.front());
+  XFlush(display.d);
+  return true;
+}
+
 bool resizeWindowOf(pid_t pid, int width, int height) {
   Display_ display;
   if (!display.d) return false;

@@ -15,6 +15,10 @@ namespace testing_support {
 std::vector<unsigned long> closableWindowsOf(pid_t pid);
 // Sends WM_DELETE_WINDOW to each of them; the number of windows it went to.
 int closeWindowsOf(pid_t pid);
+// Minimizes the process's first closable window as a window manager does
+// (an unmap the program did not ask for, which GDK reads as minimized on a
+// display without a window manager); false without one.
+bool minimizeWindowOf(pid_t pid);
 // Resizes the process's first closable window to width x height.
 bool resizeWindowOf(pid_t pid, int width, int height);
 // Writes what the screen shows of the process's first closable window to a

@@ -148,6 +148,10 @@ void NativeTrayDriver::hideMinimizedWindow() {
   if (window_) window_->restoreAndHide();
 }
 
+bool NativeTrayDriver::windowHidden() const {
+  return window_ && window_->available() && !window_->visible();
+}
+
 void NativeTrayDriver::setWindowCallbacks(std::function<bool()> onCloseRequested,
                                           std::function<void()> onMinimized) {
   onCloseRequested_ = std::move(onCloseRequested);

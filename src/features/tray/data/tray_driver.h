@@ -26,6 +26,9 @@ class TrayDriver {
   virtual void hideWindow() = 0;
   // Restores the window, then hides it, so showing it later brings it back at its size.
   virtual void hideMinimizedWindow() = 0;
+  // The window exists and is off the screen: closed or minimized into the
+  // tray (a minimized window that stayed in the taskbar is not hidden).
+  virtual bool windowHidden() const = 0;
   virtual void dispose() = 0;
 
   virtual platform::Stream<TrayClick> clicks() const = 0;

@@ -26,6 +26,12 @@ TrayService::TrayService(platform::state::Container& container, std::shared_ptr<
   }));
   subs_.add(driver_->menuItemClicks().listen([this](const std::string& id) { onMenu(id); }));
   driver_->setWindowCallbacks([this] { return onCloseRequested(); }, [this] { onMinimized(); });
+  // The service goes with the desktop's tray (its provider watches the
+  // tray), but a provider's listeners hear a change before what watches it
+  // is rebuilt: this one still runs when the tray goes.
+  subs_.add(container_.listen(trayHostProvider, [this](const bool&, const bool& present) {
+    if (!present) onTrayGone();
+  }));
   refresh();
 }
 
@@ -77,6 +83,12 @@ bool TrayService::onCloseRequested() {
   if (!container_.read(closeToTrayProvider)) return false;
   driver_->hideWindow();
   return true;
+}
+
+void TrayService::onTrayGone() {
+  // The icon went with the tray: a window left in it could only come back
+  // by a second start of the program, and calls would ring unseen.
+  if (driver_->windowHidden()) driver_->showWindow();
 }
 
 void TrayService::onMinimized() {

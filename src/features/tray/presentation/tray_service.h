@@ -13,7 +13,10 @@
 // and minimize-to-tray hold only while the desktop's tray really shows the
 // icon (the driver sees to it), so a window is never hidden without an icon
 // to bring it back; a tray that starts later (a panel after the program, at
-// login) gets the icon then.
+// login) gets the icon then. A tray that goes away (a panel that crashes or
+// restarts) while the window is closed or minimized into it gives the
+// window back on screen, shown and focused as by a click on the icon; until
+// a tray comes back the window closes and minimizes as usual.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +46,7 @@ class TrayService {
   void onMenu(const std::string& id);
   bool onCloseRequested();
   void onMinimized();
+  void onTrayGone();
 
   platform::state::Container& container_;
   std::shared_ptr<TrayDriver> driver_;
