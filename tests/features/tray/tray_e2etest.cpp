@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,7 +141,18 @@ TEST_F(TrayProgramTest, AWindowInTheTrayComesBackWhenTheTrayGoesAway) {
   waitUp(program);
   const pid_t pid = program.process->pid();
   auto onScreen = [&] { return !closableWindowsOf(pid).empty(); };
-  ASSERT_TRUE(tray->waitForItem()) << program.process->output();
+  // The icon is in the tray, and the window may go there, once the program
+  // has heard that a host is there: its icon asks after its registration,
+  // and its watch of the tray asks too.
+  auto iconShown = [&](StatusNotifierHost& host) -> std::optional<StatusNotifierItemRef> {
+    auto item = host.waitForItem();
+    if (!item || !waitUntil([&] { return host.hostQuestions() >= 2; }, 5000, 20)) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return item;
+  };
+  ASSERT_TRUE(iconShown(*tray)) << program.process->output();
 
   ASSERT_EQ(closeWindowsOf(pid), 1);
   ASSERT_TRUE(waitUntil([&] { return !onScreen(); }, 5000, 50)) << "closed into the tray";
@@ -150,12 +162,8 @@ TEST_F(TrayProgramTest, AWindowInTheTrayComesBackWhenTheTrayGoesAway) {
   ASSERT_TRUE(program.process->running());
 
   tray = std::make_unique<StatusNotifierHost>(bus);
-  auto item = tray->waitForItem();
+  auto item = iconShown(*tray);
   ASSERT_TRUE(item) << "the icon registers with the tray that came back";
-  // The icon counts as shown once it has heard that a host is there (the
-  // program's watch of the tray asks too).
-  ASSERT_TRUE(waitUntil([&] { return tray->hostQuestions() >= 2; }, 5000, 20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // The window goes into this tray as into the first.
   ASSERT_EQ(closeWindowsOf(pid), 1);
   ASSERT_TRUE(waitUntil([&] { return !onScreen(); }, 5000, 50));
