@@ -35,6 +35,7 @@ namespace tavrin {
   X(pa_stream_disconnect)              \
   X(pa_stream_get_state)               \
   X(pa_stream_set_state_callback)      \
+  X(pa_stream_cork)                    \
   X(pa_stream_peek)                    \
   X(pa_stream_drop)                    \
   X(pa_stream_readable_size)           \

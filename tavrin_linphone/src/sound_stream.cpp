@@ -61,7 +61,9 @@ std::unique_ptr<SoundStream> SoundStream::open(Direction direction,
     const char* on = device ? device->c_str() : nullptr;
     const int result =
         direction == Direction::record
-            ? pulse().pa_stream_connect_record(stream, on, &attr, PA_STREAM_ADJUST_LATENCY)
+            ? pulse().pa_stream_connect_record(
+                  stream, on, &attr,
+                  static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED))
             : pulse().pa_stream_connect_playback(stream, on, &attr, PA_STREAM_ADJUST_LATENCY,
                                                  nullptr, nullptr);
     if (result < 0) {
@@ -71,8 +73,8 @@ std::unique_ptr<SoundStream> SoundStream::open(Direction direction,
   }
   server->unlock();
   if (!stream) return nullptr;
-  return std::unique_ptr<SoundStream>(
-      new SoundStream(*server, stream, static_cast<std::size_t>(channels) * 2));
+  return std::unique_ptr<SoundStream>(new SoundStream(
+      *server, stream, static_cast<std::size_t>(channels) * 2, direction == Direction::record));
 }
 
 SoundStream::~SoundStream() {
@@ -110,7 +112,12 @@ bool SoundStream::over() {
 
 void SoundStream::read(std::vector<std::uint8_t>& into) {
   server_.lock();
-  if (pulse().pa_stream_get_state(stream_) == PA_STREAM_READY) {
+  if (pulse().pa_stream_get_state(stream_) == PA_STREAM_READY && corked_) {
+    corked_ = false;
+    if (pa_operation* op = pulse().pa_stream_cork(stream_, 0, nullptr, nullptr)) {
+      pulse().pa_operation_unref(op);
+    }
+  } else if (pulse().pa_stream_get_state(stream_) == PA_STREAM_READY) {
     while (pulse().pa_stream_readable_size(stream_) > 0) {
       const void* data = nullptr;
       std::size_t size = 0;

@@ -46,12 +46,15 @@ class SoundStream {
   void write(const std::uint8_t* data, std::size_t size);
 
  private:
-  SoundStream(SoundServer& server, pa_stream* stream, std::size_t frameBytes)
-      : server_(server), stream_(stream), frameBytes_(frameBytes) {}
+  SoundStream(SoundServer& server, pa_stream* stream, std::size_t frameBytes, bool corked)
+      : server_(server), stream_(stream), frameBytes_(frameBytes), corked_(corked) {}
 
   SoundServer& server_;
   pa_stream* stream_;
   std::size_t frameBytes_;
+  // A recording starts held, so that what the device heard between the
+  // stream's opening and its first read is never delivered late.
+  bool corked_;
 };
 
 }  // namespace tavrin
