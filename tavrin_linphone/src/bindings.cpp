@@ -37,7 +37,7 @@ LinphoneBindings::LinphoneBindings(LibraryHandle linphone, LibraryHandle bctoolb
 #define TAVRIN_LP_RELEASE(name) \
   name = required<bctbx_list_free_func>(linphone, #name, "liblinphone");
 #define TAVRIN_LP_CHECK(name) (void)required<void*>(linphone, #name, "liblinphone");
-#define TAVRIN_LP_CHECK_OR(name, older)                  \
+#define TAVRIN_LP_CHECK_OR(name, older) \
   if (!find(linphone, #name) && !find(linphone, #older)) \
     throw MissingFunctionError(#name, "liblinphone");
 #define TAVRIN_LP_OPTIONAL(name, result, params) name = optional<result(*) params>(linphone, #name);

@@ -26,9 +26,7 @@ constexpr int kMostDropsPerLook = 256;
 
 // A SIP response starts with its status line; anything else is a request, a
 // keep-alive or noise.
-bool isResponse(std::string_view datagram) {
-  return datagram.starts_with("SIP/2.0 ");
-}
+bool isResponse(std::string_view datagram) { return datagram.starts_with("SIP/2.0 "); }
 
 int boundUdpPort(int fd) {
   int type = 0;

@@ -28,8 +28,8 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>

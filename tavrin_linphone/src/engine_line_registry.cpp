@@ -65,7 +65,8 @@ platform::Task<void> EngineLineRegistry::registerAccount(SipAccount account, std
   // The central's addresses are known before the REGISTER goes: the calls it
   // sends once the line is registered come from them, and the engine takes
   // requests from nowhere else.
-  platform::Task<void> addresses = host_.pbxAddresses().resolve(id, account, kAddressWaitMs);
+  platform::Task<void> addresses =
+      host_.pbxAddresses().resolve(id, account, kAddressWaitMs);
   co_await addresses;
   host_.ensureCore();
   if (const std::optional<std::string> newer = takenOver(id, operation)) {

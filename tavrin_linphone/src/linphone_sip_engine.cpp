@@ -27,14 +27,15 @@ LinphoneSipEngine::LinphoneSipEngine(std::string dataDirectory, std::string logD
                     [this](LinphoneCall* call, int state, const char* message) {
                       calls_.onCallStateChanged(call, state, message);
                     },
-                .accountNamed = [this](const std::string& lineParam) -> LinphoneAccount* {
-                  for (const std::string& id : lines_.ids()) {
-                    if (tavrin::lineParamValue(id) == lineParam) {
-                      return lines_.find(id)->libraryAccount;
-                    }
-                  }
-                  return nullptr;
-                },
+                .accountNamed =
+                    [this](const std::string& lineParam) -> LinphoneAccount* {
+                      for (const std::string& id : lines_.ids()) {
+                        if (tavrin::lineParamValue(id) == lineParam) {
+                          return lines_.find(id)->libraryAccount;
+                        }
+                      }
+                      return nullptr;
+                    },
                 .defaultAccount = [this]() -> LinphoneAccount* {
                   const std::vector<std::string> ids = lines_.ids();
                   return ids.empty() ? nullptr : lines_.find(ids.front())->libraryAccount;

@@ -72,7 +72,8 @@ struct NameLookup {
 void nameLookedUp(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<NameLookup> lookup(static_cast<NameLookup*>(data));
   GError* error = nullptr;
-  GList* list = g_resolver_lookup_by_name_with_flags_finish(G_RESOLVER(source), result, &error);
+  GList* list =
+      g_resolver_lookup_by_name_with_flags_finish(G_RESOLVER(source), result, &error);
   std::set<std::string> found;
   for (GList* node = list; node; node = node->next) {
     gchar* text = g_inet_address_to_string(G_INET_ADDRESS(node->data));
@@ -126,9 +127,7 @@ struct Resolution {
 
 }  // namespace
 
-PbxAddresses::PbxAddresses() : lookups_(std::make_shared<Lookups>()) {
-  lookups_->owner = this;
-}
+PbxAddresses::PbxAddresses() : lookups_(std::make_shared<Lookups>()) { lookups_->owner = this; }
 
 PbxAddresses::~PbxAddresses() {
   lookups_->owner = nullptr;
@@ -175,14 +174,13 @@ platform::Task<void> PbxAddresses::resolve(std::string lineId, SipAccount accoun
 
   resolution->pending = static_cast<int>(names.size());
   for (const std::string& name : names) {
-    lookUpName(lookups->cancellable, name,
-               [resolution, landDirect](bool ok, std::set<std::string> found) {
-                 if (ok && !found.empty()) {
-                   resolution->anyFound = true;
-                   resolution->found.merge(found);
-                 }
-                 if (--resolution->pending == 0) landDirect();
-               });
+    lookUpName(lookups->cancellable, name, [resolution, landDirect](bool ok, std::set<std::string> found) {
+      if (ok && !found.empty()) {
+        resolution->anyFound = true;
+        resolution->found.merge(found);
+      }
+      if (--resolution->pending == 0) landDirect();
+    });
   }
 
   // The domain's service records, as the library may follow them: their
@@ -190,8 +188,8 @@ platform::Task<void> PbxAddresses::resolve(std::string lineId, SipAccount accoun
   // them may take a DNS time-out to say so.
   const auto [service, protocol] = serviceOf(account.transport);
   GResolver* resolver = g_resolver_get_default();
-  auto* serviceLookup =
-      new ServiceLookup{[lookups, lineId, generation](std::vector<std::string> targets) {
+  auto* serviceLookup = new ServiceLookup{
+      [lookups, lineId, generation](std::vector<std::string> targets) {
         if (!lookups->owner || targets.empty()) return;
         auto all = std::make_shared<std::set<std::string>>();
         auto left = std::make_shared<int>(static_cast<int>(targets.size()));
