@@ -7,6 +7,7 @@
 #include "tavrin_linphone/src/c_string.h"
 #include "tavrin_linphone/src/key_tone.h"
 #include "tavrin_linphone/src/scratch_strings.h"
+#include "tavrin_linphone/src/server_sound_cards.h"
 #include "tavrin_linphone/src/silent_output.h"
 #include "tavrin_linphone/src/system_sound_card.h"
 
@@ -16,7 +17,13 @@ EngineAudioRouting::EngineAudioRouting(EngineCoreHost& host) : host_(host) {}
 
 void EngineAudioRouting::coreStarted() {
   const LinphoneBindings& lp = host_.lp();
-  // Registered first, so that the silent output's reload lists it too.
+  // What the lists made below are made from; any change after it reloads them.
+  if (SoundServer* server = SoundServer::get()) {
+    listedFrom_ = server->state();
+    soundServerListening_ = server->listen([this] { soundServerChanged(); });
+  }
+  // Registered first, so that the silent output's reload lists them too.
+  useServerSoundCards(lp, host_.core());
   registerSystemSoundCard(lp, host_.core());
   addSilentOutput(lp, host_.core());
   useSystemSoundCard();
@@ -47,15 +54,22 @@ void EngineAudioRouting::useSystemSoundCard() {
 }
 
 void EngineAudioRouting::reloadDevices() {
+  if (SoundServer* server = SoundServer::get()) listedFrom_ = server->state();
   host_.lp().linphone_core_reload_sound_devices(host_.core());
   useSystemSoundCard();
 }
 
-void EngineAudioRouting::followSystemDefaults() {
-  // The system's card asks for the desktop's defaults itself when a stream
-  // opens; only a device the library has no card for yet (a headset plugged
-  // in since the last look) needs the library to look again.
-  if (systemCardId_ && !systemDefaultsListed(host_.lp(), host_.core())) reloadDevices();
+void EngineAudioRouting::soundServerChanged() {
+  if (!host_.core()) return;
+  const SoundServerState now = SoundServer::get()->state();
+  // The defaults alone change nothing listed: the system's card reads them
+  // when a stream opens.
+  auto sameDevices = [](const SoundServerState& a, const SoundServerState& b) {
+    return a.connected == b.connected && a.connection == b.connection && a.sinks == b.sinks &&
+           a.sources == b.sources;
+  };
+  if (listedFrom_ && sameDevices(*listedFrom_, now)) return;
+  reloadDevices();
 }
 
 void EngineAudioRouting::withDevices(const std::function<void(const DeviceList&)>& fn) {
@@ -63,14 +77,18 @@ void EngineAudioRouting::withDevices(const std::function<void(const DeviceList&)
   // Released when this goes, also when fn throws.
   const BctbxList list(lp, lp.linphone_core_get_extended_audio_devices(host_.core()),
                        lp.linphone_audio_device_unref);
+  SoundServer* server = SoundServer::get();
+  const bool soundServerSeen = server && server->state().seen;
   DeviceList devices;
   for (LinphoneAudioDevice* device : list.items<LinphoneAudioDevice>()) {
     const std::optional<std::string> id = readCString(lp.linphone_audio_device_get_id(device));
     if (!id || isSilentOutput(lp, device) || isSystemSoundCard(lp, device)) continue;
-    // Under a sound server the library's ALSA card reaches that server's
-    // default source again, through ALSA's own plugin: an output's monitor
-    // when there is no microphone. The system's card is the default already.
-    if (systemCardId_ && readCString(lp.linphone_audio_device_get_driver_name(device)) == "ALSA") {
+    // On a desktop with a sound server the library's ALSA card reaches that
+    // server's default source again, through ALSA's own plugin (an output's
+    // monitor when there is no microphone), and while the server restarts it
+    // reaches nothing. The system's card is the default already.
+    if (soundServerSeen &&
+        readCString(lp.linphone_audio_device_get_driver_name(device)) == "ALSA") {
       continue;
     }
     AudioDevice info;
@@ -103,8 +121,6 @@ void EngineAudioRouting::withRouteDevices(
 void EngineAudioRouting::prepareRinging(LinphoneCall* call, const std::string& accountId) {
   const LinphoneBindings& lp = host_.lp();
   LinphoneCore* core = host_.core();
-  followSystemDefaults();
-
   std::optional<std::string> callerUser;
   if (const LinphoneAddress* remote = lp.linphone_call_get_remote_address(call)) {
     callerUser = readCString(lp.linphone_address_get_username(remote));
@@ -128,7 +144,6 @@ void EngineAudioRouting::prepareRinging(LinphoneCall* call, const std::string& a
 
 void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCallParams* params) {
   const LinphoneBindings& lp = host_.lp();
-  followSystemDefaults();
   // liblinphone 5.1 cannot put devices on call parameters; the caller sets
   // them on the call as soon as it exists.
   if (!lp.linphone_call_params_set_input_audio_device ||
@@ -143,7 +158,6 @@ void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCallPa
 
 void EngineAudioRouting::applyRoute(const std::string& accountId, LinphoneCall* call) {
   const LinphoneBindings& lp = host_.lp();
-  followSystemDefaults();
   withRouteDevices(accountId, [&](LinphoneAudioDevice* input, LinphoneAudioDevice* output) {
     if (input) lp.linphone_call_set_input_audio_device(call, input);
     if (output) lp.linphone_call_set_output_audio_device(call, output);

@@ -13,6 +13,7 @@
 #include "tavrin_linphone/src/bindings.h"
 #include "tavrin_linphone/src/engine_core_host.h"
 #include "tavrin_linphone/src/routing_choices.h"
+#include "tavrin_linphone/src/sound_server.h"
 #include "tavrin_sip/src/audio_device.h"
 #include "tavrin_sip/src/audio_route.h"
 #include "tavrin_sip/src/ordered_map.h"
@@ -22,7 +23,8 @@ namespace tavrin {
 class EngineAudioRouting {
  public:
   // The library's current devices (those with an id; the silent output, the
-  // system's sound card and, under a sound server, the ALSA cards left out),
+  // system's sound card and, on a desktop with a sound server, the ALSA cards
+  // left out),
   // in its order; natives[i] is the device infos[i] describes. Valid
   // only while withDevices runs.
   struct DeviceList {
@@ -55,13 +57,9 @@ class EngineAudioRouting {
   // from its next audio start on.
   void playToOperator(const std::string& accountId, LinphoneCall* call);
 
-  // Before a stream of the desktop's default devices opens: has the library
-  // look for devices again when it has no card yet for one of the desktop's
-  // current defaults.
-  void followSystemDefaults();
   // The system's sound card (system_sound_card.h), which stands for the
   // desktop's default devices and is in no device list; nothing without a
-  // sound server.
+  // sound server's library (libpulse).
   const std::optional<std::string>& systemCardId() const { return systemCardId_; }
 
   // Calls fn with the library's current devices; the list is released
@@ -86,10 +84,16 @@ class EngineAudioRouting {
   // and ringer device; after every reload of the library's devices.
   void useSystemSoundCard();
   void reloadDevices();
+  // The sound server's devices or connection changed: the library's list is
+  // made again from what the engine knows of them (no question to the server).
+  void soundServerChanged();
 
   EngineCoreHost& host_;
   RoutingChoices choices_;
   std::optional<std::string> systemCardId_;
+  // The server's devices the library's list was last made from.
+  std::optional<SoundServerState> listedFrom_;
+  SoundServer::Listening soundServerListening_;
 };
 
 }  // namespace tavrin

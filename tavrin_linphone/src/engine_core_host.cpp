@@ -1,5 +1,8 @@
 #include "tavrin_linphone/src/engine_core_host.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <exception>
 #include <filesystem>
 #include <unordered_map>
@@ -11,6 +14,7 @@
 #include "tavrin_linphone/src/library_loader.h"
 #include "tavrin_linphone/src/line_param.h"
 #include "tavrin_linphone/src/scratch_strings.h"
+#include "tavrin_linphone/src/sound_server.h"
 #include "tavrin_sip/src/sip_exception.h"
 
 namespace tavrin {
@@ -65,13 +69,24 @@ std::string mediaPluginsDirectoryIn(const std::string& dataDirectory) {
   return dataDirectory + "/msplugins";
 }
 
-// Made the owner's alone, whatever the process's umask, as everything else
-// the engine keeps; a link in its place is left as it is.
-void makeOwnerOnlyFolder(const std::string& path) {
+// A folder of the user's alone (mode 0700 whatever the process's umask) with
+// nothing in it, made afresh at every start: whatever stood there before (a
+// file, a link, which is removed and never followed, a folder and anything
+// put into it) goes first, and the result is checked, since the library loads
+// every plug-in it finds there. SipException when it cannot be made so.
+void makeEmptyPrivateFolder(const std::string& path) {
   namespace fs = std::filesystem;
-  fs::create_directories(path);
-  if (fs::symlink_status(path).type() != fs::file_type::directory) return;
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  const SipException failed("No se pudo preparar la carpeta de complementos del motor: " + path);
+  std::error_code error;
+  fs::remove_all(path, error);
+  if (error || ::mkdir(path.c_str(), S_IRWXU) != 0 || ::chmod(path.c_str(), S_IRWXU) != 0) {
+    throw failed;
+  }
+  struct stat made {};
+  if (::lstat(path.c_str(), &made) != 0 || !S_ISDIR(made.st_mode) || made.st_uid != ::geteuid() ||
+      (made.st_mode & 07777) != S_IRWXU || !fs::is_empty(path, error) || error) {
+    throw failed;
+  }
 }
 
 // liblinphone 5.1 appends its file names straight onto the directories it is
@@ -157,8 +172,20 @@ const LinphoneBindings& EngineCoreHost::createCore() {
   LinphoneFactory* factory = lp->linphone_factory_get();
   configureFactory(*lp, factory);
 
+  // Followed from now on, so that its devices are known by the time the core
+  // lists them (sound_server.h).
+  SoundServer::get();
+  // mediastreamer2 detects its sound cards while the core is made, its
+  // PulseAudio ones too, and that detection waits, with no bound, for the
+  // server to answer; its cards could not follow a server that restarts
+  // anyway (server_sound_filters.h). No card is detected until the engine's
+  // own take the place of those (EngineAudioRouting::coreStarted ends the wait).
+  lp->ms_snd_card_manager_bypass_soundcard_detection(TRUE);
   LinphoneCore* core = lp->linphone_factory_create_core_3(factory, nullptr, nullptr, nullptr);
-  if (!core) throw SipException("liblinphone no pudo crear el core");
+  if (!core) {
+    lp->ms_snd_card_manager_bypass_soundcard_detection(FALSE);
+    throw SipException("liblinphone no pudo crear el core");
+  }
 
   hostsByCore()[core] = this;
   LinphoneCoreCbs* cbs = lp->linphone_factory_create_core_cbs(factory);
@@ -176,6 +203,7 @@ const LinphoneBindings& EngineCoreHost::createCore() {
     lp->linphone_core_unref(core);
     hostsByCore().erase(core);
     enabledTransports_.clear();
+    lp->ms_snd_card_manager_bypass_soundcard_detection(FALSE);
     throw;
   }
 
@@ -197,12 +225,13 @@ const LinphoneBindings& EngineCoreHost::createCore() {
   });
   watchSipSocket();
   if (events_.started) events_.started();
+  lp_->ms_snd_card_manager_bypass_soundcard_detection(FALSE);
   return *lp_;
 }
 
 void EngineCoreHost::prepareDirectories() const {
   std::filesystem::create_directories(dataDirectory_);
-  makeOwnerOnlyFolder(mediaPluginsDirectoryIn(dataDirectory_));
+  makeEmptyPrivateFolder(mediaPluginsDirectoryIn(dataDirectory_));
   std::filesystem::create_directories(logDirectory_);
 }
 
@@ -326,8 +355,8 @@ void EngineCoreHost::ensureTransport(SipTransport transport) {
 void EngineCoreHost::guardPorts() {
   LinphoneTransports* used = lp_->linphone_core_get_transports_used(core_);
   datagramGuard_.watchPort(lp_->linphone_transports_get_udp_port(used));
-  connectionGuard_.watchPorts({lp_->linphone_transports_get_tcp_port(used),
-                               lp_->linphone_transports_get_tls_port(used)});
+  connectionGuard_.watchPorts(
+      {lp_->linphone_transports_get_tcp_port(used), lp_->linphone_transports_get_tls_port(used)});
   lp_->linphone_transports_unref(used);
 }
 

@@ -94,10 +94,7 @@ platform::Task<void> EngineMediaPlayback::playLocal(std::string path,
 
   // Without an output the library's player takes its first card, not its
   // playback device: the system's card is named here.
-  if (!outputId) {
-    routing_.followSystemDefaults();
-    outputId = routing_.systemCardId();
-  }
+  if (!outputId) outputId = routing_.systemCardId();
   LinphonePlayer* player = nullptr;
   {
     ScratchStrings text;
@@ -220,8 +217,7 @@ platform::Task<void> EngineMediaPlayback::startMicRecording(std::string path,
   }
 
   // Without an input the recorder records the core's capture device: the
-  // system's card when there is a sound server.
-  if (!inputId) routing_.followSystemDefaults();
+  // system's card.
   LinphoneRecorderParams* params = lp.linphone_core_create_recorder_params(host_.core());
   lp.linphone_recorder_params_set_file_format(params, LinphoneRecorderFileFormatWav);
   if (inputId) {

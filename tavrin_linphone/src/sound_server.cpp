@@ -1,171 +1,285 @@
 #include "tavrin_linphone/src/sound_server.h"
 
-#include <pulse/context.h>
-#include <pulse/def.h>
-#include <pulse/introspect.h>
-#include <pulse/mainloop.h>
-#include <pulse/operation.h>
+#include <glib.h>
+#include <sys/time.h>
 
-#include <chrono>
-#include <functional>
+#include <algorithm>
+#include <utility>
 
-#include <dlfcn.h>
+#include "tavrin_linphone/src/pulse_functions.h"
 
 namespace tavrin {
 
 // Named, so that its names stay its own in a unity batch.
-namespace sound_server {
+namespace sound_server_detail {
 namespace {
 
-// The libpulse functions asked for, typed from its headers.
-struct Pulse {
-  decltype(&::pa_mainloop_new) mainloopNew = nullptr;
-  decltype(&::pa_mainloop_free) mainloopFree = nullptr;
-  decltype(&::pa_mainloop_get_api) mainloopApi = nullptr;
-  decltype(&::pa_mainloop_prepare) prepare = nullptr;
-  decltype(&::pa_mainloop_poll) poll = nullptr;
-  decltype(&::pa_mainloop_dispatch) dispatch = nullptr;
-  decltype(&::pa_context_new) contextNew = nullptr;
-  decltype(&::pa_context_unref) contextUnref = nullptr;
-  decltype(&::pa_context_connect) connect = nullptr;
-  decltype(&::pa_context_disconnect) disconnect = nullptr;
-  decltype(&::pa_context_get_state) state = nullptr;
-  decltype(&::pa_context_get_server_info) serverInfo = nullptr;
-  decltype(&::pa_context_get_source_info_by_name) sourceInfo = nullptr;
-  decltype(&::pa_context_get_sink_info_by_name) sinkInfo = nullptr;
-  decltype(&::pa_operation_unref) operationUnref = nullptr;
-  bool complete = false;
-};
+// How soon a lost or absent server is asked for again: a restart takes a
+// moment, and a failed connection to a local socket costs next to nothing.
+constexpr long kReconnectMs = 200;
 
-template <typename F>
-bool lookUp(void* library, const char* name, F& into) {
-  into = reinterpret_cast<F>(dlsym(library, name));
-  return into != nullptr;
-}
-
-// Opened once for the process; the copy mediastreamer2 loaded when there is one.
-const Pulse& pulse() {
-  static const Pulse loaded = [] {
-    Pulse p;
-    void* library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return p;
-    p.complete = lookUp(library, "pa_mainloop_new", p.mainloopNew) &&
-                 lookUp(library, "pa_mainloop_free", p.mainloopFree) &&
-                 lookUp(library, "pa_mainloop_get_api", p.mainloopApi) &&
-                 lookUp(library, "pa_mainloop_prepare", p.prepare) &&
-                 lookUp(library, "pa_mainloop_poll", p.poll) &&
-                 lookUp(library, "pa_mainloop_dispatch", p.dispatch) &&
-                 lookUp(library, "pa_context_new", p.contextNew) &&
-                 lookUp(library, "pa_context_unref", p.contextUnref) &&
-                 lookUp(library, "pa_context_connect", p.connect) &&
-                 lookUp(library, "pa_context_disconnect", p.disconnect) &&
-                 lookUp(library, "pa_context_get_state", p.state) &&
-                 lookUp(library, "pa_context_get_server_info", p.serverInfo) &&
-                 lookUp(library, "pa_context_get_source_info_by_name", p.sourceInfo) &&
-                 lookUp(library, "pa_context_get_sink_info_by_name", p.sinkInfo) &&
-                 lookUp(library, "pa_operation_unref", p.operationUnref);
-    return p;
-  }();
-  return loaded;
-}
-
-// One question's state, reached by the callbacks through their user data.
-struct Asking {
-  bool serverAnswered = false;
-  std::string sourceName;
-  std::string sinkName;
-  bool sourceDone = false;
-  bool sinkDone = false;
-  SoundServerDefaults defaults;
-};
-
-void onServerInfo(pa_context*, const pa_server_info* info, void* data) {
-  auto* asking = static_cast<Asking*>(data);
-  asking->serverAnswered = true;
-  if (!info) return;
-  if (info->default_source_name) asking->sourceName = info->default_source_name;
-  if (info->default_sink_name) asking->sinkName = info->default_sink_name;
-}
-
-void onSourceInfo(pa_context*, const pa_source_info* info, int last, void* data) {
-  auto* asking = static_cast<Asking*>(data);
-  if (last != 0) {
-    asking->sourceDone = true;
-    return;
-  }
-  if (info && info->monitor_of_sink == PA_INVALID_INDEX && info->description) {
-    asking->defaults.microphone = info->description;
-  }
-}
-
-void onSinkInfo(pa_context*, const pa_sink_info* info, int last, void* data) {
-  auto* asking = static_cast<Asking*>(data);
-  if (last != 0) {
-    asking->sinkDone = true;
-    return;
-  }
-  if (info && info->description) asking->defaults.output = info->description;
-}
+SoundServer* constructed = nullptr;
 
 }  // namespace
-}  // namespace sound_server
+}  // namespace sound_server_detail
 
-using namespace sound_server;
+using sound_server_detail::constructed;
+using sound_server_detail::kReconnectMs;
 
-std::optional<SoundServerDefaults> askSoundServerDefaults(int timeoutMs) {
-  const Pulse& pa = pulse();
-  if (!pa.complete) return std::nullopt;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+std::optional<std::string> SoundServerState::defaultMicrophone() const {
+  if (!defaultSource) return std::nullopt;
+  const bool microphone = std::any_of(sources.begin(), sources.end(),
+                                      [&](const auto& d) { return d.name == *defaultSource; });
+  return microphone ? defaultSource : std::nullopt;
+}
 
-  pa_mainloop* loop = pa.mainloopNew();
-  if (!loop) return std::nullopt;
-  pa_context* context = pa.contextNew(pa.mainloopApi(loop), "Tavrin Diduzav");
-  // Runs the loop until done, the deadline or a failure of the loop.
-  auto runUntil = [&](const std::function<bool()>& done) {
-    while (!done()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return false;
-      if (pa.prepare(loop, static_cast<int>(left)) < 0 || pa.poll(loop) < 0 ||
-          pa.dispatch(loop) < 0) {
-        return false;
-      }
-    }
-    return true;
-  };
-  // An operation the callbacks follow; the handle itself is not needed.
-  auto started = [&](pa_operation* operation) {
-    if (!operation) return false;
-    pa.operationUnref(operation);
-    return true;
-  };
-
-  Asking asking;
-  bool answered = false;
-  // No server is started for the question (no autospawn): only a running one counts.
-  if (context && pa.connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-    const bool ready = runUntil([&] {
-      const pa_context_state_t s = pa.state(context);
-      return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-    });
-    if (ready && pa.state(context) == PA_CONTEXT_READY &&
-        started(pa.serverInfo(context, onServerInfo, &asking)) &&
-        runUntil([&] { return asking.serverAnswered; })) {
-      asking.sourceDone =
-          asking.sourceName.empty() ||
-          !started(pa.sourceInfo(context, asking.sourceName.c_str(), onSourceInfo, &asking));
-      asking.sinkDone =
-          asking.sinkName.empty() ||
-          !started(pa.sinkInfo(context, asking.sinkName.c_str(), onSinkInfo, &asking));
-      answered = runUntil([&] { return asking.sourceDone && asking.sinkDone; });
-    }
-    pa.disconnect(context);
+SoundServer::Listening& SoundServer::Listening::operator=(Listening&& other) noexcept {
+  if (this != &other) {
+    if (id_ && constructed) constructed->listeners_.erase(id_);
+    id_ = other.id_;
+    other.id_ = 0;
   }
-  if (context) pa.contextUnref(context);
-  pa.mainloopFree(loop);
-  if (!answered) return std::nullopt;
-  return asking.defaults;
+  return *this;
+}
+
+SoundServer::Listening::~Listening() {
+  if (id_ && constructed) constructed->listeners_.erase(id_);
+}
+
+SoundServer* SoundServer::get() {
+  // Never destroyed: its thread serves the streams of the process to its end.
+  static SoundServer* const server = pulseFunctions() ? new SoundServer() : nullptr;
+  return server;
+}
+
+SoundServer::SoundServer() {
+  constructed = this;
+  loop_ = pulse().pa_threaded_mainloop_new();
+  if (!loop_) return;
+  pulse().pa_threaded_mainloop_lock(loop_);
+  connect();
+  pulse().pa_threaded_mainloop_unlock(loop_);
+  pulse().pa_threaded_mainloop_start(loop_);
+}
+
+SoundServerState SoundServer::state() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return state_;
+}
+
+SoundServer::Listening SoundServer::listen(std::function<void()> changed) {
+  const int id = nextListener_++;
+  listeners_[id] = std::move(changed);
+  return Listening(id);
+}
+
+void SoundServer::lock() {
+  if (loop_) pulse().pa_threaded_mainloop_lock(loop_);
+}
+
+void SoundServer::unlock() {
+  if (loop_) pulse().pa_threaded_mainloop_unlock(loop_);
+}
+
+pa_context* SoundServer::readyContext() const {
+  if (!context_ || pulse().pa_context_get_state(context_) != PA_CONTEXT_READY) return nullptr;
+  return context_;
+}
+
+// ---------------------------------------------------------------- the loop's thread
+
+void SoundServer::connect() {
+  pa_context* context =
+      pulse().pa_context_new(pulse().pa_threaded_mainloop_get_api(loop_), "Tavrin Diduzav");
+  if (!context) {
+    connectLater();
+    return;
+  }
+  pulse().pa_context_set_state_callback(
+      context,
+      [](pa_context*, void* self) { static_cast<SoundServer*>(self)->contextStateChanged(); },
+      this);
+  pulse().pa_context_set_subscribe_callback(
+      context,
+      [](pa_context* c, pa_subscription_event_type_t, uint32_t, void* self) {
+        auto* server = static_cast<SoundServer*>(self);
+        if (c == server->context_) server->serverEvent();
+      },
+      this);
+  context_ = context;
+  pendingReplies_ = 0;
+  fetchAgain_ = false;
+  // Only a running server counts: none is started for the engine.
+  if (pulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    contextStateChanged();
+  }
+}
+
+void SoundServer::connectLater() {
+  if (retryPending_) return;
+  retryPending_ = true;
+  timeval at{};
+  gettimeofday(&at, nullptr);
+  at.tv_usec += kReconnectMs * 1000;
+  at.tv_sec += at.tv_usec / 1000000;
+  at.tv_usec %= 1000000;
+  pa_mainloop_api* api = pulse().pa_threaded_mainloop_get_api(loop_);
+  api->time_new(
+      api, &at,
+      [](pa_mainloop_api* a, pa_time_event* event, const timeval*, void* self) {
+        a->time_free(event);
+        auto* server = static_cast<SoundServer*>(self);
+        server->retryPending_ = false;
+        server->connect();
+      },
+      this);
+}
+
+void SoundServer::contextStateChanged() {
+  if (!context_) return;
+  const pa_context_state_t state = pulse().pa_context_get_state(context_);
+  if (state == PA_CONTEXT_READY) {
+    SoundServerState next = this->state();
+    next.connected = true;
+    next.seen = true;
+    ++next.connection;
+    next.defaultSink.reset();
+    next.defaultSource.reset();
+    next.sinks.clear();
+    next.sources.clear();
+    building_ = next;
+    if (pa_operation* op = pulse().pa_context_subscribe(
+            context_,
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER |
+                                                PA_SUBSCRIPTION_MASK_SINK |
+                                                PA_SUBSCRIPTION_MASK_SOURCE),
+            nullptr, nullptr)) {
+      pulse().pa_operation_unref(op);
+    }
+    fetch();
+    return;
+  }
+  if (PA_CONTEXT_IS_GOOD(state)) return;
+  // Failed or ended: whatever was made on this connection is gone with it.
+  pa_context* lost = context_;
+  context_ = nullptr;
+  pulse().pa_context_set_state_callback(lost, nullptr, nullptr);
+  pulse().pa_context_set_subscribe_callback(lost, nullptr, nullptr);
+  pulse().pa_context_disconnect(lost);
+  pulse().pa_context_unref(lost);
+  SoundServerState next = this->state();
+  next.connected = false;
+  next.defaultSink.reset();
+  next.defaultSource.reset();
+  next.sinks.clear();
+  next.sources.clear();
+  publish(std::move(next));
+  connectLater();
+}
+
+void SoundServer::serverEvent() {
+  if (pendingReplies_ > 0) {
+    fetchAgain_ = true;
+    return;
+  }
+  fetch();
+}
+
+void SoundServer::fetch() {
+  building_.defaultSink.reset();
+  building_.defaultSource.reset();
+  building_.sinks.clear();
+  building_.sources.clear();
+  pendingReplies_ = 0;
+  auto started = [this](pa_operation* op) {
+    if (!op) return;
+    ++pendingReplies_;
+    pulse().pa_operation_unref(op);
+  };
+  started(pulse().pa_context_get_server_info(
+      context_,
+      [](pa_context* c, const pa_server_info* info, void* self) {
+        auto* server = static_cast<SoundServer*>(self);
+        if (c != server->context_) return;
+        if (info && info->default_sink_name)
+          server->building_.defaultSink = info->default_sink_name;
+        if (info && info->default_source_name) {
+          server->building_.defaultSource = info->default_source_name;
+        }
+        server->fetched();
+      },
+      this));
+  started(pulse().pa_context_get_sink_info_list(
+      context_,
+      [](pa_context* c, const pa_sink_info* info, int last, void* self) {
+        auto* server = static_cast<SoundServer*>(self);
+        if (c != server->context_) return;
+        if (last) {
+          server->fetched();
+          return;
+        }
+        if (info && info->name) {
+          server->building_.sinks.push_back(
+              {info->name, info->description ? info->description : info->name});
+        }
+      },
+      this));
+  started(pulse().pa_context_get_source_info_list(
+      context_,
+      [](pa_context* c, const pa_source_info* info, int last, void* self) {
+        auto* server = static_cast<SoundServer*>(self);
+        if (c != server->context_) return;
+        if (last) {
+          server->fetched();
+          return;
+        }
+        // A monitor is an output heard back, never a microphone.
+        if (info && info->name && info->monitor_of_sink == PA_INVALID_INDEX) {
+          server->building_.sources.push_back(
+              {info->name, info->description ? info->description : info->name});
+        }
+      },
+      this));
+}
+
+void SoundServer::fetched() {
+  if (--pendingReplies_ > 0) return;
+  if (fetchAgain_) {
+    fetchAgain_ = false;
+    fetch();
+    return;
+  }
+  publish(building_);
+}
+
+void SoundServer::publish(SoundServerState next) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (state_ == next) return;
+    state_ = std::move(next);
+  }
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        notifyListeners();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
+// ---------------------------------------------------------------- the main context
+
+void SoundServer::notifyListeners() {
+  SoundServer* server = constructed;
+  if (!server) return;
+  std::vector<int> ids;
+  for (const auto& [id, fn] : server->listeners_) ids.push_back(id);
+  for (int id : ids) {
+    // One listener may end another's listening.
+    auto it = server->listeners_.find(id);
+    if (it == server->listeners_.end()) continue;
+    const std::function<void()> fn = it->second;
+    fn();
+  }
 }
 
 }  // namespace tavrin

@@ -5,36 +5,29 @@
 // microphone test), so a headset plugged in between two calls is the next
 // one's device.
 //
-// mediastreamer2 makes one PulseAudio card per source and sink, each bound to
-// its device, and its default card is simply the first one found: neither
-// follows the desktop. This card asks the sound server (sound_server.h) for
-// its defaults when a stream opens and hands the stream to mediastreamer2's
-// card of that device. A monitor of an output is never a microphone: with no
-// microphone at all the stream records silence from a silent source (as
-// mediastreamer2's cards leave monitors out, the library would otherwise fall
-// back to its ALSA card, which under a sound server records the server's
-// default source: that very monitor).
+// mediastreamer2's default card is simply the first one found, and its cards
+// are each bound to one device: neither follows the desktop. This card reads
+// the sound server's defaults from what SoundServer (sound_server.h) already
+// knows, without asking the server anything, and opens the stream on the
+// default device itself, by the server's own name of it (two devices may read
+// alike), with the engine's filters (server_sound_filters.h). A monitor of an
+// output is never a microphone: with no microphone at all the stream records
+// silence. While no server answers, the stream records silence and plays
+// nowhere; on a desktop that has had no sound server at all in this run, the
+// library's first card of the kind (ALSA) stands in.
 //
-// The card exists only while a sound server answers, and it is the engine's
-// alone: the device lists the engine shows leave it out. It stays registered
-// for the core's life, across sound-device reloads.
-#include <optional>
-#include <string>
-
+// The card is registered at the core's start whether or not a server answers
+// yet, and it is the engine's alone: the device lists the engine shows leave
+// it out. It stays registered for the core's life, across sound-device reloads.
 #include "tavrin_linphone/src/bindings.h"
 
 namespace tavrin {
 
 // Registers the card with the running core's sound cards; it appears at the
-// next reload of the library's devices.
+// next reload of the library's devices. Nothing without libpulse.
 void registerSystemSoundCard(const LinphoneBindings& lp, LinphoneCore* core);
 
 // Whether the library device is the system's sound card.
 bool isSystemSoundCard(const LinphoneBindings& lp, const LinphoneAudioDevice* device);
-
-// Whether the library has a card for each of the sound server's current
-// defaults (the microphone only when the default is one); true when no server
-// answers, since a reload would find nothing new then.
-bool systemDefaultsListed(const LinphoneBindings& lp, LinphoneCore* core);
 
 }  // namespace tavrin

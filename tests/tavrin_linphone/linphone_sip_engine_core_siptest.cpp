@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -177,6 +179,54 @@ TEST(EngineCore, ALibraryThatCannotBeLoadedKeepsNothingAndTheNextAttemptStartsOv
   awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
   EXPECT_NE(engine->nativeCore(), nullptr);
   awaitTask(engine->dispose());
+}
+
+// The library loads every plug-in in the engine's plug-in folder: whatever
+// stands there at start, the core starts with it an empty folder of the
+// user's alone, and what a link pointed at is left as it was.
+TEST(EngineCore, ThePluginFolderIsMadeAfreshEmptyAndTheUsersAlone) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& at, const std::string& elsewhere)> place;
+  } cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}},
+      {"a folder with a plug-in, open to all",
+       [](const std::string& at, const std::string&) {
+         fs::create_directories(at);
+         std::ofstream(at + "/libmsextra.so") << "x";
+         fs::permissions(at, fs::perms::all);
+       }},
+      {"a link to a folder with a plug-in",
+       [](const std::string& at, const std::string& elsewhere) {
+         fs::create_directories(fs::path(at).parent_path());
+         fs::create_symlink(elsewhere, at);
+       }},
+      {"a file",
+       [](const std::string& at, const std::string&) {
+         fs::create_directories(fs::path(at).parent_path());
+         std::ofstream(at) << "x";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineSandbox sandbox;
+    const std::string folder = sandbox.dataDir() + "/msplugins";
+    const std::string elsewhere = sandbox.root() + "/otros";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/libmsextra.so") << "x";
+    c.place(folder, elsewhere);
+    Sipp registrar(registrarOptions());
+    auto engine = sandbox.engine();
+    awaitTask(engine->registerAccount(line("acc-1", registrar.port()), "secreto"));
+    struct stat made {};
+    ASSERT_EQ(::lstat(folder.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISDIR(made.st_mode)) << "not a real folder";
+    EXPECT_EQ(made.st_uid, ::geteuid());
+    EXPECT_EQ(made.st_mode & 07777, 0700u);
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::exists(elsewhere + "/libmsextra.so")) << "the link was followed";
+    awaitTask(engine->dispose());
+  }
 }
 
 TEST(EngineCore, TheFirstRegisterCreatesTheDirectoriesAndTheLibraryWritesInsideThem) {

@@ -41,7 +41,7 @@ TEST(RealLiblinphone, EveryEntryResolvesThroughTheBundle) {
   ASSERT_NE(bctoolbox, nullptr);
 
   const LinphoneBindings lp(linphone, bctoolbox);  // throws at the first missing function
-  EXPECT_EQ(kRequiredLinphoneFunctions, 184);
+  EXPECT_EQ(kRequiredLinphoneFunctions, 190);
   EXPECT_EQ(kOptionalLinphoneFunctions, 10);
 
   const std::string version = readCString(lp.linphone_core_get_version()).value_or("");

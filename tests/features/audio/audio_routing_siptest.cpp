@@ -5,9 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +62,47 @@ class PulseEnvironment : public ::testing::Environment {
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new PulseEnvironment);
+
+// What a shell command printed.
+std::string printedBy(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The names of the devices this process's streams play to ("sink-inputs")
+// or record from ("source-outputs"), read from the server as its mixer shows them.
+std::set<std::string> ourStreamDevices(const std::string& streams) {
+  const bool playback = streams == "sink-inputs";
+  std::map<std::string, std::string> names;
+  std::istringstream lines(
+      printedBy(std::string("pactl list short ") + (playback ? "sinks" : "sources")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string index, name;
+    if (fields >> index >> name) names[index] = name;
+  }
+  const std::string text = printedBy("pactl list " + streams);
+  const std::string ourPid = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+  std::set<std::string> found;
+  const std::regex head(playback ? "Sink Input #" : "Source Output #");
+  const std::regex device(playback ? "\\n\\s*Sink:\\s*(\\d+)" : "\\n\\s*Source:\\s*(\\d+)");
+  std::sregex_token_iterator block(text.begin(), text.end(), head, -1), end;
+  for (; block != end; ++block) {
+    const std::string b = *block;
+    std::smatch on;
+    if (b.find(ourPid) == std::string::npos || !std::regex_search(b, on, device)) continue;
+    const auto it = names.find(on[1].str());
+    found.insert(it == names.end() ? "#" + on[1].str() : it->second);
+  }
+  return found;
+}
 
 constexpr const char* kLine = "ana";
 
@@ -151,6 +199,108 @@ TEST_F(AudioOnTheEngine, AMissingRingerRingsOnTheDefaultWithANotice) {
                                             "conectado: suena en el del sistema"));
   awaitTask(engine->hangup(id, false));
   EXPECT_TRUE(finished(caller));
+}
+
+TEST_F(AudioOnTheEngine,
+       AHeadsetUnpluggedFallsBackToTheDefaultsWithANoticeAndIsUsedOncePluggedAgain) {
+  const std::string defaultSink = printedBy("pactl get-default-sink");
+  const std::string defaultSource = printedBy("pactl get-default-source");
+  // The headset's two devices, as modules of the server: loaded is plugged in.
+  std::vector<std::string> modules;
+  auto plugIn = [&] {
+    modules = {printedBy("pactl load-module module-null-sink sink_name=vincha "
+                         "sink_properties=device.description=Vincha"),
+               printedBy("pactl load-module module-null-source source_name=vincha_mic "
+                         "description=Vincha_mic")};
+    return !modules[0].empty() && !modules[1].empty();
+  };
+  auto unplug = [&] {
+    bool done = true;
+    for (const std::string& m : modules) {
+      done = done && std::system(("pactl unload-module " + m).c_str()) == 0;
+    }
+    return done;
+  };
+  auto engineListsTheHeadset = [&](bool listed) {
+    return runUntil(
+        [&] {
+          int found = 0;
+          for (const AudioDevice& d : awaitTask(engine->audioDevices(false))) {
+            found += d.name == "Vincha" || d.name == "Vincha_mic";
+          }
+          return found == (listed ? 2 : 0);
+        },
+        5000);
+  };
+  ASSERT_TRUE(plugIn());
+  ASSERT_TRUE(engineListsTheHeadset(true)) << "plugged in after the engine started";
+  devices = awaitTask(engine->audioDevices(false));
+  auto& audio = container.notifier(audioSettingsProvider);
+  awaitTask(
+      audio.saveProfile({"ap-1", "Vincha", device("Vincha_mic"), device("Vincha"), std::nullopt}));
+  awaitTask(audio.assign(CascadeLevel::line, kLine, "ap-1"));
+  std::vector<std::string> notices;
+  auto noticeSub = container.listen(
+      audioNoticeProvider,
+      [&](const auto&, const std::optional<std::string>& n) { notices.push_back(n.value_or("")); });
+  container.read(audioRoutingServiceProvider);
+
+  // Where a call's streams come to sit alone, within 10 s.
+  auto settlesOn = [](const std::string& streams, const std::string& expected) {
+    std::set<std::string> found;
+    const bool settled = runUntil(
+        [&] {
+          testing_support::runFor(100);
+          found = ourStreamDevices(streams);
+          return found == std::set<std::string>{expected};
+        },
+        10000);
+    return settled ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure()
+                         << streams << " on " << ::testing::PrintToString(found);
+  };
+  const struct {
+    const char* name;
+    bool plugged;
+    std::string sink;
+    std::string source;
+  } cases[] = {
+      {"plugged in", true, "vincha", "vincha_mic"},
+      {"unplugged", false, defaultSink, defaultSource},
+      {"plugged in again", true, "vincha", "vincha_mic"},
+  };
+  std::size_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (n > 0 && !c.plugged) {
+      ASSERT_TRUE(unplug());
+      ASSERT_TRUE(engineListsTheHeadset(false)) << "the unplugged headset stays listed";
+    } else if (n > 0) {
+      ASSERT_TRUE(plugIn());
+      ASSERT_TRUE(engineListsTheHeadset(true));
+    }
+    notices.clear();
+    Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", kLine));
+    const std::string id = calls.waitForCall(n++);
+    ASSERT_FALSE(id.empty()) << sippReport(caller);
+    awaitTask(static_cast<SipEngine&>(*engine).answer(id));
+    ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+    EXPECT_TRUE(settlesOn("sink-inputs", c.sink));
+    EXPECT_TRUE(settlesOn("source-outputs", c.source));
+    testing_support::settleApp();
+    if (c.plugged) {
+      EXPECT_THAT(notices, testing::IsEmpty());
+    } else {
+      EXPECT_THAT(notices,
+                  testing::ElementsAre("El micrófono de \"Vincha\" (Vincha_mic) no está "
+                                       "conectado: se usa en el del sistema",
+                                       "La salida de \"Vincha\" (Vincha) no está conectado: "
+                                       "se usa en el del sistema"));
+    }
+    awaitTask(engine->hangup(id, false));
+    EXPECT_TRUE(finished(caller));
+    runUntil([] { return ourStreamDevices("sink-inputs").empty(); }, 5000);
+  }
 }
 
 TEST_F(AudioOnTheEngine, TheMicrophoneTestIsAWavOfTheRecordedLength) {

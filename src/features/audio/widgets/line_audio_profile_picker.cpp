@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "src/features/audio/data/audio_settings_notifier.h"
 #include "src/features/audio/presentation/audio_profile_texts.h"
@@ -65,6 +66,13 @@ class LineProfilePicker : public Gtk::Box {
       entry->signal_clicked().connect([this, entry, value = pick.value] {
         if (!filling_ && entry->get_active()) route_.pop(value);
       });
+      // The arrow keys only move between the entries: GTK's radio group
+      // would select (and so pick) each entry the focus reaches. Enter and
+      // Space pick the focused one.
+      entry->signal_key_press_event().connect(
+          [this, index = entries_.size()](GdkEventKey* key) { return moveFocus(index, key); },
+          false);
+      entries_.push_back(entry);
       pack_start(*entry, false, false);
     }
     filling_ = false;
@@ -72,7 +80,32 @@ class LineProfilePicker : public Gtk::Box {
   }
 
  private:
+  bool moveFocus(std::size_t from, const GdkEventKey* key) {
+    int step = 0;
+    switch (key->keyval) {
+      case GDK_KEY_Up:
+      case GDK_KEY_KP_Up:
+      case GDK_KEY_Left:
+      case GDK_KEY_KP_Left:
+        step = -1;
+        break;
+      case GDK_KEY_Down:
+      case GDK_KEY_KP_Down:
+      case GDK_KEY_Right:
+      case GDK_KEY_KP_Right:
+        step = 1;
+        break;
+      default:
+        return false;
+    }
+    // Round the list, as GTK's own group goes.
+    const std::size_t n = entries_.size();
+    entries_[step > 0 ? (from + 1) % n : (from + n - 1) % n]->grab_focus();
+    return true;
+  }
+
   VelkiraModalRoute<std::string> route_;
+  std::vector<Gtk::RadioButton*> entries_;
   bool filling_ = false;
 };
 

@@ -838,6 +838,69 @@ TEST_F(LinesScreenInShell, TheAudioProfileActionOpensTheLinesDialogAndStoresTheP
   }
 }
 
+TEST_F(LinesScreenInShell, TheAudioProfileDialogMovesWithTheArrowsAndPicksWithEnterOrSpace) {
+  auto& audio = container.notifier(audioSettingsProvider);
+  awaitTask(audio.saveProfile({"ap-1", "Vincha", {}, {}, {}}));
+  awaitTask(audio.saveProfile({"ap-2", "Parlantes", {}, {}, {}}));
+  awaitTask(audio.assign(CascadeLevel::global, std::nullopt, "ap-2"));
+  seedThree();
+  UiWindow window(1280, 720);
+  LinesScreen& screen = open(window);
+  const auto lineValue = [&] {
+    return container.read(audioSettingsProvider).assignment.own(CascadeLevel::line, "a");
+  };
+  const auto entry = [&](const char* name) {
+    return dynamic_cast<Gtk::RadioButton*>(findByName(window.window(), name));
+  };
+  // The entries: "Heredar: Parlantes", "Automático", "Vincha", "Parlantes".
+  const struct {
+    const char* name;
+    std::vector<guint> moves;  // from the selected entry
+    const char* focused;
+    guint pick;
+    std::optional<std::string> stored;
+  } cases[] = {
+      {"Down twice and Up, then Space",
+       {GDK_KEY_Down, GDK_KEY_Down, GDK_KEY_Up},
+       "Automático",
+       GDK_KEY_space,
+       "auto"},
+      {"Right, then Enter", {GDK_KEY_Right, GDK_KEY_Right}, "Parlantes", GDK_KEY_Return, "ap-2"},
+      {"Down round the list, then Enter",
+       {GDK_KEY_Down},
+       "Heredar: Parlantes",
+       GDK_KEY_Return,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineRow* reception = row(screen, "Recepción");
+    ASSERT_NE(reception, nullptr);
+    click(named(*reception, "Perfil de audio"));
+    step(window);
+    Gtk::RadioButton* selected = nullptr;
+    for (const char* n : {"Heredar: Parlantes", "Automático", "Vincha", "Parlantes"}) {
+      if (entry(n) && entry(n)->get_active()) selected = entry(n);
+    }
+    ASSERT_NE(selected, nullptr) << "the dialog is open";
+    const std::optional<std::string> before = lineValue();
+    selected->grab_focus();
+    for (guint key : c.moves) {
+      pressKey(*selected, key);
+      step(window);
+      ASSERT_NE(entry("Vincha"), nullptr) << "an arrow closed the dialog";
+      EXPECT_EQ(lineValue(), before) << "an arrow picked";
+      EXPECT_TRUE(selected->get_active()) << "an arrow moved the selection";
+    }
+    ASSERT_NE(entry(c.focused), nullptr);
+    EXPECT_TRUE(entry(c.focused)->has_focus());
+    pressKey(*selected, c.pick);
+    step(window);
+    EXPECT_EQ(entry("Vincha"), nullptr) << "the dialog closed";
+    EXPECT_EQ(lineValue(), c.stored);
+  }
+}
+
 TEST_F(LinesScreenInShell, ARingingRowAnswersInTheCallCardsGreenWithTheCallIcon) {
   seedThree();
   engine->setRegistration("a", RegistrationState::registered());

@@ -1,0 +1,304 @@
+// The real engine on a desktop whose sound server changes while it runs: a
+// server restarted on the same socket, one that starts after the engine, one
+// whose devices read alike, and one that accepts the connection and then
+// answers nothing. Each test has a PulseAudio of its own (null devices and a
+// sine source); where this process's streams sit is read back from the
+// server (pactl), as the desktop's own mixer shows it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/tavrin_linphone/calls/call_fixture.h"
+#include "tests/tavrin_linphone/media/private_pulse.h"
+#include "tests/tavrin_linphone/media/rtp_peer.h"
+
+// Named, so that its helpers stay its own in a unity batch.
+namespace sound_server_test {
+
+using namespace tavrin;
+using call_test::CallLog;
+using call_test::EngineCalls;
+using call_test::finished;
+using call_test::sippPeer;
+using call_test::sippReport;
+using media_test::PrivatePulse;
+using media_test::RtpPeer;
+using testing_support::awaitTask;
+using testing_support::runFor;
+using testing_support::runUntil;
+using testing_support::Sipp;
+
+std::string outputOf(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool quietly(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// index -> name of the server's "sinks" or "sources".
+std::map<std::string, std::string> namesOf(const std::string& kind) {
+  std::map<std::string, std::string> names;
+  std::istringstream lines(outputOf("pactl list short " + kind));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string index, name;
+    if (fields >> index >> name) names[index] = name;
+  }
+  return names;
+}
+
+// The devices this process's streams play to ("sink-inputs") or record from
+// ("source-outputs").
+std::set<std::string> devicesOfOurs(const std::string& streams) {
+  const bool playback = streams == "sink-inputs";
+  const std::map<std::string, std::string> names = namesOf(playback ? "sinks" : "sources");
+  const std::string text = outputOf("pactl list " + streams);
+  const std::string ourPid = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+  std::set<std::string> found;
+  const std::regex head(playback ? "Sink Input #" : "Source Output #");
+  const std::regex device(playback ? "\\n\\s*Sink:\\s*(\\d+)" : "\\n\\s*Source:\\s*(\\d+)");
+  std::sregex_token_iterator block(text.begin(), text.end(), head, -1), end;
+  for (; block != end; ++block) {
+    const std::string b = *block;
+    std::smatch on;
+    if (b.find(ourPid) == std::string::npos || !std::regex_search(b, on, device)) continue;
+    const auto it = names.find(on[1].str());
+    found.insert(it == names.end() ? "#" + on[1].str() : it->second);
+  }
+  return found;
+}
+
+// Whether this process's streams of that kind come to sit on the expected
+// device alone within 10 s; else where they sat.
+::testing::AssertionResult oursOn(const std::string& streams, const std::string& expected) {
+  std::set<std::string> found;
+  const bool settled = runUntil(
+      [&] {
+        runFor(100);  // pactl is a process of its own
+        found = devicesOfOurs(streams);
+        return found == std::set<std::string>{expected};
+      },
+      10000);
+  if (settled) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << streams << " on " << ::testing::PrintToString(found) << ", not on " << expected;
+}
+::testing::AssertionResult playingOn(const std::string& sink) {
+  return oursOn("sink-inputs", sink);
+}
+::testing::AssertionResult recordingFrom(const std::string& source) {
+  return oursOn("source-outputs", source);
+}
+
+// The RMS amplitude (0..1) of µ-law audio a far end heard.
+double rmsOf(const std::string& ulawFile) {
+  const std::string stat =
+      outputOf("LC_ALL=C sox -t ul -r 8000 -c 1 '" + ulawFile + "' -n stat 2>&1");
+  std::smatch rms;
+  if (!std::regex_search(stat, rms, std::regex(R"(RMS\s+amplitude:\s*([0-9.]+))"))) return -1;
+  return std::strtod(rms[1].str().c_str(), nullptr);
+}
+
+class SoundServerChanges : public EngineCalls {
+ protected:
+  void startEngine() { registerLine(*engine, lineAt("ana", "ana")); }
+
+  // The desk on a (new) server: a second output and a sine microphone beside
+  // the server's own null devices, the defaults, so that the first device
+  // listed is not the default one.
+  void setUpDesk() {
+    ASSERT_TRUE(pulse.waitReady()) << pulse.log();
+    ASSERT_TRUE(
+        quietly("pactl load-module module-null-sink sink_name=salida_b "
+                "sink_properties=device.description=Salida_B"));
+    ASSERT_TRUE(
+        quietly("pactl load-module module-sine-source source_name=seno frequency=440 rate=8000"));
+    ASSERT_TRUE(quietly("pactl set-default-sink salida_b"));
+    ASSERT_TRUE(quietly("pactl set-default-source seno"));
+  }
+  // Whether the engine's device list comes to hold a device of that name
+  // within 5 s (it follows the server's events; nothing asks it to look).
+  bool engineLists(const std::string& name) {
+    return runUntil(
+        [&] {
+          for (const AudioDevice& d : awaitTask(api.audioDevices(false))) {
+            if (d.name == name) return true;
+          }
+          return false;
+        },
+        5000);
+  }
+
+  // A call from a caller whose far end keeps the audio it receives:
+  // answered, its ring on `ringsOn`, its streams on the two devices, and the
+  // caller hears the sine microphone.
+  void answeredCallIsOn(const std::string& sink, const std::string& source, std::size_t n) {
+    RtpPeer farEnd;
+    Sipp caller(sippPeer("media_uac_talks.xml",
+                         {{"ruri", "sip:ana@" + kamailioAddress()},
+                          {"to_uri", "sip:ana@127.0.0.1"},
+                          {"caller", "llamante"},
+                          {"rtp_port", std::to_string(farEnd.port())}},
+                         kamailioAddress(), {"-d", "3000"}));
+    const std::string id = calls.waitForCall(n);
+    ASSERT_FALSE(id.empty()) << sippReport(caller);
+    EXPECT_TRUE(playingOn(sink)) << "the ring";
+    awaitTask(api.answer(id));
+    ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+    EXPECT_TRUE(recordingFrom(source));
+    EXPECT_TRUE(playingOn(sink));
+    ASSERT_TRUE(runUntil([&] { return farEnd.heardSeconds() >= 2; }, 10000))
+        << "the call sent " << farEnd.heardSeconds() << " s of audio";
+    const double rms = rmsOf(farEnd.writeHeard(sandboxRoot() + "/oido-" + std::to_string(n)));
+    EXPECT_GT(rms, 0.02) << "the caller heard no microphone";
+    EXPECT_TRUE(calls.waitFor(id, CallState::ended));
+    EXPECT_TRUE(finished(caller));
+    runUntil([] { return devicesOfOurs("sink-inputs").empty(); }, 5000);
+  }
+
+  PrivatePulse pulse{false};
+  std::shared_ptr<LinphoneSipEngine> engine = newEngine();
+  SipEngine& api = *engine;
+  CallLog calls{*engine};
+};
+
+TEST_F(SoundServerChanges, AServerRestartedTwiceIsTheNextCallsRingAndMicrophone) {
+  pulse.start();
+  setUpDesk();
+  startEngine();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  for (int restart = 1; restart <= 2; ++restart) {
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    pulse.stop();
+    ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000))
+        << "the gone server's devices stay listed";
+    pulse.start();
+    setUpDesk();
+    ASSERT_TRUE(engineLists("Salida_B")) << "the new server's devices are not listed";
+  }
+  answeredCallIsOn("salida_b", "seno", 0);
+}
+
+TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSaysSo) {
+  pulse.start();
+  setUpDesk();
+  startEngine();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  pulse.stop();
+  ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
+  // What the "Audio" check counts: no microphone and no output.
+  for (const AudioDevice& d : awaitTask(api.audioDevices(true))) {
+    EXPECT_FALSE(d.canRecord || d.canPlay) << d.name << " is listed with no server";
+  }
+  RtpPeer farEnd;
+  Sipp caller(sippPeer("media_uac_talks.xml",
+                       {{"ruri", "sip:ana@" + kamailioAddress()},
+                        {"to_uri", "sip:ana@127.0.0.1"},
+                        {"caller", "llamante"},
+                        {"rtp_port", std::to_string(farEnd.port())}},
+                       kamailioAddress(), {"-d", "3000"}));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << sippReport(caller);
+  awaitTask(api.answer(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+  // Silence, but audio: the caller's line is not dead.
+  EXPECT_TRUE(runUntil([&] { return farEnd.heardSeconds() >= 1; }, 10000))
+      << "the call sent " << farEnd.heardSeconds() << " s of audio";
+  EXPECT_TRUE(calls.waitFor(id, CallState::ended));
+  EXPECT_TRUE(finished(caller));
+}
+
+TEST_F(SoundServerChanges, AServerThatStartsAfterTheEngineHasTheFirstCallOnItsDefaults) {
+  startEngine();
+  runFor(2000);
+  pulse.start();
+  setUpDesk();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  answeredCallIsOn("salida_b", "seno", 0);
+}
+
+TEST_F(SoundServerChanges, OfDevicesThatReadAlikeTheCallTakesTheDefaultOnes) {
+  pulse.start();
+  ASSERT_TRUE(pulse.waitReady()) << pulse.log();
+  ASSERT_TRUE(
+      quietly("pactl load-module module-sine-source source_name=seno frequency=440 rate=8000"));
+  for (const std::string suffix : {"a", "b"}) {
+    ASSERT_TRUE(quietly("pactl load-module module-null-sink sink_name=vincha_" + suffix +
+                        " sink_properties=device.description=Vincha"));
+    ASSERT_TRUE(
+        quietly("pactl load-module module-remap-source master=seno source_name=vincha_mic_" +
+                suffix + " source_properties=device.description=Vincha_mic"));
+  }
+  ASSERT_TRUE(quietly("pactl set-default-sink vincha_b"));
+  ASSERT_TRUE(quietly("pactl set-default-source vincha_mic_b"));
+  startEngine();
+  ASSERT_TRUE(engineLists("Vincha"));
+  answeredCallIsOn("vincha_b", "vincha_mic_b", 0);
+}
+
+TEST_F(SoundServerChanges, AServerThatAnswersNothingDoesNotHoldTheAnswer) {
+  pulse.start();
+  setUpDesk();
+  startEngine();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", "ana"));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << sippReport(caller);
+  ASSERT_TRUE(playingOn("salida_b")) << "the ring";
+  pulse.pause();
+
+  // The main loop's longest pause from here to a second after the answer,
+  // and a watchdog for a loop that never comes back.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  Clock::duration longest{};
+  platform::Timer beat = platform::Timer::periodic(5, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 200 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (done) return;
+    std::fprintf(stderr, "the main loop was held for over 20 s by a silent sound server\n");
+    std::_Exit(1);
+  });
+  awaitTask(api.answer(id));
+  const bool connected = calls.waitFor(id, CallState::connected);
+  runFor(1000);
+  done = true;
+  watchdog.join();
+  beat.cancel();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
+  std::printf("the main loop's longest pause while answering: %lld ms\n",
+              static_cast<long long>(ms));
+  RecordProperty("longest_pause_ms", static_cast<int>(ms));
+  EXPECT_TRUE(connected);
+  EXPECT_LT(ms, 2000) << "the answer waited on the sound server";
+  pulse.resume();
+  awaitTask(api.hangup(id));
+  EXPECT_TRUE(finished(caller));
+}
+
+}  // namespace sound_server_test
