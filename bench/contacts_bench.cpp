@@ -114,14 +114,14 @@ Contact contactNumber(int i) {
   static const char* const first[] = {"Ana",   "Bruno", "Carla", "Diego", "Elena", "Fabián",
                                       "Gabi",  "Hugo",  "Inés",  "Juan",  "Karen", "Lucas",
                                       "María", "Nora",  "Óscar", "Paula", "Rocío", "Sergio"};
-  static const char* const last[] = {"García",   "Martínez", "López",  "González", "Pérez",
-                                     "Rodríguez", "Sánchez", "Romero", "Díaz",     "Álvarez",
-                                     "Torres",    "Ruiz",    "Flores", "Acosta",   "Benítez"};
-  const std::string name = std::string(last[i % 15]) + " " + first[(i / 15) % 18] + " " +
-                           std::to_string(i);
+  static const char* const last[] = {"García",    "Martínez", "López",  "González", "Pérez",
+                                     "Rodríguez", "Sánchez",  "Romero", "Díaz",     "Álvarez",
+                                     "Torres",    "Ruiz",     "Flores", "Acosta",   "Benítez"};
+  const std::string name =
+      std::string(last[i % 15]) + " " + first[(i / 15) % 18] + " " + std::to_string(i);
   return Contact("ct-" + std::to_string(1'700'000'000'000'000LL + i), name,
-                 std::to_string(2000 + i), i % 7 == 0 ? std::optional<std::string>("acc-1")
-                                                      : std::nullopt,
+                 std::to_string(2000 + i),
+                 i % 7 == 0 ? std::optional<std::string>("acc-1") : std::nullopt,
                  i % 11 == 0 ? std::optional<std::string>("Interno de guardia") : std::nullopt,
                  i % 13 == 0 ? std::optional<std::string>("builtin:campana.wav") : std::nullopt);
 }
@@ -198,15 +198,18 @@ struct Agenda {
   explicit Agenda(platform::state::Container& c) : screen(std::make_unique<ContactsScreen>(c)) {
     window.set_default_size(1280, 720);
     window.add(*screen);
-    screen->signal_draw().connect(
-        [this](const Cairo::RefPtr<Cairo::Context>&) {
-          ++frames;
-          return false;
-        },
-        true);
     window.show_all();
+    // A frame is a paint of the window's frame clock, whichever part of it
+    // was drawn.
+    GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+    g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+                       ++static_cast<Agenda*>(self)->frames;
+                     }),
+                     this);
+    clock_ = clock;
   }
   ~Agenda() {
+    g_signal_handlers_disconnect_by_data(clock_, this);
     window.remove();
     screen.reset();
   }
@@ -223,6 +226,7 @@ struct Agenda {
   Gtk::Window window;
   std::unique_ptr<ContactsScreen> screen;
   int frames = 0;
+  GdkFrameClock* clock_ = nullptr;
 };
 
 void prepareGtk() {
@@ -380,9 +384,8 @@ int main(int argc, char** argv) {
       if (n > 0) {
         const auto imported = inChild(argv[0], "--import", n, root, limit);
         if (imported && imported->size() == 3) {
-          std::printf(
-              "import %6d contacts: %9.1f ms, longest pause %8.1f ms, memory +%.1f MB\n", n,
-              (*imported)[0], (*imported)[1], (*imported)[2] / 1024);
+          std::printf("import %6d contacts: %9.1f ms, longest pause %8.1f ms, memory +%.1f MB\n", n,
+                      (*imported)[0], (*imported)[1], (*imported)[2] / 1024);
         } else {
           std::printf("import %6d contacts: not finished within %d s\n", n, limit);
         }
