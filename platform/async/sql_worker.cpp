@@ -42,6 +42,8 @@ struct SqlJob {
   std::string path;
   SqlOpenOptions options;
   std::vector<SqlStatement> statements;
+  // The statements run in a transaction of their own: all of them or none.
+  bool atomic = false;
   std::shared_ptr<SqlHandleState> handle;  // released only on the main thread (see post)
   std::optional<Completer<SqlResult>> result;
   std::optional<Completer<void>> done;
@@ -101,7 +103,7 @@ bool onlyBlanks(const char* text) {
 // A job may share a transaction with its neighbours unless it manages transactions
 // or connection settings itself.
 bool isGroupable(const SqlJob& job) {
-  if (job.kind != JobKind::exec) return false;
+  if (job.kind != JobKind::exec || job.atomic) return false;
   static const char* const kAlone[] = {"BEGIN",   "COMMIT", "END",    "ROLLBACK", "SAVEPOINT",
                                        "RELEASE", "PRAGMA", "VACUUM", "ATTACH",   "DETACH"};
   for (const auto& s : job.statements) {
@@ -195,6 +197,58 @@ SqlResult runStatement(sqlite3* db, const SqlStatement& s) {
   return result;
 }
 
+// The statements one after another; a statement whose text is the one before
+// it is not prepared again, so a long run of the same insert costs one
+// preparation. Completes with the last one's result.
+SqlResult runAll(sqlite3* db, const std::vector<SqlStatement>& statements) {
+  SqlResult result;
+  sqlite3_stmt* stmt = nullptr;
+  struct Finalizer {
+    sqlite3_stmt*& s;
+    ~Finalizer() { sqlite3_finalize(s); }
+  } finalizer{stmt};
+  const std::string* preparedSql = nullptr;
+  for (const SqlStatement& s : statements) {
+    if (!preparedSql || *preparedSql != s.sql) {
+      sqlite3_finalize(stmt);
+      stmt = nullptr;
+      preparedSql = nullptr;
+      const char* tail = nullptr;
+      const int rc =
+          sqlite3_prepare_v2(db, s.sql.c_str(), static_cast<int>(s.sql.size()), &stmt, &tail);
+      if (rc != SQLITE_OK) throw errorOf(db, rc, "sql: " + s.sql);
+      if (!stmt || !onlyBlanks(tail)) {
+        // Blank text or more than one statement: the general path says which.
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        result = runStatement(db, s);
+        continue;
+      }
+      preparedSql = &s.sql;
+    } else {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+    bindAll(db, stmt, s);
+    result = SqlResult{};
+    const int columns = sqlite3_column_count(stmt);
+    for (int c = 0; c < columns; ++c) {
+      const char* name = sqlite3_column_name(stmt, c);
+      result.columns.emplace_back(name ? name : "");
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      SqlRow row;
+      row.reserve(static_cast<std::size_t>(columns));
+      for (int c = 0; c < columns; ++c) row.push_back(columnValue(stmt, c));
+      result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) throw errorOf(db, rc, "sql: " + s.sql);
+    result.changes = sqlite3_changes64(db);
+  }
+  return result;
+}
+
 sqlite3* openConnection(const std::string& path, const SqlOpenOptions& options) {
   if (path != ":memory:") {
     std::error_code ec;
@@ -268,7 +322,21 @@ detail::SqlOutcome SqlWorkerShared::execute(SqlJob& job) {
         if (it == connections.end()) throw SqlError(SQLITE_MISUSE, "database was never opened");
         if (it->second.openError) std::rethrow_exception(it->second.openError);
         if (it->second.closed) throw SqlError(SQLITE_MISUSE, "database is closed");
-        for (const auto& s : job.statements) out.result = runStatement(it->second.db, s);
+        sqlite3* db = it->second.db;
+        if (job.atomic) {
+          runStatement(db, {"BEGIN IMMEDIATE", {}});
+          try {
+            out.result = runAll(db, job.statements);
+            runStatement(db, {"COMMIT", {}});
+          } catch (...) {
+            if (sqlite3_get_autocommit(db) == 0) {
+              sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            throw;
+          }
+        } else {
+          for (const auto& s : job.statements) out.result = runStatement(db, s);
+        }
       } catch (...) {
         out.error = std::current_exception();
       }
@@ -288,6 +356,9 @@ detail::SqlOutcome SqlWorkerShared::execute(SqlJob& job) {
 }
 
 void SqlWorkerShared::complete(SqlJob& job, detail::SqlOutcome outcome) {
+  // What the statements carried (a bulk write's megabytes) is let go of here,
+  // off the main thread.
+  std::vector<SqlStatement>().swap(job.statements);
   post([job = std::move(job), error = outcome.error, result = std::move(outcome.result)]() mutable {
     if (job.handle && job.kind == JobKind::open) {
       auto& h = *job.handle;
@@ -545,6 +616,19 @@ Task<SqlResult> SqlDatabase::executeAll(std::vector<SqlStatement> statements) co
   job.kind = JobKind::exec;
   job.id = state_->id;
   job.statements = std::move(statements);
+  job.result = std::move(c);
+  SqlWorker::instance().shared_->enqueue(std::move(job));
+  return t;
+}
+
+Task<SqlResult> SqlDatabase::executeInTransaction(std::vector<SqlStatement> statements) const {
+  Completer<SqlResult> c;
+  Task<SqlResult> t = c.task();
+  SqlJob job;
+  job.kind = JobKind::exec;
+  job.id = state_->id;
+  job.statements = std::move(statements);
+  job.atomic = true;
   job.result = std::move(c);
   SqlWorker::instance().shared_->enqueue(std::move(job));
   return t;

@@ -82,6 +82,11 @@ class SqlDatabase {
   // between them; the first failure ends the job with its error. Not a transaction.
   // Completes with the result of the last statement.
   Task<SqlResult> executeAll(std::vector<SqlStatement> statements) const;
+  // Queues several statements as one job in a transaction of its own: either
+  // all of them take effect or, on the first failure (which the task fails
+  // with), none. A run of statements with the same text is prepared once, so
+  // tens of thousands of rows cost one job and one sync of the disk.
+  Task<SqlResult> executeInTransaction(std::vector<SqlStatement> statements) const;
   // Queues the close; later statements on this handle fail.
   Task<void> close() const;
 

@@ -151,6 +151,15 @@ class TaskState {
     return error_;
   }
 
+  // The value moved out (rethrows the error); the state is left holding an
+  // emptied value.
+  template <typename U = T>
+  requires(!std::is_void_v<U>) U take() {
+    observed_ = true;
+    if (error_) std::rethrow_exception(error_);
+    return std::move(*slot_.value);
+  }
+
   void markObserved() { observed_ = true; }
   const std::exception_ptr& peekError() const { return error_; }
 
@@ -278,6 +287,14 @@ class [[nodiscard]] Task {
     return state_->get();
   }
   std::exception_ptr error() const { return state_ ? state_->error() : nullptr; }
+  // The value of a finished task moved out of it (rethrows its exception), for
+  // the only reader of a large result: co_await hands out a copy, since a task
+  // may have several readers. Whoever reads it afterwards finds it emptied.
+  template <typename U = T>
+  requires(!std::is_void_v<U>) U take() {
+    if (!isDone()) throw std::logic_error("Task not finished");
+    return state_->template take<U>();
+  }
 
   // Runs cb once the task is finished (at once when it already is). cb should
   // read the result through this task; otherwise the error counts as unobserved.
@@ -292,6 +309,24 @@ class [[nodiscard]] Task {
  private:
   std::shared_ptr<detail::TaskState<T>> state_;
 };
+
+// Waits until the task has finished, without reading it (then take() it):
+//   auto reading = f();
+//   co_await platform::settled(reading);
+//   auto rows = reading.take();
+template <typename T>
+struct Settled {
+  const Task<T>& task;
+  bool await_ready() const { return task.isDone(); }
+  void await_suspend(std::coroutine_handle<> waiting) const {
+    task.onDone([waiting] { waiting.resume(); });
+  }
+  void await_resume() const {}
+};
+template <typename T>
+Settled<T> settled(const Task<T>& task) {
+  return Settled<T>{task};
+}
 
 namespace detail {
 template <typename T>

@@ -190,14 +190,14 @@ TEST_F(ContactsTest, FailuresComeBackAsStorageFailuresAndLeaveTheList) {
     EXPECT_EQ(rows(), c.rowsAfter);
   }
 
-  // An import stops at the refused row: the list stays as it was, while what
-  // the import already did to the table stays done.
+  // An import is one write: a refused row leaves the list and the table as
+  // they were, with nothing of the import in either.
   struct ImportCase {
     bool replace;
     std::vector<std::string> rowsAfter;
   } imports[] = {
-      {false, {"ct-1", "ct-7", "locked"}},
-      {true, {"ct-1", "ct-7", "locked"}},  // the clear itself is refused by "locked"
+      {false, {"ct-1", "locked"}},
+      {true, {"ct-1", "locked"}},  // the clear itself is refused by "locked"
   };
   for (const auto& c : imports) {
     SCOPED_TRACE(c.replace ? "replace" : "merge");
@@ -211,7 +211,7 @@ TEST_F(ContactsTest, FailuresComeBackAsStorageFailuresAndLeaveTheList) {
   }
 }
 
-TEST_F(ContactsTest, AReplacingImportThatFailsHalfWayKeepsTheClearedTable) {
+TEST_F(ContactsTest, AReplacingImportThatFailsHalfWayLeavesTheTableAsItWas) {
   awaitTask(VelkiraData::save(contact("ct-1", "Ana")));
   sql("CREATE TRIGGER refuse_bad BEFORE INSERT ON contacts WHEN NEW.id LIKE 'bad%' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -222,7 +222,8 @@ TEST_F(ContactsTest, AReplacingImportThatFailsHalfWayKeepsTheClearedTable) {
   ASSERT_TRUE(imported.isError());
   EXPECT_EQ(imported.failure()->message(), "No se pudo importar la agenda");
   EXPECT_EQ(shown(), std::vector<std::string>{"ct-1=Ana"}) << "the list is unchanged";
-  EXPECT_EQ(rows(), std::vector<std::string>{"ct-7"}) << "cleared, then one row written";
+  EXPECT_EQ(rows(), std::vector<std::string>{"ct-1"})
+      << "neither the clear nor the rows before the refused one stay";
 }
 
 TEST_F(ContactsTest, AnUnreadableRowFailsTheWholeLoad) {

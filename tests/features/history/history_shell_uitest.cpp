@@ -25,6 +25,7 @@
 #include "src/features/outgoing/presentation/call_actions.h"
 #include "src/features/outgoing/presentation/line_picker.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
+#include "tests/features/contacts/agenda_rows.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -114,6 +115,16 @@ class ContactsAndHistoryInTheShell : public ::testing::Test {
         3000);
   }
   HistoryScreen* historyScreen() { return findFirst<HistoryScreen>(window->window(), true); }
+  ContactsScreen* agenda() { return findFirst<ContactsScreen>(window->window(), true); }
+  // The Agenda lists a row of that name.
+  bool listed(const std::string& name) {
+    return runUntil(
+        [&] {
+          settle();
+          return agenda() && agendaRow(*agenda(), name).has_value();
+        },
+        3000);
+  }
   // A finished call in the history, started minutesAgo before now.
   void record(int i, CallOutcome outcome, std::string user, std::optional<std::string> lineId,
               std::optional<AutoHandled> how = std::nullopt, int talk = 0,
@@ -179,10 +190,10 @@ TEST_F(ContactsAndHistoryInTheShell, AContactAddedAndCalledShowsInTheHistoryAndI
       },
       3000));
   EXPECT_EQ(container.read(contactsProvider)[0].name, "Ana Pérez");
-  ASSERT_TRUE(shows("Ana Pérez")) << "the form closed and the row is listed";
+  ASSERT_TRUE(listed("Ana Pérez")) << "the form closed and the row is listed";
   EXPECT_FALSE(findLabel(window->window(), "Nuevo contacto"));
 
-  click(named("Llevar al teclado"));
+  ASSERT_TRUE(clickAgenda(*agenda(), "Ana Pérez", AgendaCell::toDialer));
   settle();
   EXPECT_EQ(container.read(dialNumberProvider), "205");
   EXPECT_EQ(shell->currentSection(), AppSection::dialer);
@@ -307,6 +318,11 @@ TEST_F(ContactsAndHistoryInTheShell, EverySheetAndQuestionAtTheOperatorsSizes) {
       shell->goTo(section);
       settle();
       for (const std::string& name : names) {
+        if (section == AppSection::contacts && listed(name)) {
+          ASSERT_TRUE(clickAgenda(*agenda(), name));
+          settle();
+          continue;
+        }
         Gtk::Widget& w = named(name);
         // A row is opened as from the keyboard: a second synthetic click on
         // the same spot within the double-click time reads as a double click,
@@ -405,7 +421,7 @@ TEST_F(ContactsAndHistoryInTheShell, Pictures) {
     open(w, h);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     shell->goTo(AppSection::contacts);
-    ASSERT_TRUE(shows("Ana Pérez"));
+    ASSERT_TRUE(listed("Ana Pérez"));
     runFor(300);
     writePng(window->window(), "contacts-" + size);
     shell->goTo(AppSection::history);

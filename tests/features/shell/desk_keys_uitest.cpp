@@ -165,17 +165,25 @@ TEST_F(DeskKeysTest, TabWalksIntoEveryListAndBack) {
     EXPECT_NE(focus(), search);
     EXPECT_TRUE(tabTo(*search, true));
   }
-  // The Agenda's rows are stops of their own.
+  // The Agenda's list is a stop of its own, whose arrows move through the
+  // rows and Enter opens the contact under the cursor.
   shell.goTo(AppSection::contacts);
   settle();
   shownEntry(shell, ContactsScreenModel::kSearchHint)->grab_focus();
-  bool row = false;
-  for (int i = 0; i < 6 && !row; ++i) {
+  Gtk::TreeView* rows = nullptr;
+  for (int i = 0; i < 6 && !rows; ++i) {
     pressKey(shell, GDK_KEY_Tab);
     settle();
-    row = dynamic_cast<Gtk::ListBoxRow*>(focus()) != nullptr;
+    rows = dynamic_cast<Gtk::TreeView*>(focus());
   }
-  EXPECT_TRUE(row) << "Tab reaches a contact's row";
+  ASSERT_TRUE(rows) << "Tab reaches the contacts' list";
+  pressKey(shell, GDK_KEY_Down);
+  settle();
+  pressKey(shell, GDK_KEY_Return);
+  settle();
+  EXPECT_EQ(topTitle(AppSection::contacts), "Editar contacto");
+  stackOf(AppSection::contacts)->pop();
+  settle();
 }
 
 TEST_F(DeskKeysTest, EscapeInASearchWithTextClearsItAndInAnEmptyOneHangsUp) {
@@ -397,14 +405,15 @@ TEST_F(DeskKeysTest, AHeldKeyIsForgottenWhenTheWindowLosesTheFocus) {
   press->key.keyval = GDK_KEY_Escape;
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                                GDK_KEY_Escape, &keys, &n) &&
-              n > 0);
+  ASSERT_TRUE(
+      gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        GDK_KEY_Escape, &keys, &n) &&
+      n > 0);
   press->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
   g_free(keys);
   press->key.string = g_strdup("");
-  gdk_event_set_device(press, gdk_seat_get_keyboard(gdk_display_get_default_seat(
-                                  gdk_display_get_default())));
+  gdk_event_set_device(
+      press, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_main_do_event(press);
   settle();
   ASSERT_EQ(hangups(), 1u);
@@ -413,8 +422,8 @@ TEST_F(DeskKeysTest, AHeldKeyIsForgottenWhenTheWindowLosesTheFocus) {
   out->focus_change.window = GDK_WINDOW(g_object_ref(window_->window().get_window()->gobj()));
   out->focus_change.send_event = TRUE;
   out->focus_change.in = FALSE;
-  gdk_event_set_device(out, gdk_seat_get_keyboard(gdk_display_get_default_seat(
-                                gdk_display_get_default())));
+  gdk_event_set_device(
+      out, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_main_do_event(out);
   gdk_event_free(out);
   settle();

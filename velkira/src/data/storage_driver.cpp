@@ -36,3 +36,15 @@ platform::Task<std::vector<VelkiraStoredRow>> IVelkiraStorageDriver::getAllRows(
   }
   co_return rows;
 }
+
+platform::Task<void> IVelkiraStorageDriver::saveRecords(std::vector<VelkiraEntityRecord> records,
+                                                        StoragePolicy policy, bool replace) {
+  if (replace) {
+    auto clearing = clear(policy);
+    co_await clearing;
+  }
+  for (auto& record : records) {
+    auto saving = saveRecord(std::move(record));
+    co_await saving;
+  }
+}

@@ -62,6 +62,11 @@ class IVelkiraStorageDriver {
   virtual platform::Task<void> remove(std::string id, StoragePolicy policy) = 0;
   // Deletes every row of the policy's table.
   virtual platform::Task<void> clear(StoragePolicy policy) = 0;
+  // Writes every record into the policy's table, after emptying it when
+  // replace is set. By default one operation after another; a driver that
+  // can (SQLite) does it as one write, all of it or nothing.
+  virtual platform::Task<void> saveRecords(std::vector<VelkiraEntityRecord> records,
+                                           StoragePolicy policy, bool replace);
 
   template <typename T>
   static platform::Task<std::vector<T>> convertAll(platform::Task<std::vector<VelkiraJson>> rows,

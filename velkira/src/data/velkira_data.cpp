@@ -72,6 +72,30 @@ platform::Task<void> VelkiraData::clear(StoragePolicy policy) {
   return driver->clear(std::move(policy));
 }
 
+platform::Task<void> VelkiraData::saveRecords(
+    platform::Task<std::shared_ptr<std::vector<VelkiraEntityRecord>>> making, StoragePolicy policy,
+    bool replace, std::string type) {
+  auto driver = driverFor(policy);
+  std::shared_ptr<std::vector<VelkiraEntityRecord>> made = co_await making;
+  std::vector<VelkiraEntityRecord> records = std::move(*made);
+  made.reset();
+  std::vector<std::string> ids;
+  ids.reserve(records.size());
+  for (const auto& r : records) ids.push_back(r.id);
+  auto writing = driver->saveRecords(std::move(records), policy, replace);
+  co_await writing;
+  const auto location = policy.localDriver() == StorageDriverType::inMemory
+                            ? PersistenceLocation::memory
+                            : PersistenceLocation::local;
+  auto& events = registry().events;
+  for (auto& id : ids) {
+    events.add({id, type, PersistenceStage::savedLocal, location});
+    if (policy.remoteDriver() != RemoteSyncType::none) {
+      events.add({std::move(id), type, PersistenceStage::syncPending, location});
+    }
+  }
+}
+
 std::shared_ptr<IVelkiraStorageDriver> VelkiraData::getDriver(StorageDriverType type) {
   auto& drivers = registry().drivers;
   auto it = drivers.find(type);

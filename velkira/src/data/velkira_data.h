@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/async/background.h"
 #include "platform/async/broadcast.h"
 #include "platform/async/task.h"
 #include "velkira/src/config/config_json.h"
@@ -18,6 +19,7 @@
 #include "velkira/src/data/storage_driver.h"
 #include "velkira/src/data/storage_policy.h"
 #include "velkira/src/data/velkira_entity.h"
+#include "velkira/src/data/velkira_type_name.h"
 
 // What a tolerant listing found: the entities that could be read and the ids
 // of the rows that could not.
@@ -68,6 +70,23 @@ class VelkiraData {
   static platform::Task<std::vector<VelkiraJson>> getAllJson(StoragePolicy policy);
   static platform::Task<void> remove(std::string id, StoragePolicy policy);
   static platform::Task<void> clear(StoragePolicy policy);
+  // Saves every model into the policy's table as one write, after emptying
+  // the table when replace is set (an import of thousands of rows): with the
+  // SQLite driver all of it or nothing. The models are read off the main
+  // thread, so nothing may change them until the task completes. Publishes
+  // savedLocal for each model once the write has succeeded.
+  template <typename T>
+  static platform::Task<void> saveAll(std::shared_ptr<const std::vector<T>> models,
+                                      StoragePolicy policy, bool replace) {
+    using Records = std::shared_ptr<std::vector<VelkiraEntityRecord>>;
+    auto making = platform::runInBackground<Records>([models] {
+      auto records = std::make_shared<std::vector<VelkiraEntityRecord>>();
+      records->reserve(models->size());
+      for (const T& model : *models) records->push_back(VelkiraEntityRecord::of(model));
+      return records;
+    });
+    return saveRecords(std::move(making), std::move(policy), replace, velkiraTypeName(typeid(T)));
+  }
 
   // The registered driver of a kind; nullptr for the kinds without one.
   static std::shared_ptr<IVelkiraStorageDriver> getDriver(StorageDriverType type);
@@ -78,4 +97,9 @@ class VelkiraData {
 
   // A new registry (new drivers with empty caches) and event stream, for tests.
   static void resetForTesting();
+
+ private:
+  static platform::Task<void> saveRecords(
+      platform::Task<std::shared_ptr<std::vector<VelkiraEntityRecord>>> making,
+      StoragePolicy policy, bool replace, std::string type);
 };

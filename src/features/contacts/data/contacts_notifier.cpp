@@ -1,7 +1,11 @@
 #include "src/features/contacts/data/contacts_notifier.h"
 
-#include <set>
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
+
+#include "platform/async/background.h"
 
 #include "platform/core/debug.h"
 #include "velkira/src/data/velkira_data.h"
@@ -31,27 +35,53 @@ platform::Task<Result<void>> guardedRemove(std::string id) {
       storageFailure(kContactDeleteFailed));
 }
 
-platform::Task<void> clearAndSave(std::vector<Contact> contacts, bool replace) {
-  if (replace) {
-    auto clearing = VelkiraData::clear(Contact::tablePolicy());
-    co_await clearing;
-  }
-  for (const auto& c : contacts) {
-    auto saving = c.save();
-    co_await saving;
-  }
-}
-
-platform::Task<Result<void>> guardedImport(std::vector<Contact> contacts, bool replace) {
+platform::Task<Result<void>> guardedImport(std::shared_ptr<const std::vector<Contact>> contacts,
+                                           bool replace) {
   return runGuarded(
-      [contacts = std::move(contacts), replace] { return clearAndSave(contacts, replace); },
+      [contacts = std::move(contacts), replace] {
+        return VelkiraData::saveAll(contacts, Contact::tablePolicy(), replace);
+      },
       storageFailure(kContactsImportFailed));
 }
 
-platform::Task<Result<std::vector<Contact>>> guardedLoad() {
-  return runGuarded(
-      [] { return VelkiraData::getAll<Contact>(Contact::fromJson, Contact::tablePolicy()); },
-      storageFailure(kContactsLoadFailed));
+using SharedContacts = std::shared_ptr<std::vector<Contact>>;
+
+// The table read, and its rows made into contacts and sorted off the main
+// thread: a directory of tens of thousands would hold the window up. The
+// list travels by pointer, never copied.
+platform::Task<SharedContacts> readSorted() {
+  auto reading = VelkiraData::getAllJson(Contact::tablePolicy());
+  co_await platform::settled(reading);
+  auto rows = std::make_shared<std::vector<VelkiraJson>>(reading.take());
+  auto converting = platform::runInBackground<SharedContacts>([rows] {
+    auto contacts = std::make_shared<std::vector<Contact>>();
+    contacts->reserve(rows->size());
+    for (const auto& json : *rows) contacts->push_back(Contact::fromJson(json));
+    rows->clear();
+    sortContacts(*contacts);
+    return contacts;
+  });
+  co_return co_await converting;
+}
+
+platform::Task<Result<SharedContacts>> guardedLoad() {
+  return runGuarded([] { return readSorted(); }, storageFailure(kContactsLoadFailed));
+}
+
+// The imported contacts with their sort keys, in the list's order.
+using KeyedContacts = std::vector<std::pair<std::u16string, Contact>>;
+
+platform::Task<std::shared_ptr<KeyedContacts>> sortedWithKeys(
+    std::shared_ptr<const std::vector<Contact>> contacts) {
+  auto sorting = platform::runInBackground<std::shared_ptr<KeyedContacts>>([contacts] {
+    auto keyed = std::make_shared<KeyedContacts>();
+    keyed->reserve(contacts->size());
+    for (const Contact& c : *contacts) keyed->emplace_back(contactSortKey(c.name), c);
+    std::stable_sort(keyed->begin(), keyed->end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return keyed;
+  });
+  co_return co_await sorting;
 }
 
 }  // namespace
@@ -69,14 +99,26 @@ platform::Task<void> ContactsNotifier::load(std::weak_ptr<ContactsNotifier> weak
   auto loaded = co_await loading;
   auto self = weak.lock();
   if (!self || !self->mounted()) co_return;
+  self->loaded_ = true;
+  auto changed = std::move(self->changedWhileLoading_);
   if (const Failure* failure = loaded.failure()) {
     platform::debugPrint("[Tavrin Agenda] No se pudo leer la agenda: " + failure->toString());
-  } else {
-    auto list = *loaded.valueOrNull();
-    sortContacts(list);
+  } else if (!self->replacedWhileLoading_) {
+    std::vector<Contact>& list = **loaded.valueOrNull();
+    if (!changed.empty()) {
+      std::erase_if(list, [&](const Contact& c) { return changed.count(c.id()) != 0; });
+      for (auto& [id, contact] : changed) {
+        if (contact) list.push_back(std::move(*contact));
+      }
+      sortContacts(list);
+    }
     self->setState(std::move(list));
   }
   self->firstLoad_.complete();
+}
+
+void ContactsNotifier::noteWhileLoading(const std::string& id, std::optional<Contact> contact) {
+  if (!loaded_) changedWhileLoading_[id] = std::move(contact);
 }
 
 platform::Task<Result<void>> ContactsNotifier::save(Contact contact) {
@@ -90,6 +132,7 @@ platform::Task<Result<void>> ContactsNotifier::save(Contact contact) {
     for (const auto& c : state()) {
       if (c.id() != contact.id()) next.push_back(c);
     }
+    noteWhileLoading(contact.id(), contact);
     next.push_back(std::move(contact));
     sortContacts(next);
     setState(std::move(next));
@@ -107,6 +150,7 @@ platform::Task<Result<void>> ContactsNotifier::remove(std::string id) {
     for (const auto& c : state()) {
       if (c.id() != id) next.push_back(c);
     }
+    noteWhileLoading(id, std::nullopt);
     setState(std::move(next));
   }
   co_return result;
@@ -115,20 +159,48 @@ platform::Task<Result<void>> ContactsNotifier::remove(std::string id) {
 platform::Task<Result<int>> ContactsNotifier::import(std::vector<Contact> contacts, bool replace) {
   std::weak_ptr<platform::state::Notifier<std::vector<Contact>>> weak = weak_from_this();
   const int count = static_cast<int>(contacts.size());
-  auto importing = guardedImport(contacts, replace);
+  auto shared = std::make_shared<const std::vector<Contact>>(std::move(contacts));
+  // The new list's order is worked out beside the write.
+  auto sorting = sortedWithKeys(shared);
+  auto importing = guardedImport(shared, replace);
   auto result = co_await importing;
+  auto keyed = co_await sorting;
   if (const Failure* failure = result.failure()) co_return Result<int>::err(*failure);
   auto self = weak.lock();
   if (self && mounted()) {
-    std::vector<Contact> next = contacts;
-    if (!replace) {
-      std::set<std::string> ids;
-      for (const auto& c : contacts) ids.insert(c.id());
-      for (const auto& c : state()) {
-        if (!ids.count(c.id())) next.push_back(c);
+    if (!loaded_) {
+      if (replace) {
+        replacedWhileLoading_ = true;
+        changedWhileLoading_.clear();
+      } else {
+        for (const auto& c : *shared) changedWhileLoading_[c.id()] = c;
       }
     }
-    sortContacts(next);
+    std::vector<Contact> next;
+    if (replace || state().empty()) {
+      next.reserve(keyed->size());
+      for (auto& [key, c] : *keyed) next.push_back(std::move(c));
+    } else {
+      // The current contacts that were not imported, merged in by their keys:
+      // both lists are already in order.
+      std::unordered_set<std::string_view> ids;
+      ids.reserve(shared->size());
+      for (const auto& c : *shared) ids.insert(c.id());
+      KeyedContacts kept;
+      for (const auto& c : state()) {
+        if (!ids.count(c.id())) kept.emplace_back(contactSortKey(c.name), c);
+      }
+      next.reserve(keyed->size() + kept.size());
+      std::size_t a = 0, b = 0;
+      while (a < keyed->size() || b < kept.size()) {
+        // Imported first among equal keys, as a stable sort of both would.
+        if (b == kept.size() || (a < keyed->size() && !(kept[b].first < (*keyed)[a].first))) {
+          next.push_back(std::move((*keyed)[a++].second));
+        } else {
+          next.push_back(std::move(kept[b++].second));
+        }
+      }
+    }
     setState(std::move(next));
   }
   co_return Result<int>::ok(count);

@@ -3,7 +3,8 @@
 // every contact, sorted by contactSortKey of the name.
 //
 // The table "contacts" is read once, when the notifier is created; until then
-// the list is empty. A row that cannot be read fails the whole load (debug line
+// the list is empty. Its rows are read and sorted off the main thread. A row that cannot be read
+// fails the whole load (debug line
 // "[Tavrin Agenda] No se pudo leer la agenda: ..."), and the list stays empty
 // until a contact is saved or imported.
 //
@@ -11,7 +12,9 @@
 // succeeded; a failure comes back as a StorageFailure with a Spanish message
 // and leaves the list as it was. A change made while the load is still running
 // is kept when the load lands.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,17 +45,25 @@ class ContactsNotifier : public platform::state::Notifier<std::vector<Contact>> 
   // Deletes the row; on success the contact leaves the list. ("delete" is a
   // C++ keyword.)
   platform::Task<Result<void>> remove(std::string id);
-  // Empties the table first when replace is set, then saves the contacts in
-  // order. On success the list holds the imported contacts and, without
-  // replace, every other current contact; the result is the number imported.
-  // On failure the list stays, while the rows already written or removed stay
-  // so.
+  // Empties the table first when replace is set, then saves the contacts, all
+  // in one write on the database's thread (either all of it or nothing). On
+  // success the list holds the imported contacts and, without replace, every
+  // other current contact, taken in one step; the result is the number
+  // imported. On failure the list and the table stay as they were.
   platform::Task<Result<int>> import(std::vector<Contact> contacts, bool replace);
 
  private:
   static platform::Task<void> load(std::weak_ptr<ContactsNotifier> weak);
 
+  // What changed while the load was under way, to be kept when it lands (the
+  // rows are read and sorted off the main thread, so a save or a delete can
+  // finish first): the saved contact by id, or none for a deleted one.
+  void noteWhileLoading(const std::string& id, std::optional<Contact> contact);
+
   platform::Completer<void> firstLoad_;
+  bool loaded_ = false;
+  bool replacedWhileLoading_ = false;
+  std::map<std::string, std::optional<Contact>> changedWhileLoading_;
 };
 
 inline const platform::state::NotifierProvider<ContactsNotifier> contactsProvider{

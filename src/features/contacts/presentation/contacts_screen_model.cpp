@@ -27,31 +27,65 @@ std::string avatarOf(const std::string& name) {
 
 }  // namespace
 
-ContactsScreenState ContactsScreenModel::compute(const std::vector<Contact>& contacts,
-                                                 const std::vector<SipAccountModel>& accounts,
-                                                 const std::string& search) {
-  ContactsScreenState state;
-  const std::string query = sip_text::lowerForSearch(std::string(sip_text::trimBlanks(search)));
-  state.activeFilters = query.empty() ? 0 : 1;
+ContactsDirectory::ContactsDirectory(const std::vector<Contact>& contacts,
+                                     const std::vector<SipAccountModel>& accounts) {
   std::map<std::string, std::string> titles;
   for (const SipAccountModel& model : accounts) {
     titles.emplace(model.account().id, model.account().title());
   }
+  rows_.reserve(contacts.size());
+  lowerNames_.reserve(contacts.size());
+  numbers_.reserve(contacts.size());
   for (const Contact& contact : contacts) {
-    // The number is searched as written: a query is lower case, so capitals
-    // in a number (a URI) are never found through those letters.
-    if (!query.empty() && sip_text::lowerForSearch(contact.name).find(query) == std::string::npos &&
-        contact.number.find(query) == std::string::npos) {
-      continue;
-    }
     ContactRow row{contact.id(), avatarOf(contact.name), contact.name, contact.number};
     if (contact.accountId) {
       auto it = titles.find(*contact.accountId);
       if (it != titles.end()) row.subtitle += " · con " + it->second;
     }
-    state.rows.push_back(std::move(row));
+    rows_.push_back(std::move(row));
+    lowerNames_.push_back(sip_text::lowerForSearch(contact.name));
+    numbers_.push_back(contact.number);
   }
-  if (state.rows.empty()) state.emptyText = contacts.empty() ? kEmptyBook : kNoMatch;
+}
+
+std::string ContactsDirectory::queryOf(const std::string& search) {
+  return sip_text::lowerForSearch(std::string(sip_text::trimBlanks(search)));
+}
+
+bool ContactsDirectory::matches(std::size_t i, const std::string& query) const {
+  // The number is searched as written: a query is lower case, so capitals
+  // in a number (a URI) are never found through those letters.
+  return query.empty() || lowerNames_[i].find(query) != std::string::npos ||
+         numbers_[i].find(query) != std::string::npos;
+}
+
+ContactsSearch ContactsScreenModel::search(const ContactsDirectory& directory,
+                                           const std::string& search) {
+  ContactsSearch out;
+  const std::string query = ContactsDirectory::queryOf(search);
+  out.activeFilters = query.empty() ? 0 : 1;
+  out.shown.resize(directory.size());
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    if (directory.matches(i, query)) {
+      out.shown[i] = true;
+      ++out.count;
+    }
+  }
+  if (out.count == 0) out.emptyText = directory.empty() ? kEmptyBook : kNoMatch;
+  return out;
+}
+
+ContactsScreenState ContactsScreenModel::compute(const std::vector<Contact>& contacts,
+                                                 const std::vector<SipAccountModel>& accounts,
+                                                 const std::string& search) {
+  const ContactsDirectory directory(contacts, accounts);
+  const ContactsSearch found = ContactsScreenModel::search(directory, search);
+  ContactsScreenState state;
+  state.activeFilters = found.activeFilters;
+  state.emptyText = found.emptyText;
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    if (found.shown[i]) state.rows.push_back(directory.rows()[i]);
+  }
   return state;
 }
 

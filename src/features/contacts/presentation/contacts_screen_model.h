@@ -29,6 +29,38 @@ struct ContactsScreenState {
   bool operator==(const ContactsScreenState&) const = default;
 };
 
+// Every contact as a row, in the list's order, with what the search compares
+// (the name in lower case, the number as written) worked out once per change
+// of the contacts or the lines, so that a letter typed only compares.
+class ContactsDirectory {
+ public:
+  ContactsDirectory() = default;
+  ContactsDirectory(const std::vector<Contact>& contacts,
+                    const std::vector<SipAccountModel>& accounts);
+
+  const std::vector<ContactRow>& rows() const { return rows_; }
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  // The search made into what compares: trimmed and in lower case.
+  static std::string queryOf(const std::string& search);
+  // Whether row i passes the query (an empty query passes every row).
+  bool matches(std::size_t i, const std::string& query) const;
+
+ private:
+  std::vector<ContactRow> rows_;
+  std::vector<std::string> lowerNames_;
+  std::vector<std::string> numbers_;
+};
+
+// What a search shows of a directory: which rows, how many, the empty text
+// when none and the count of active filters.
+struct ContactsSearch {
+  std::vector<bool> shown;  // one per row of the directory
+  std::size_t count = 0;
+  std::string emptyText;
+  int activeFilters = 0;
+};
+
 // The edit form's line choice: the first entry (id none) means no line.
 struct ContactLineChoice {
   std::optional<std::string> id;
@@ -47,6 +79,7 @@ struct ContactsScreenModel {
   static ContactsScreenState compute(const std::vector<Contact>& contacts,
                                      const std::vector<SipAccountModel>& accounts,
                                      const std::string& search);
+  static ContactsSearch search(const ContactsDirectory& directory, const std::string& search);
 
   // Puts the contact's number into the dialer, its line too when that line is
   // registered, and asks the shell for the dialer section.

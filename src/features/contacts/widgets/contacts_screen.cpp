@@ -1,16 +1,20 @@
 #include "src/features/contacts/widgets/contacts_screen.h"
 
-#include "velkira/src/ui/theme/velkira_stylesheet.h"
-
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/listboxrow.h>
-#include <gtkmm/separator.h>
+#include <gtk/gtk.h>
+#include <gtkmm/cellareabox.h>
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/tooltip.h>
+#include <pangomm/layout.h>
+
+#include <cmath>
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
 #include "velkira/src/ui/navigation/open_subscreen.h"
+#include "velkira/src/ui/theme/velkira_fonts.h"
+#include "velkira/src/ui/theme/velkira_stylesheet.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_search_escape.h"
 
@@ -20,39 +24,131 @@ namespace {
 constexpr VelkiraIcon kPersonAdd{0xE7FE};
 constexpr VelkiraIcon kDialpad{0xE0BC};
 
-// The round avatar with the name's initial.
+// A row: 8 above and below a 40 px avatar, 16 to the sides, 12 between the
+// avatar and the texts; the icon button at the end is 40 px wide.
+constexpr int kRowHeight = 56;
+constexpr int kInset = 16;
+constexpr int kAvatar = 40;
+constexpr int kAvatarColumn = kInset + kAvatar + 12;
+constexpr int kButton = 40;
+constexpr int kToDialerColumn = kButton + kInset;
+constexpr double kIconSize = 22;
+
 void installStyle() {
   static bool installed = false;
-  installStylesheetOnce(
-      installed,
-      "label.tavrin-avatar { border-radius: 20px; background-color: @velkira_primary_container;"
-      " color: @velkira_on_primary_container; font-weight: 600; }");
+  installStylesheetOnce(installed,
+                        "treeview.tavrin-contacts { -GtkTreeView-vertical-separator: 0;"
+                        " -GtkTreeView-horizontal-separator: 0; -GtkTreeView-grid-line-width: 1;"
+                        " background-color: transparent; }"
+                        "treeview.tavrin-contacts:selected { background-color: transparent; }"
+                        "treeview.tavrin-contacts.view:hover { background-color: transparent; }");
 }
 
-}  // namespace
+Gdk::RGBA themeColor(Gtk::Widget& widget, const char* name, const char* fallback) {
+  Gdk::RGBA c;
+  if (!widget.get_style_context()->lookup_color(name, c)) c.set(fallback);
+  return c;
+}
 
-struct ContactsScreen::RowView {
-  Gtk::ListBoxRow row;
-  Gtk::Box box{Gtk::ORIENTATION_HORIZONTAL, 12};
-  Gtk::Label avatar;
-  Gtk::Box texts{Gtk::ORIENTATION_VERTICAL, 2};
-  Gtk::Label name, subtitle;
-  Gtk::Button toDialer;
-  VelkiraIconView toDialerIcon{kDialpad, 22};
-  ContactRow shown;
+// The round avatar with the name's initial; drawn only, so it has no name
+// of its own.
+class AvatarRenderer : public Gtk::CellRenderer {
+ public:
+  AvatarRenderer() : Glib::ObjectBase(typeid(AvatarRenderer)), Gtk::CellRenderer() {}
+  std::string initial;
 
-  void show(const ContactRow& r) {
-    if (r == shown) return;
-    shown = r;
-    avatar.set_text(r.avatar);
-    name.set_text(r.name);
-    subtitle.set_text(r.subtitle);
-    VelkiraAccessible::setName(row, r.name);
+ protected:
+  void get_preferred_width_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
+    minimum = natural = kAvatarColumn;
+  }
+  void get_preferred_height_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
+    minimum = natural = kRowHeight;
+  }
+  void get_preferred_height_for_width_vfunc(Gtk::Widget&, int, int& minimum,
+                                            int& natural) const override {
+    minimum = natural = kRowHeight;
+  }
+  void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                    const Gdk::Rectangle&, const Gdk::Rectangle& cell,
+                    Gtk::CellRendererState) override {
+    const double cx = cell.get_x() + kInset + kAvatar / 2.0;
+    const double cy = cell.get_y() + cell.get_height() / 2.0;
+    const Gdk::RGBA fill = themeColor(widget, "velkira_primary_container", "#d1e4ff");
+    const Gdk::RGBA ink = themeColor(widget, "velkira_on_primary_container", "#001d36");
+    cr->save();
+    cr->arc(cx, cy, kAvatar / 2.0, 0, 2 * M_PI);
+    cr->set_source_rgba(fill.get_red(), fill.get_green(), fill.get_blue(), fill.get_alpha());
+    cr->fill();
+    auto layout = widget.create_pango_layout(initial);
+    Pango::AttrList attrs;
+    auto weight = Pango::Attribute::create_attr_weight(Pango::WEIGHT_SEMIBOLD);
+    attrs.insert(weight);
+    layout->set_attributes(attrs);
+    int w = 0, h = 0;
+    layout->get_pixel_size(w, h);
+    cr->move_to(std::round(cx - w / 2.0), std::round(cy - h / 2.0));
+    cr->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha());
+    layout->show_in_cairo_context(cr);
+    cr->restore();
   }
 };
 
+// The icon button at a row's end. A text cell whose text is its name
+// ("Llevar al teclado"), which assistive technology reads, while what is
+// drawn is the dial pad's glyph.
+class ToDialerRenderer : public Gtk::CellRendererText {
+ public:
+  ToDialerRenderer() : Glib::ObjectBase(typeid(ToDialerRenderer)), Gtk::CellRendererText() {
+    property_text() = ContactsScreenModel::kToDialer;
+  }
+
+ protected:
+  void get_preferred_width_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
+    minimum = natural = kToDialerColumn;
+  }
+  void get_preferred_height_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
+    minimum = natural = kRowHeight;
+  }
+  void get_preferred_height_for_width_vfunc(Gtk::Widget&, int, int& minimum,
+                                            int& natural) const override {
+    minimum = natural = kRowHeight;
+  }
+  void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                    const Gdk::Rectangle&, const Gdk::Rectangle& cell,
+                    Gtk::CellRendererState) override {
+    auto layout = widget.create_pango_layout(kDialpad.text());
+    Pango::FontDescription font;
+    font.set_family(VelkiraFonts::kSymbolsRounded);
+    font.set_absolute_size(kIconSize * PANGO_SCALE);
+    layout->set_font_description(font);
+    int w = 0, h = 0;
+    layout->get_pixel_size(w, h);
+    const double cx = cell.get_x() + kButton / 2.0;
+    const double cy = cell.get_y() + cell.get_height() / 2.0;
+    const Gdk::RGBA ink = widget.get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    cr->save();
+    cr->move_to(std::round(cx - w / 2.0), std::round(cy - h / 2.0));
+    cr->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha());
+    layout->show_in_cairo_context(cr);
+    cr->restore();
+  }
+};
+
+}  // namespace
+
+struct ContactsScreen::Renderers {
+  AvatarRenderer avatar;
+  Gtk::CellRendererText name, subtitle;
+  ToDialerRenderer toDialer;
+};
+
 ContactsScreen::ContactsScreen(platform::state::Container& container)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), addIcon_(kPersonAdd, 20), scope_(container) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      directory_(std::make_shared<const ContactsDirectory>()),
+      store_(Gtk::ListStore::create(columns_)),
+      addIcon_(kPersonAdd, 20),
+      renderers_(std::make_unique<Renderers>()),
+      scope_(container) {
   installStyle();
   search_.set_placeholder_text(ContactsScreenModel::kSearchHint);
   VelkiraAccessible::setName(search_, ContactsScreenModel::kSearchHint);
@@ -75,118 +171,214 @@ ContactsScreen::ContactsScreen(platform::state::Container& container)
   empty_.set_no_show_all(true);
   pack_start(empty_, false, false);
 
-  list_.set_selection_mode(Gtk::SELECTION_NONE);
-  list_.set_header_func([](Gtk::ListBoxRow* row, Gtk::ListBoxRow* before) {
-    if (before && !row->get_header()) {
-      auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
-      row->set_header(*divider);
-    } else if (!before && row->get_header()) {
-      row->unset_header();
-    }
+  // The list: one height for every row lets the view place any row without
+  // measuring the others.
+  Renderers& r = *renderers_;
+  view_.get_style_context()->add_class("tavrin-contacts");
+  view_.set_headers_visible(false);
+  view_.set_enable_search(false);  // the search block is the search
+  view_.set_activate_on_single_click(true);
+  view_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_HORIZONTAL);
+  view_.get_selection()->set_mode(Gtk::SELECTION_NONE);
+  VelkiraAccessible::setName(view_, ContactsScreenModel::kTitle);
+
+  auto* avatarColumn = Gtk::make_managed<Gtk::TreeViewColumn>();
+  avatarColumn->pack_start(r.avatar, false);
+  avatarColumn->set_cell_data_func(
+      r.avatar, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+        const auto i = rowAt(it);
+        renderers_->avatar.initial = i ? directory_->rows()[*i].avatar : "";
+      });
+  avatarColumn->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  avatarColumn->set_fixed_width(kAvatarColumn);
+  view_.append_column(*avatarColumn);
+
+  // Name above, number (and line) below, meeting at the row's middle.
+  auto area = Gtk::CellAreaBox::create();
+  area->set_orientation(Gtk::ORIENTATION_VERTICAL);
+  r.name.property_ellipsize() = Pango::ELLIPSIZE_END;
+  r.name.property_weight() = Pango::WEIGHT_SEMIBOLD;
+  r.name.property_yalign() = 1.0;
+  r.name.set_padding(0, 0);
+  r.subtitle.property_ellipsize() = Pango::ELLIPSIZE_END;
+  r.subtitle.property_yalign() = 0.0;
+  r.subtitle.set_padding(0, 1);
+  area->pack_start(r.name, true, true, false);
+  area->pack_start(r.subtitle, true, true, false);
+  contactColumn_ =
+      Gtk::manage(Glib::wrap(gtk_tree_view_column_new_with_area(GTK_CELL_AREA(area->gobj()))));
+  contactColumn_->set_cell_data_func(
+      r.name, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+        const auto i = rowAt(it);
+        renderers_->name.property_text() = i ? directory_->rows()[*i].name : "";
+      });
+  contactColumn_->set_cell_data_func(
+      r.subtitle, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+        const auto i = rowAt(it);
+        renderers_->subtitle.property_text() = i ? directory_->rows()[*i].subtitle : "";
+      });
+  contactColumn_->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  contactColumn_->set_fixed_width(120);
+  contactColumn_->set_expand(true);
+  view_.append_column(*contactColumn_);
+
+  toDialerColumn_ = Gtk::make_managed<Gtk::TreeViewColumn>();
+  toDialerColumn_->pack_start(r.toDialer, false);
+  toDialerColumn_->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  toDialerColumn_->set_fixed_width(kToDialerColumn);
+  view_.append_column(*toDialerColumn_);
+  view_.set_fixed_height_mode(true);
+
+  view_.signal_row_activated().connect(
+      [this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column) {
+        activated(path, column);
+      });
+  view_.signal_key_press_event().connect([this](GdkEventKey* e) { return onKey(e); }, false);
+  view_.set_has_tooltip(true);
+  view_.signal_query_tooltip().connect(
+      [this](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+        return onTooltip(x, y, keyboard, tooltip);
+      });
+  view_.signal_style_updated().connect([this] {
+    // The number below the name in the dim text colour.
+    Gdk::RGBA dim = view_.get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    dim.set_alpha(dim.get_alpha() * 0.7);
+    renderers_->subtitle.property_foreground_rgba() = dim;
   });
-  list_.signal_row_activated().connect([this](Gtk::ListBoxRow* row) {
-    for (auto& [id, view] : rows_) {
-      if (&view->row == row) {
-        openEditor(id);
-        return;
-      }
-    }
-  });
+
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.add(list_);
+  scroller_.add(view_);
   scroller_.set_vexpand(true);
   pack_start(scroller_, true, true);
 
   show_all();
-  search_.signal_changed().connect([this] { refresh(); });
-  scope_.watch(contactsProvider, [this](const auto&) { refresh(); });
-  scope_.watch(accountsProvider, [this](const auto&) { refresh(); });
+  search_.signal_changed().connect([this] { refilter(); });
+  scope_.watch(contactsProvider, [this](const auto&) { retake(); });
+  scope_.watch(accountsProvider, [this](const auto&) { retake(); });
 }
 
-ContactsScreen::~ContactsScreen() = default;
+ContactsScreen::~ContactsScreen() {
+  view_.unset_model();
+}
 
-void ContactsScreen::refresh() {
+// The contacts (or the lines they name) changed: the rows are made anew from
+// them and the model with them, detached from the view while it fills.
+void ContactsScreen::retake() {
   platform::state::Container& c = scope_.container();
-  ContactsScreenState next = ContactsScreenModel::compute(
-      c.read(contactsProvider), c.read(accountsProvider), search_.get_text());
-  state_ = std::move(next);
-  filters_->setActiveCount(state_.activeFilters);
-  empty_.set_text(state_.emptyText);
-  empty_.set_visible(state_.rows.empty());
-  scroller_.set_visible(!state_.rows.empty());
+  directory_ =
+      std::make_shared<const ContactsDirectory>(c.read(contactsProvider), c.read(accountsProvider));
+  view_.unset_model();
+  filter_.reset();
+  store_ = Gtk::ListStore::create(columns_);
+  GtkListStore* store = store_->gobj();
+  for (std::size_t i = 0; i < directory_->size(); ++i) {
+    gtk_list_store_insert_with_values(store, nullptr, -1, 0, static_cast<int>(i), -1);
+  }
+  query_.clear();
+  refilter();
+}
 
-  std::vector<std::string> order;
-  std::map<std::string, std::unique_ptr<RowView>> kept;
-  for (const ContactRow& r : state_.rows) {
-    order.push_back(r.id);
-    auto it = rows_.find(r.id);
-    std::unique_ptr<RowView> view;
-    if (it != rows_.end()) {
-      view = std::move(it->second);
-      rows_.erase(it);
-    } else {
-      view = std::make_unique<RowView>();
-      RowView& v = *view;
-      v.avatar.set_size_request(40, 40);
-      v.avatar.set_valign(Gtk::ALIGN_CENTER);
-      v.avatar.get_style_context()->add_class("tavrin-avatar");
-      v.name.set_xalign(0);
-      v.name.set_ellipsize(Pango::ELLIPSIZE_END);
-      Pango::AttrList bold;
-      auto weight = Pango::Attribute::create_attr_weight(Pango::WEIGHT_SEMIBOLD);
-      bold.insert(weight);
-      v.name.set_attributes(bold);
-      v.subtitle.set_xalign(0);
-      v.subtitle.set_ellipsize(Pango::ELLIPSIZE_END);
-      v.subtitle.get_style_context()->add_class("dim-label");
-      v.texts.pack_start(v.name, false, false);
-      v.texts.pack_start(v.subtitle, false, false);
-      v.texts.set_valign(Gtk::ALIGN_CENTER);
-      v.toDialer.add(v.toDialerIcon);
-      v.toDialer.set_relief(Gtk::RELIEF_NONE);
-      v.toDialer.set_valign(Gtk::ALIGN_CENTER);
-      VelkiraAccessible::setTooltipAndName(v.toDialer, ContactsScreenModel::kToDialer);
-      v.toDialer.signal_clicked().connect([this, id = r.id] {
-        platform::state::Container& container = scope_.container();
-        for (const Contact& contact : container.read(contactsProvider)) {
-          if (contact.id() == id) {
-            ContactsScreenModel::toDialer(container, contact);
-            return;
-          }
-        }
-      });
-      v.box.pack_start(v.avatar, false, false);
-      v.box.pack_start(v.texts, true, true);
-      v.box.pack_start(v.toDialer, false, false);
-      v.box.set_margin_start(16);
-      v.box.set_margin_end(16);
-      v.box.set_margin_top(8);
-      v.box.set_margin_bottom(8);
-      v.row.add(v.box);
-      v.row.show_all();
-    }
-    view->show(r);
-    kept.emplace(r.id, std::move(view));
+// The search changed (or the rows did): which rows pass, and a filter of the
+// model that shows them, swapped in whole.
+void ContactsScreen::refilter() {
+  const std::string query = ContactsDirectory::queryOf(search_.get_text());
+  if (query == query_ && view_.get_model()) return;
+  query_ = query;
+  shown_ = ContactsScreenModel::search(*directory_, search_.get_text());
+  filters_->setActiveCount(shown_.activeFilters);
+  empty_.set_text(shown_.emptyText);
+  empty_.set_visible(shown_.count == 0);
+  scroller_.set_visible(shown_.count != 0);
+  view_.unset_model();
+  if (shown_.activeFilters == 0) {
+    filter_.reset();
+    view_.set_model(store_);
+  } else {
+    filter_ = Gtk::TreeModelFilter::create(store_);
+    filter_->set_visible_func([this](const Gtk::TreeModel::const_iterator& it) {
+      const int i = (*it)[columns_.index];
+      return i >= 0 && static_cast<std::size_t>(i) < shown_.shown.size() && shown_.shown[i];
+    });
+    view_.set_model(filter_);
   }
-  // What is left in rows_ is no longer shown.
-  for (auto& [id, view] : rows_) list_.remove(view->row);
-  rows_ = std::move(kept);
-  if (order != order_) {
-    for (auto& [id, view] : rows_) {
-      if (view->row.get_parent()) list_.remove(view->row);
-    }
-    for (const std::string& id : order) list_.append(rows_.at(id)->row);
-    order_ = std::move(order);
+}
+
+std::size_t ContactsScreen::shownRows() const {
+  return shown_.count;
+}
+
+const ContactRow& ContactsScreen::shownRow(std::size_t i) const {
+  std::size_t seen = 0;
+  for (std::size_t row = 0; row < shown_.shown.size(); ++row) {
+    if (shown_.shown[row] && seen++ == i) return directory_->rows()[row];
   }
+  throw std::out_of_range("ContactsScreen: no shown row " + std::to_string(i));
+}
+
+std::optional<std::size_t> ContactsScreen::rowAt(const Gtk::TreeModel::iterator& it) const {
+  if (!it) return std::nullopt;
+  const int i = (*it)[columns_.index];
+  if (i < 0 || static_cast<std::size_t>(i) >= directory_->size()) return std::nullopt;
+  return static_cast<std::size_t>(i);
+}
+
+std::optional<Contact> ContactsScreen::contactOf(const std::string& id) const {
+  for (const Contact& each : scope_.container().read(contactsProvider)) {
+    if (each.id() == id) return each;
+  }
+  return std::nullopt;
+}
+
+void ContactsScreen::activated(const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column) {
+  auto model = view_.get_model();
+  if (!model) return;
+  const auto i = rowAt(model->get_iter(path));
+  if (!i) return;
+  const std::string id = directory_->rows()[*i].id;
+  if (column == toDialerColumn_) {
+    if (std::optional<Contact> contact = contactOf(id)) {
+      ContactsScreenModel::toDialer(scope_.container(), *contact);
+    }
+    return;
+  }
+  openEditor(id);
+}
+
+bool ContactsScreen::onKey(GdkEventKey* event) {
+  if (event->keyval != GDK_KEY_Right && event->keyval != GDK_KEY_Left &&
+      event->keyval != GDK_KEY_KP_Right && event->keyval != GDK_KEY_KP_Left)
+    return false;
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  view_.get_cursor(path, column);
+  if (path.empty()) return false;
+  const bool right = event->keyval == GDK_KEY_Right || event->keyval == GDK_KEY_KP_Right;
+  view_.set_cursor(path, right ? *toDialerColumn_ : *contactColumn_, false);
+  return true;
+}
+
+bool ContactsScreen::onTooltip(int x, int y, bool keyboard,
+                               const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  if (keyboard) {
+    view_.get_cursor(path, column);
+  } else {
+    int bx = 0, by = 0, cellX = 0, cellY = 0;
+    view_.convert_widget_to_bin_window_coords(x, y, bx, by);
+    if (!view_.get_path_at_pos(bx, by, path, column, cellX, cellY)) return false;
+  }
+  if (path.empty() || column != toDialerColumn_) return false;
+  tooltip->set_text(ContactsScreenModel::kToDialer);
+  view_.set_tooltip_cell(tooltip, &path, column, nullptr);
+  return true;
 }
 
 void ContactsScreen::openEditor(const std::optional<std::string>& id) {
   platform::state::Container& c = scope_.container();
   std::optional<Contact> contact;
   if (id) {
-    for (const Contact& each : c.read(contactsProvider)) {
-      if (each.id() == *id) contact = each;
-    }
+    contact = contactOf(*id);
     if (!contact) return;
   }
   openSubscreen(*this, std::make_shared<ContactEditScreen>(c, contact));

@@ -1,16 +1,30 @@
 #pragma once
 // ContactsScreen: the contacts section's root screen. The search block with
-// "Agregar", then the contacts that match, one row each (kept by id), each
-// opening its edit screen and offering "Llevar al teclado".
+// "Agregar", then the contacts that match, each row opening its edit screen
+// and offering "Llevar al teclado".
+//
+// A directory may hold tens of thousands of contacts, so the list is a tree
+// view over a model of row numbers: the toolkit draws and measures only the
+// rows on screen (every row has the same height), a change of the contacts
+// makes the model anew in one step, and a search swaps in a filter of it.
+// No widget is made per contact.
+//
+// Accessible: each row's name cell is named after the contact, its line
+// below it, and the cell at its end "Llevar al teclado"; activating a cell
+// (a click, Enter, or assistive technology) does what a click there does.
+// The Right and Left keys move between a row's contact and its
+// "Llevar al teclado".
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
-#include <gtkmm/listbox.h>
+#include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchentry.h>
+#include <gtkmm/treemodelfilter.h>
+#include <gtkmm/treeview.h>
 
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/state/container.h"
@@ -30,14 +44,36 @@ class ContactsScreen : public Gtk::Box, public VelkiraStackable {
   std::string stackTitle() const override { return ContactsScreenModel::kTitle; }
   Gtk::Widget* stackContent() override { return this; }
 
-  const ContactsScreenState& state() const { return state_; }
+  // Every contact as a row, and what the search shows of them.
+  const ContactsDirectory& directory() const { return *directory_; }
+  const ContactsSearch& shown() const { return shown_; }
+  // The rows of the list as it stands (the search applied), in order.
+  std::size_t shownRows() const;
+  // The directory row shown at position i of the list.
+  const ContactRow& shownRow(std::size_t i) const;
+  Gtk::TreeView& list() { return view_; }
 
  private:
-  struct RowView;
-  void refresh();
+  struct Renderers;
+  void retake();
+  void refilter();
+  void activated(const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column);
+  std::optional<std::size_t> rowAt(const Gtk::TreeModel::iterator& it) const;
+  std::optional<Contact> contactOf(const std::string& id) const;
   void openEditor(const std::optional<std::string>& id);
+  bool onKey(GdkEventKey* event);
+  bool onTooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip);
 
-  ContactsScreenState state_;
+  struct Columns : Gtk::TreeModelColumnRecord {
+    Columns() { add(index); }
+    Gtk::TreeModelColumn<int> index;  // the row of directory_
+  } columns_;
+
+  std::shared_ptr<const ContactsDirectory> directory_;
+  ContactsSearch shown_;
+  std::string query_;
+  Glib::RefPtr<Gtk::ListStore> store_;
+  Glib::RefPtr<Gtk::TreeModelFilter> filter_;
   Gtk::SearchEntry search_;
   Gtk::Button add_;
   Gtk::Box addBox_{Gtk::ORIENTATION_HORIZONTAL, 6};
@@ -46,9 +82,10 @@ class ContactsScreen : public Gtk::Box, public VelkiraStackable {
   std::unique_ptr<CollapsibleFilters> filters_;
   Gtk::Label empty_;
   Gtk::ScrolledWindow scroller_;
-  Gtk::ListBox list_;
-  std::map<std::string, std::unique_ptr<RowView>> rows_;
-  std::vector<std::string> order_;
+  Gtk::TreeView view_;
+  std::unique_ptr<Renderers> renderers_;
+  Gtk::TreeViewColumn* contactColumn_ = nullptr;
+  Gtk::TreeViewColumn* toDialerColumn_ = nullptr;
   VelkiraElementScope scope_;  // last
 };
 

@@ -1,8 +1,10 @@
 #include "velkira/src/data/drivers/sqlite_storage_driver.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "platform/async/background.h"
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 #include "velkira/src/data/velkira_date_time.h"
 #include "velkira/src/data/velkira_framework_link.h"
@@ -86,6 +88,23 @@ std::vector<VelkiraJson> decodeRows(const SqlResult& result, const std::string& 
     out.push_back(std::move(*j));
   }
   return out;
+}
+
+// From this many rows on, a listing is parsed off the main thread: tens of
+// thousands of JSON texts would hold the main loop up for a noticeable time.
+constexpr std::size_t kRowsParsedAside = 500;
+
+platform::Task<std::vector<VelkiraJson>> decodeRowsAside(SqlResult result, std::string table) {
+  if (result.rows.size() < kRowsParsedAside) co_return decodeRows(result, table);
+  auto shared = std::make_shared<SqlResult>(std::move(result));
+  using Rows = std::shared_ptr<std::vector<VelkiraJson>>;
+  auto decoding = platform::runInBackground<Rows>([shared, table] {
+    auto rows = std::make_shared<std::vector<VelkiraJson>>(decodeRows(*shared, table));
+    shared->rows.clear();  // the texts are let go of here too
+    return rows;
+  });
+  Rows rows = co_await decoding;
+  co_return std::move(*rows);
 }
 
 }  // namespace
@@ -175,7 +194,10 @@ platform::Task<SqlResult> SqliteStorageDriver::run(std::string name, std::string
   }
   job.push_back(std::move(statement));
   try {
-    co_return co_await db.executeAll(std::move(job));
+    // Taken, not copied: a listing of a large table is megabytes of text.
+    auto executing = db.executeAll(std::move(job));
+    co_await platform::settled(executing);
+    co_return executing.take();
   } catch (...) {
     if (creating) ensuredTables_.erase(tableKey);
     throw;
@@ -242,8 +264,11 @@ platform::Task<std::vector<VelkiraJson>> SqliteStorageDriver::getAllJson(Storage
   const std::string name = entityDatabaseName(policy);
   const std::string table = policy.tableName();
   SqlStatement select{"SELECT data FROM " + table + " ORDER BY updated_at DESC", {}};
-  const SqlResult result = co_await runOnEntityTable(name, table, std::move(select));
-  co_return decodeRows(result, table);
+  auto selecting = runOnEntityTable(name, table, std::move(select));
+  co_await platform::settled(selecting);
+  auto decoding = decodeRowsAside(selecting.take(), table);
+  co_await platform::settled(decoding);
+  co_return decoding.take();
 }
 
 platform::Task<std::vector<VelkiraStoredRow>> SqliteStorageDriver::getAllRows(
@@ -275,6 +300,67 @@ platform::Task<void> SqliteStorageDriver::clear(StoragePolicy policy) {
   SqlStatement del{"DELETE FROM " + table, {}};
   co_await runOnEntityTable(name, table, std::move(del));
   if (auto it = streams_.find(table); it != streams_.end()) it->second->add({});
+}
+
+platform::Task<void> SqliteStorageDriver::saveRecords(std::vector<VelkiraEntityRecord> records,
+                                                      StoragePolicy policy, bool replace) {
+  auto keep = weak_from_this().lock();
+  const std::string name = entityDatabaseName(policy);
+  const std::string table = policy.tableName();
+  for (const auto& record : records) {
+    if (entityDatabaseName(policy, &record.metadata) != name) {
+      throw std::invalid_argument("SqliteStorageDriver: " + record.id +
+                                  " belongs to another database than " + name);
+    }
+  }
+  // Encoding tens of thousands of rows would hold the main loop up.
+  auto shared = std::make_shared<std::vector<VelkiraEntityRecord>>(std::move(records));
+  const VelkiraDateTime now = VelkiraDateTime::now();
+  using Statements = std::shared_ptr<std::vector<SqlStatement>>;
+  auto encoding = platform::runInBackground<Statements>([shared, table, replace, now] {
+    auto out = std::make_shared<std::vector<SqlStatement>>();
+    std::vector<SqlStatement>& statements = *out;
+    statements.reserve(shared->size() + 1);
+    if (replace) statements.push_back({"DELETE FROM " + table, {}});
+    const std::string insert =
+        "INSERT OR REPLACE INTO " + table + " (id, data, updated_at) VALUES (?, ?, ?)";
+    for (auto& record : *shared) {
+      if (!record.json.is_object()) {
+        throw std::invalid_argument("SqliteStorageDriver: the JSON form of " + record.id +
+                                    " is not an object");
+      }
+      const auto updated = record.updatedAt ? *record.updatedAt : now;
+      statements.push_back({insert, {record.id, record.json.dump(), updated.toIso8601String()}});
+      record.json = VelkiraJson();  // let go of here, not on the main thread
+    }
+    return out;
+  });
+  Statements encoded = co_await encoding;
+  std::vector<SqlStatement> statements = std::move(*encoded);
+  shared.reset();
+  if (statements.empty()) co_return;
+  // The creation statements, the first time the table is used, run before
+  // the transaction, as their own job.
+  SqlDatabase db = database(name);
+  const std::string tableKey = name + "_" + table;
+  if (ensuredTables_.insert(tableKey).second) {
+    std::vector<SqlStatement> creation;
+    for (auto& sql : entityTableCreation(table)) creation.push_back({std::move(sql), {}});
+    try {
+      auto creating = db.executeAll(std::move(creation));
+      co_await creating;
+    } catch (...) {
+      ensuredTables_.erase(tableKey);
+      throw;
+    }
+  }
+  auto writing = db.executeInTransaction(std::move(statements));
+  co_await writing;
+  if (replace) {
+    if (auto it = streams_.find(table); it != streams_.end()) it->second->add({});
+  }
+  auto notifying = notify(name, table);
+  co_await notifying;
 }
 
 platform::Task<void> SqliteStorageDriver::notify(std::string name, std::string table) {

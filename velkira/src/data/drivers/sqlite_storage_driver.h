@@ -58,6 +58,12 @@ class SqliteStorageDriver : public IVelkiraStorageDriver,
   platform::Task<std::vector<VelkiraStoredRow>> getAllRows(StoragePolicy policy) override;
   platform::Task<void> remove(std::string id, StoragePolicy policy) override;
   platform::Task<void> clear(StoragePolicy policy) override;
+  // One transaction: the table emptied when replace is set, then every
+  // record written; a failure leaves the table as it was. The rows are
+  // encoded off the main thread. Every record goes to the policy's database
+  // (a record whose metadata names another one is refused).
+  platform::Task<void> saveRecords(std::vector<VelkiraEntityRecord> records, StoragePolicy policy,
+                                   bool replace) override;
 
   // The contents of a table after every save, delete and clear through this driver.
   platform::Stream<std::vector<VelkiraJson>> changes(const std::string& tableName);
