@@ -53,6 +53,8 @@ TEST(VelkiraWriteCause, TheDatabaseCodeAndTheErrnoBehindItGiveTheCause) {
       {"a read-only file", SQLITE_READONLY, 0, Cause::readOnly},
       {"a folder the program may not write", SQLITE_READONLY_DIRECTORY, EACCES,
        Cause::noPermission},
+      {"... as SQLite reports it, without errno", SQLITE_READONLY_DIRECTORY, 0,
+       Cause::noPermission},
       {"the file moved under the connection", SQLITE_READONLY_DBMOVED, 0, Cause::folderGone},
       {"a journal that cannot be created", SQLITE_CANTOPEN, EACCES, Cause::noPermission},
       {"a folder that is not there", SQLITE_CANTOPEN, ENOENT, Cause::folderGone},
@@ -73,8 +75,7 @@ TEST(VelkiraWriteCause, TheDatabaseCodeAndTheErrnoBehindItGiveTheCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(causeName(velkiraWriteCauseOf(c.code, c.systemErrno)), causeName(c.cause));
-    EXPECT_EQ(causeName(velkiraWriteCauseOf(sqlError(c.code, c.systemErrno))),
-              causeName(c.cause));
+    EXPECT_EQ(causeName(velkiraWriteCauseOf(sqlError(c.code, c.systemErrno))), causeName(c.cause));
   }
   // Errors that are not the database's say nothing about the folder.
   EXPECT_EQ(velkiraWriteCauseOf(std::make_exception_ptr(std::runtime_error("UTF-8"))),
@@ -92,10 +93,10 @@ TEST(VelkiraWriteCause, AFailureMessageNamesItsCauseOnceAsOneSentence) {
   EXPECT_EQ(velkiraWriteFailureMessage("No se pudo guardar el contacto",
                                        sqlError(SQLITE_CONSTRAINT_TRIGGER)),
             "No se pudo guardar el contacto");
-  EXPECT_EQ(velkiraWriteFailureMessage(
-                "No se pudo guardar el contacto",
-                std::make_exception_ptr(std::invalid_argument("not an object"))),
-            "No se pudo guardar el contacto");
+  EXPECT_EQ(
+      velkiraWriteFailureMessage("No se pudo guardar el contacto",
+                                 std::make_exception_ptr(std::invalid_argument("not an object"))),
+      "No se pudo guardar el contacto");
 }
 
 TEST(VelkiraWriteBook, ACauseIsNewsOnceUntilItsDatabaseTakesAWriteAgain) {

@@ -38,6 +38,9 @@ std::optional<VelkiraWriteCause> velkiraWriteCauseOf(int sqliteCode, int systemE
       // The file was unlinked or renamed under the open connection: its folder
       // was removed or moved.
       if (sqliteCode == SQLITE_READONLY_DBMOVED) return VelkiraWriteCause::folderGone;
+      // No journal may be created beside the database: the folder is closed
+      // to this program.
+      if (sqliteCode == SQLITE_READONLY_DIRECTORY) return VelkiraWriteCause::noPermission;
       if (auto cause = causeOfErrno(systemErrno)) return *cause;
       return VelkiraWriteCause::readOnly;
     case SQLITE_CANTOPEN:

@@ -68,10 +68,9 @@ TEST_F(StoreWriteHealthTest, EachNewFailureIsToldOnceAndTheHealthReadsWhatStands
            ". El cambio vale solo hasta que cierres el programa.",
        "settings=diskFull"},
       {"another setting, the same failure",
-       [] { fails("tavrin_settings.db", "velkira_settings", SQLITE_FULL); },
-       std::nullopt, "settings=diskFull"},
-      {"a call recorded",
-       [] { fails("tavrin_app.db", "call_log", SQLITE_FULL); },
+       [] { fails("tavrin_settings.db", "velkira_settings", SQLITE_FULL); }, std::nullopt,
+       "settings=diskFull"},
+      {"a call recorded", [] { fails("tavrin_app.db", "call_log", SQLITE_FULL); },
        std::string("No se pudo guardar la llamada en el historial: ") + kFull +
            ". Se ve en \"Llamadas\" solo hasta que cierres el programa.",
        "settings=diskFull history=diskFull"},
@@ -100,8 +99,7 @@ TEST_F(StoreWriteHealthTest, EachNewFailureIsToldOnceAndTheHealthReadsWhatStands
        "No se pudo guardar el ajuste: la carpeta de datos es de solo lectura. El cambio vale "
        "solo hasta que cierres el programa.",
        "settings=readOnly lines=diskFull contacts=diskFull"},
-      {"space freed: a history write succeeds",
-       [] { succeeds("tavrin_app.db", "call_log"); },
+      {"space freed: a history write succeeds", [] { succeeds("tavrin_app.db", "call_log"); },
        std::nullopt, "settings=readOnly lines=diskFull"},
       {"the history fails again: news again",
        [] { fails("tavrin_app.db", "call_log", SQLITE_FULL); },
@@ -109,8 +107,8 @@ TEST_F(StoreWriteHealthTest, EachNewFailureIsToldOnceAndTheHealthReadsWhatStands
            ". Se ve en \"Llamadas\" solo hasta que cierres el programa.",
        "settings=readOnly lines=diskFull history=diskFull"},
       {"a trigger's refusal says nothing about the folder",
-       [] { fails("tavrin_app.db", "contacts", SQLITE_CONSTRAINT_TRIGGER); },
-       std::nullopt, "settings=readOnly lines=diskFull history=diskFull"},
+       [] { fails("tavrin_app.db", "contacts", SQLITE_CONSTRAINT_TRIGGER); }, std::nullopt,
+       "settings=readOnly lines=diskFull history=diskFull"},
       {"every database takes writes again",
        [] {
          succeeds("tavrin_settings.db", "velkira_settings");
