@@ -262,8 +262,8 @@ std::string dataFolderAdvice(VelkiraWriteCause cause, const std::string& folder)
       return "Revisá que se pueda escribir en " + where +
              " (sus permisos, y que su disco no esté montado como solo lectura)." + kClears;
     case VelkiraWriteCause::folderGone:
-      return "Devolvé la carpeta " + where +
-             " a su lugar y volvé a abrir el programa: mientras no esté no se guarda nada.";
+      return "Devolvé la carpeta " + where + " a su lugar: mientras no esté no se guarda nada." +
+             kClears;
     case VelkiraWriteCause::locked:
       return "Cerrá la otra copia del programa que use " + where + "." + kClears;
     case VelkiraWriteCause::damaged:
@@ -355,11 +355,11 @@ std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs) {
       engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage, inputs.vaultUnreadable, inputs.keyringAbsent,
                      inputs.keyringLocked, inputs.keyringCopyLeft),
       notificationsCheck(inputs.notificationsEnabled, inputs.osStatus), audioCheck(inputs.devices)};
-  std::vector<HealthCheck> out;
-  for (HealthLevel level : {HealthLevel::error, HealthLevel::warning, HealthLevel::ok}) {
   if (!inputs.writeProblems.empty()) {
     base.push_back(dataFolderCheck(inputs.writeProblems, inputs.dataFolder));
   }
+  std::vector<HealthCheck> out;
+  for (HealthLevel level : {HealthLevel::error, HealthLevel::warning, HealthLevel::ok}) {
     for (const HealthCheck& check : base) {
       if (check.level == level) out.push_back(check);
     }
