@@ -19,8 +19,10 @@
 
 namespace platform {
 
-SqlError::SqlError(int code, const std::string& message)
-    : std::runtime_error("SqlError(" + std::to_string(code) + "): " + message), code_(code) {}
+SqlError::SqlError(int code, const std::string& message, int systemErrno)
+    : std::runtime_error("SqlError(" + std::to_string(code) + "): " + message),
+      code_(code),
+      systemErrno_(systemErrno) {}
 
 namespace detail {
 
@@ -125,7 +127,15 @@ SqlError errorOf(sqlite3* db, int rc, const std::string& context) {
   std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   int code = db ? sqlite3_extended_errcode(db) : rc;
   if (code == SQLITE_OK) code = rc;
-  return SqlError(code, context.empty() ? message : message + "; " + context);
+  // Only file-level failures have an errno worth naming; for the rest the last
+  // one recorded may belong to an earlier, unrelated operation.
+  int systemErrno = 0;
+  const int primary = code & 0xff;
+  if (db && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
+             primary == SQLITE_FULL)) {
+    systemErrno = sqlite3_system_errno(db);
+  }
+  return SqlError(code, context.empty() ? message : message + "; " + context, systemErrno);
 }
 
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlStatement& s) {

@@ -42,14 +42,18 @@ struct SqlResult {
   std::int64_t changes = 0;  // rows changed by an INSERT, UPDATE or DELETE
 };
 
-// A database error: SQLite's message and its extended result code.
+// A database error: SQLite's message and its extended result code, with the
+// operating system's error number behind it when SQLite reported one (the
+// errno of the failed file operation: ENOSPC, EROFS, EACCES, ENOENT...), else 0.
 class SqlError : public std::runtime_error {
  public:
-  SqlError(int code, const std::string& message);
+  SqlError(int code, const std::string& message, int systemErrno = 0);
   int code() const { return code_; }
+  int systemErrno() const { return systemErrno_; }
 
  private:
   int code_;
+  int systemErrno_;
 };
 
 struct SqlOpenOptions {

@@ -11,11 +11,11 @@
 namespace tavrin {
 namespace {
 
-VelkiraDateTime at(const char* text) {
+VelkiraDateTime timeAt(const char* text) {
   return *VelkiraDateTime::tryParse(text);
 }
 
-const VelkiraDateTime kNow = at("2026-12-16T15:00:00");
+const VelkiraDateTime kNow = timeAt("2026-12-16T15:00:00");
 
 CallLogEntry entry(std::string callId, CallOutcome outcome, std::string user = "201",
                    std::optional<std::string> line = "l1",
@@ -23,7 +23,7 @@ CallLogEntry entry(std::string callId, CallOutcome outcome, std::string user = "
                    std::optional<std::string> reason = std::nullopt,
                    CallDirection direction = CallDirection::incoming,
                    const char* started = "2026-12-16T09:05:00") {
-  const VelkiraDateTime start = at(started);
+  const VelkiraDateTime start = timeAt(started);
   return CallLogEntry(CallLogEntry::makeId(callId, start), std::move(line), direction, outcome,
                       "sip:" + user + "@pbx", user, std::nullopt, start, talk, std::move(reason),
                       how, start, start);
@@ -87,9 +87,9 @@ TEST(HistoryTexts, IconFollowsHandlingThenOutcomeThenDirection) {
 }
 
 TEST(HistoryTexts, TimeIsHoursToday_DayAndMonthOtherwise) {
-  EXPECT_EQ(HistoryScreenModel::timeText(at("2026-12-16T09:05:00"), kNow), "09:05");
-  EXPECT_EQ(HistoryScreenModel::timeText(at("2026-07-03T09:05:00"), kNow), "3/7 09:05");
-  EXPECT_EQ(HistoryScreenModel::timeText(at("2025-12-16T23:59:00"), kNow), "16/12 23:59")
+  EXPECT_EQ(HistoryScreenModel::timeText(timeAt("2026-12-16T09:05:00"), kNow), "09:05");
+  EXPECT_EQ(HistoryScreenModel::timeText(timeAt("2026-07-03T09:05:00"), kNow), "3/7 09:05");
+  EXPECT_EQ(HistoryScreenModel::timeText(timeAt("2025-12-16T23:59:00"), kNow), "16/12 23:59")
       << "the same day of another year is not today";
 }
 

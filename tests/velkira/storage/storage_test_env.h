@@ -27,6 +27,7 @@
 #include "velkira/src/data/velkira_data.h"
 #include "velkira/src/data/velkira_framework_link.h"
 #include "velkira/src/storage/velkira_storage.h"
+#include "velkira/src/storage/velkira_write_health.h"
 
 namespace testing_support {
 
@@ -94,6 +95,7 @@ class StorageTestEnv {
   static void resetStatics() {
     VelkiraStorage::resetForTesting();
     VelkiraData::resetForTesting();
+    VelkiraWriteHealth::resetForTesting();
   }
 
   std::filesystem::path db(const std::string& name) const { return dataDir / name; }

@@ -10,6 +10,7 @@
 #include "velkira/src/data/drivers/sqlite_storage_driver.h"
 #include "velkira/src/data/velkira_data.h"
 #include "velkira/src/storage/velkira_storage.h"
+#include "velkira/src/storage/velkira_write_cause.h"
 
 namespace tavrin {
 namespace {
@@ -163,14 +164,21 @@ void AccountRepository::reportUnreadable(const std::string& file, const std::str
 
 platform::Task<Result<void>> AccountRepository::save(SipAccountModel model,
                                                      std::optional<std::string> password) {
-  if (!password) {
-    // The row alone: the vault is not involved.
-    return runGuarded([model = std::move(model)]() mutable { return model.save(); },
-                      storageFailure(PasswordVault::kSaveFailedMessage));
-  }
-  std::string id = model.id();
-  return vault_->put(std::move(id), std::move(*password),
-                     [model]() -> platform::Task<void> { co_await model.save(); });
+  auto keep = shared_from_this();
+  platform::Task<Result<void>> saving =
+      password ? vault_->put(model.id(), std::move(*password),
+                             [model]() -> platform::Task<void> { co_await model.save(); })
+               // The row alone: the vault is not involved.
+               : runGuarded([model]() mutable { return model.save(); },
+                            storageFailure(PasswordVault::kSaveFailedMessage));
+  Result<void> result = co_await saving;
+  const Failure* failure = result.failure();
+  if (!failure || failure->kind() != FailureKind::storage) co_return result;
+  // A row the folder refused: the message says why, once.
+  const std::string message =
+      velkiraWriteFailureMessage(failure->message(), failure->cause().error());
+  if (message == failure->message()) co_return result;
+  co_return Result<void>::err(StorageFailure(message, failure->code(), failure->cause()));
 }
 
 platform::Task<Result<void>> AccountRepository::remove(std::string id) {

@@ -75,7 +75,9 @@ class AccountRepository : public std::enable_shared_from_this<AccountRepository>
   // Stores the model (insert or replace by id) and, only when a password is
   // given, the password with it: a non-empty one becomes the account's
   // password, an empty one removes it. Both are kept or neither changes
-  // (PasswordVault::put gives the failures).
+  // (PasswordVault::put gives the failures). A row the data folder refused
+  // fails with the storage failure's message followed by why ("No se pudo
+  // guardar la cuenta: no queda espacio en el disco de la carpeta de datos.").
   platform::Task<Result<void>> save(SipAccountModel model,
                                     std::optional<std::string> password = std::nullopt);
 

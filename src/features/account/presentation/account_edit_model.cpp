@@ -45,9 +45,15 @@ platform::Task<AccountSaveResult> runSave(platform::state::Container& container,
           co_return AccountSaveResult{AccountSaveOutcome::keyringRefused, failure->message()};
         }
         co_return AccountSaveResult{AccountSaveOutcome::keyringRefused, {}};
-      case FailureKind::storage:
+      case FailureKind::storage: {
+        // The repository's own message already says what was not saved (and
+        // why, when the folder refused it); anything else gets that said.
+        const std::string& message = failure->message();
         co_return AccountSaveResult{AccountSaveOutcome::storageFailed,
-                                    "No se pudo guardar: " + failure->message()};
+                                    message.starts_with(PasswordVault::kSaveFailedMessage)
+                                        ? message
+                                        : "No se pudo guardar: " + message};
+      }
       default:
         co_return AccountSaveResult{AccountSaveOutcome::registrationFailed,
                                     "Guardada, pero no se pudo registrar: " + failure->message()};

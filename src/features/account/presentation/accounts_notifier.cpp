@@ -15,6 +15,8 @@
 #include "src/features/centrals/domain/central_assignment.h"
 #include "src/features/diagnostics/data/diagnostic_log.h"
 #include "src/features/diagnostics/data/startup_warnings_notifier.h"
+#include "velkira/src/storage/velkira_write_cause.h"
+#include "velkira/src/storage/velkira_write_health.h"
 
 namespace tavrin {
 
@@ -51,6 +53,10 @@ std::string causeText(const Failure& failure) {
 std::optional<std::string> reasonOf(const FailureCause& cause) {
   const std::exception_ptr error = cause.error();
   if (!error) return std::nullopt;
+  // The data folder refused the row: why, in the folder's terms.
+  if (const auto refused = velkiraWriteCauseOf(error)) {
+    return std::string(velkiraWriteCauseText(*refused));
+  }
   try {
     std::rethrow_exception(error);
   } catch (const Failure& f) {
@@ -309,6 +315,10 @@ platform::Task<Result<void>> AccountsNotifier::save(SipAccount account,
   Result<void> stored = co_await repository()->save(model, password);
   if (stillWaits) waiting_.insert(applied.id);
   if (const Failure* failure = stored.failure()) {
+    // The editor that asked shows the failure, with its cause.
+    if (failure->kind() == FailureKind::storage) {
+      VelkiraWriteHealth::answered(SipAccountModel::kTableName);
+    }
     if (waited) waiting_.insert(applied.id);
     logDiagnostic("Error", "No se guardó " + applied.username + "@" + applied.domain + ": " +
                                failure->message() + " (" + causeText(*failure) + ")");
@@ -332,6 +342,10 @@ platform::Task<Result<void>> AccountsNotifier::remove(std::string id) {
   // the session that was not removed.
   Result<void> removed = co_await repository()->remove(id);
   if (const Failure* failure = removed.failure()) {
+    // Whoever asked shows the failure, with its cause.
+    if (velkiraWriteCauseOf(failure->cause().error())) {
+      VelkiraWriteHealth::answered(SipAccountModel::kTableName);
+    }
     co_return Result<void>::err(removalFailureWithReason(*failure));
   }
   waiting_.erase(id);

@@ -9,15 +9,19 @@
 
 #include "platform/core/debug.h"
 #include "velkira/src/data/velkira_data.h"
+#include "velkira/src/storage/velkira_write_cause.h"
+#include "velkira/src/storage/velkira_write_health.h"
 
 namespace tavrin {
 namespace {
 
 constexpr const char* kContactsLoadFailed = "No se pudieron leer los contactos guardados";
 
+// The message names why the folder refused the write, when it did.
 FailureMapper storageFailure(const char* message) {
   return [message](std::exception_ptr error) {
-    return StorageFailure(message, std::nullopt, FailureCause(error));
+    return StorageFailure(velkiraWriteFailureMessage(message, error), std::nullopt,
+                          FailureCause(error));
   };
 }
 
@@ -125,6 +129,8 @@ platform::Task<Result<void>> ContactsNotifier::save(Contact contact) {
   std::weak_ptr<platform::state::Notifier<std::vector<Contact>>> weak = weak_from_this();
   auto saving = guardedSave(contact);
   auto result = co_await saving;
+  // The edit screen shows the failure, with its cause: nobody else tells it.
+  if (result.isError()) VelkiraWriteHealth::answered(Contact::kTableName);
   auto self = weak.lock();
   if (result.isSuccess() && self && mounted()) {
     std::vector<Contact> next;

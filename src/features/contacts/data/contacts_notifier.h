@@ -10,7 +10,9 @@
 //
 // save, remove and import change the table first and the list only when that
 // succeeded; a failure comes back as a StorageFailure with a Spanish message
-// and leaves the list as it was. A change made while the load is still running
+// (which names why the data folder refused the write, when it did) and leaves
+// the list as it was. A refused save is its caller's to show (the edit screen
+// does), so the shell does not tell it again. A change made while the load is still running
 // is kept when the load lands.
 #include <map>
 #include <memory>

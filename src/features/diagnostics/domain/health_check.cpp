@@ -232,6 +232,82 @@ HealthCheck audioCheck(const std::optional<std::vector<AudioDevice>>& devices) {
           HealthAction::audio};
 }
 
+const char* areaName(StoreArea area) {
+  switch (area) {
+    case StoreArea::settings:
+      return "los ajustes";
+    case StoreArea::history:
+      return "el historial de llamadas";
+    case StoreArea::contacts:
+      return "la agenda";
+    case StoreArea::lines:
+      return "las líneas";
+  }
+  return "los ajustes";
+}
+
+std::string capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text;
+}
+
+std::string dataFolderAdvice(VelkiraWriteCause cause, const std::string& folder) {
+  const std::string where = folder.empty() ? std::string("la carpeta de datos") : folder;
+  constexpr const char* kClears = " El aviso se va solo en cuanto se vuelva a guardar algo.";
+  switch (cause) {
+    case VelkiraWriteCause::diskFull:
+      return "Liberá espacio en el disco de " + where + "." + kClears;
+    case VelkiraWriteCause::readOnly:
+    case VelkiraWriteCause::noPermission:
+      return "Revisá que se pueda escribir en " + where +
+             " (sus permisos, y que su disco no esté montado como solo lectura)." + kClears;
+    case VelkiraWriteCause::folderGone:
+      return "Devolvé la carpeta " + where + " a su lugar: mientras no esté no se guarda nada." +
+             kClears;
+    case VelkiraWriteCause::locked:
+      return "Cerrá la otra copia del programa que use " + where + "." + kClears;
+    case VelkiraWriteCause::damaged:
+      return "Reemplazá la base de datos dañada de " + where + " por una copia de respaldo.";
+    case VelkiraWriteCause::cannotOpen:
+    case VelkiraWriteCause::diskError:
+      break;
+  }
+  return "Revisá el disco de " + where + " y exportá el log de la sesión." + kClears;
+}
+
+// One line per cause: "No queda espacio en el disco de la carpeta de datos:
+// no se guardan los ajustes ni el historial de llamadas."
+HealthCheck dataFolderCheck(const std::vector<StoreWriteProblem>& problems,
+                            const std::string& folder) {
+  std::vector<VelkiraWriteCause> causes;
+  for (const StoreWriteProblem& p : problems) {
+    if (std::find(causes.begin(), causes.end(), p.cause) == causes.end()) causes.push_back(p.cause);
+  }
+  std::vector<std::string> lines;
+  for (VelkiraWriteCause cause : causes) {
+    std::vector<std::string> areas;
+    bool plural = false;
+    for (const StoreWriteProblem& p : problems) {
+      if (p.cause != cause) continue;
+      areas.push_back(areaName(p.area));
+      plural = plural || p.area == StoreArea::settings || p.area == StoreArea::lines;
+    }
+    plural = plural || areas.size() > 1;
+    std::string list;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      if (i) list += i + 1 == areas.size() ? " ni " : ", ";
+      list += areas[i];
+    }
+    lines.push_back(capitalized(velkiraWriteCauseText(cause)) + ": no se " +
+                    (plural ? "guardan " : "guarda ") + list + ".");
+  }
+  lines.push_back(
+      "Lo guardado antes quedó como estaba; lo que cambió desde entonces vale solo hasta que "
+      "cierres el programa.");
+  return {kDataFolderCheckTitle, HealthLevel::error, joined(lines, "\n"),
+          dataFolderAdvice(causes.front(), folder)};
+}
+
 }  // namespace
 
 const char* nameOf(HealthLevel level) {
@@ -279,6 +355,9 @@ std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs) {
       engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage, inputs.vaultUnreadable, inputs.keyringAbsent,
                      inputs.keyringLocked, inputs.keyringCopyLeft),
       notificationsCheck(inputs.notificationsEnabled, inputs.osStatus), audioCheck(inputs.devices)};
+  if (!inputs.writeProblems.empty()) {
+    base.push_back(dataFolderCheck(inputs.writeProblems, inputs.dataFolder));
+  }
   std::vector<HealthCheck> out;
   for (HealthLevel level : {HealthLevel::error, HealthLevel::warning, HealthLevel::ok}) {
     for (const HealthCheck& check : base) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/features/account/domain/sip_account_model.h"
+#include "src/features/diagnostics/domain/store_write_problem.h"
 #include "tavrin_sip/src/audio_device.h"
 #include "tavrin_sip/src/ordered_map.h"
 #include "tavrin_sip/src/registration_state.h"
@@ -74,11 +75,19 @@ struct HealthInputs {
   std::set<std::string> waitingForCopy;
   OrderedMap<RegistrationState> registrations;
   SipEngineStatus engine;
+  // What cannot be saved now, and the folder it goes to.
+  std::vector<StoreWriteProblem> writeProblems{};
+  std::string dataFolder{};
 };
+
+// The title of the check that shows only while the data folder refuses writes.
+inline constexpr const char* kDataFolderCheckTitle = "Carpeta de datos";
 
 // The five checks, those not ok first (errors before warnings, each kind in
 // the base order: Motor SIP, Líneas, Contraseñas SIP, Notificaciones, Audio),
-// then the ok ones in the base order.
+// then the ok ones in the base order. While something cannot be saved a sixth,
+// "Carpeta de datos", comes last in the base order: it is an error that says
+// what is not saved, why and what to do, and it is gone once writes succeed.
 std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs);
 
 // "Todo en orden", "1 cosa para revisar" or "<n> cosas para revisar".

@@ -7,7 +7,9 @@
 #include "src/features/account/presentation/password_storage.h"
 #include "src/features/call/data/sip_engine_provider.h"
 #include "src/features/call/presentation/sip_controller.h"
+#include "src/features/diagnostics/data/store_write_health_notifier.h"
 #include "tavrin_sip/src/sip_exception.h"
+#include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 #include "velkira/src/notifications/velkira_system_notifications.h"
 
 namespace tavrin {
@@ -85,6 +87,8 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
   const std::shared_ptr<AccountRepository> repository = container.read(accountRepositoryProvider);
   const HealthEnvironment environment = container.read(healthEnvironmentProvider);
   inputs.notificationsEnabled = environment.notificationsEnabled();
+  inputs.writeProblems = container.read(storeWriteHealthProvider).problems;
+  inputs.dataFolder = getVelkiraDatabaseFactory().getDatabasesPath();
 
   try {
     auto asking = environment.osStatus();
@@ -134,6 +138,10 @@ std::shared_ptr<HealthChecksNotifier> createHealthChecks(platform::state::Ref& r
   auto notifier = std::make_shared<HealthChecksNotifier>(ref.container());
   std::weak_ptr<HealthChecksNotifier> weak = notifier;
   ref.listenSelect(sipControllerProvider, &SipState::registrations,
+                   [weak](const auto&, const auto&) {
+                     if (auto n = weak.lock(); n && n->mounted()) n->refresh(false);
+                   });
+  ref.listenSelect(storeWriteHealthProvider, &StoreWriteHealth::problems,
                    [weak](const auto&, const auto&) {
                      if (auto n = weak.lock(); n && n->mounted()) n->refresh(false);
                    });

@@ -5,7 +5,8 @@
 //
 // While it exists it computes again when the accounts, the password storage
 // mode or the engine change (the provider is rebuilt), when the registrations
-// change (other changes of the call state do not count), and on request
+// change (other changes of the call state do not count), when what cannot be
+// saved changes (storeWriteHealthProvider's problems), and on request
 // (refresh: the screen's button, a return to the foreground).
 //
 // Gathering, in this order: the system's notification status (an error gives

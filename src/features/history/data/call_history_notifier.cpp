@@ -8,6 +8,7 @@
 #include "platform/core/debug.h"
 #include "velkira/src/core/result.h"
 #include "velkira/src/data/velkira_data.h"
+#include "velkira/src/storage/velkira_write_cause.h"
 
 namespace tavrin {
 namespace {
@@ -19,10 +20,12 @@ constexpr const char* kCallLogClearFailed = "No se pudo borrar el historial";
 constexpr const char* kCallLogLoadFailed = "No se pudieron leer las llamadas guardadas";
 
 // A storage error, whatever the database threw, is a StorageFailure in the
-// operator's words, with the error as its cause.
+// operator's words (naming why the folder refused it, when it did), with the
+// error as its cause.
 FailureMapper storageFailure(const char* message) {
   return [message](std::exception_ptr error) {
-    return StorageFailure(message, std::nullopt, FailureCause(error));
+    return StorageFailure(velkiraWriteFailureMessage(message, error), std::nullopt,
+                          FailureCause(error));
   };
 }
 

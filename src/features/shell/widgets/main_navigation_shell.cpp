@@ -7,6 +7,7 @@
 #include "src/features/call/presentation/calls_panel_state.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/diagnostics/data/startup_warnings_notifier.h"
+#include "src/features/diagnostics/data/store_write_health_notifier.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/presentation/lines_controller.h"
@@ -136,6 +137,16 @@ MainNavigationShell::MainNavigationShell(platform::state::Container& container,
       const std::string message = warnings[shownWarnings].message;
       scope_.defer([this, message] { VelkiraToast::show(*shell_, message, ::ToastType::warning); });
     }
+  });
+  // A change that could not be saved: said once per failure, after the step
+  // that wrote, so that a screen that shows the failure itself has said so.
+  scope_.watch(storeWriteHealthProvider, [this](const StoreWriteHealth& health) {
+    if (!health.notice) return;
+    scope_.defer([this] {
+      const std::optional<std::string> notice =
+          container_.notifier(storeWriteHealthProvider).takeNotice();
+      if (notice) VelkiraToast::show(*shell_, *notice, ::ToastType::warning);
+    });
   });
   onSipChanged(nullptr, container_.read(sipControllerProvider));
   show_all();

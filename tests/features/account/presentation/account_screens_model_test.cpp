@@ -5,6 +5,7 @@
 // its save and delete texts, the accounts list's groups and the filter chip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/centrals/data/centrals_notifier.h"
 #include "src/features/centrals/presentation/central_edit_model.h"
+#include "src/features/diagnostics/data/store_write_health_notifier.h"
 #include "tests/features/account/data/test_secret_store.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
@@ -154,6 +156,40 @@ TEST_F(AccountScreensModel, AKeyringThatDoesNotAnswerIsToldAsSilent) {
   EXPECT_EQ(silent.outcome, AccountSaveOutcome::keyringRefused);
   EXPECT_NE(silent.toast.find("no responde"), std::string::npos) << silent.toast;
   EXPECT_TRUE(container.read(accountsProvider).empty()) << "nothing was kept";
+}
+
+// The data folder went away under the open databases: the line's save and
+// its removal say in one sentence what was not done and why, and, as the form
+// tells it, the shell does not tell it again.
+TEST_F(AccountScreensModel, ALineTheDataFolderRefusesIsToldOnceWithTheCause) {
+  addCentral(central("pbx-1", "pbx.example"));
+  AccountEditModel kept = filledForm();
+  ASSERT_EQ(awaitTask(kept.save(false)).outcome, AccountSaveOutcome::saved);
+  auto& health = container.notifier(storeWriteHealthProvider);
+  const std::filesystem::path away = env.dataDir.string() + "-fuera";
+  std::filesystem::rename(env.dataDir, away);
+
+  const AccountSaveResult refused = awaitTask(filledForm().save(true));
+  EXPECT_EQ(refused.outcome, AccountSaveOutcome::storageFailed);
+  EXPECT_EQ(refused.toast,
+            "No se pudo guardar la cuenta: la carpeta de datos ya no está (se borró o se movió).");
+  EXPECT_EQ(health.takeNotice(), std::nullopt) << "the form told it";
+  ASSERT_FALSE(health.state().problems.empty());
+  EXPECT_EQ(health.state().problems.back(),
+            (StoreWriteProblem{StoreArea::lines, VelkiraWriteCause::folderGone}));
+
+  AccountEditModel editing(container, kept.account(), false);
+  const Result<void> removal = awaitTask(editing.remove());
+  ASSERT_TRUE(removal.isError());
+  EXPECT_EQ(removal.failure()->message().rfind(
+                "No se pudo borrar la cuenta: la carpeta de datos ya no está (se borró o se "
+                "movió). ",
+                0),
+            0u)
+      << removal.failure()->message();
+  EXPECT_EQ(health.takeNotice(), std::nullopt);
+  EXPECT_TRUE(container.notifier(accountsProvider).byId(kept.account().id)) << "still there";
+  std::filesystem::rename(away, env.dataDir);
 }
 
 TEST_F(AccountScreensModel, TheCentralFormChecksPortAndGateway) {

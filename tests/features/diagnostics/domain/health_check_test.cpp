@@ -378,3 +378,41 @@ TEST(HealthChecks, LevelBadgesAndActionButtons) {
   EXPECT_STREQ(buttonTextOf(HealthAction::accounts), "Ver cuentas");
   EXPECT_STREQ(buttonTextOf(HealthAction::audio), "Ver audio");
 }
+
+TEST(HealthChecks, WhatCannotBeSavedShowsLastAsAnErrorOnlyWhileItStands) {
+  HealthInputs in = allFine();
+  in.dataFolder = "/home/ana/.local/share/tavrin_connect";
+  in.writeProblems = {{StoreArea::settings, VelkiraWriteCause::diskFull},
+                      {StoreArea::history, VelkiraWriteCause::diskFull},
+                      {StoreArea::contacts, VelkiraWriteCause::noPermission}};
+  const auto checks = buildHealthChecks(in);
+  EXPECT_THAT(titles(checks), ElementsAre("Carpeta de datos", "Motor SIP", "Líneas",
+                                          "Contraseñas SIP", "Notificaciones", "Audio"));
+  const HealthCheck data = checkNamed(checks, "Carpeta de datos");
+  EXPECT_EQ(data.level, HealthLevel::error);
+  EXPECT_EQ(data.detail,
+            "No queda espacio en el disco de la carpeta de datos: no se guardan los ajustes ni el "
+            "historial de llamadas.\n"
+            "No hay permiso para escribir en la carpeta de datos: no se guarda la agenda.\n"
+            "Lo guardado antes quedó como estaba; lo que cambió desde entonces vale solo hasta "
+            "que cierres el programa.");
+  EXPECT_EQ(data.fix, "Liberá espacio en el disco de /home/ana/.local/share/tavrin_connect. El "
+                      "aviso se va solo en cuanto se vuelva a guardar algo.");
+  EXPECT_EQ(healthSummary(checks), "1 cosa para revisar");
+
+  // Errors keep the base order: the engine's first, the folder's last.
+  in.engine = {SipEngineStatus::State::failed, "x"};
+  EXPECT_THAT(titles(buildHealthChecks(in)),
+              ElementsAre("Motor SIP", "Carpeta de datos", "Líneas", "Contraseñas SIP",
+                          "Notificaciones", "Audio"));
+
+  in.writeProblems = {{StoreArea::history, VelkiraWriteCause::folderGone}};
+  EXPECT_EQ(checkNamed(buildHealthChecks(in), "Carpeta de datos").detail,
+            "La carpeta de datos ya no está (se borró o se movió): no se guarda el historial de "
+            "llamadas.\n"
+            "Lo guardado antes quedó como estaba; lo que cambió desde entonces vale solo hasta "
+            "que cierres el programa.");
+
+  in.writeProblems.clear();
+  EXPECT_EQ(buildHealthChecks(in).size(), 5u) << "gone once the writes succeed";
+}

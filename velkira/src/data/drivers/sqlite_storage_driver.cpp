@@ -8,6 +8,7 @@
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 #include "velkira/src/data/velkira_date_time.h"
 #include "velkira/src/data/velkira_framework_link.h"
+#include "velkira/src/storage/velkira_write_health.h"
 
 using platform::SqlDatabase;
 using platform::SqlResult;
@@ -105,6 +106,20 @@ platform::Task<std::vector<VelkiraJson>> decodeRowsAside(SqlResult result, std::
   });
   Rows rows = co_await decoding;
   co_return std::move(*rows);
+}
+
+// Awaits one write and books its outcome with the data folder's health, then
+// passes its error on unchanged.
+platform::Task<void> booked(std::string database, std::string table,
+                            platform::Task<SqlResult> write) {
+  std::exception_ptr error;
+  try {
+    co_await write;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  VelkiraWriteHealth::report(database, table, error);
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace
@@ -231,14 +246,19 @@ platform::Task<void> SqliteStorageDriver::setKeyValue(std::string key, VelkiraJs
       std::string(
           "INSERT OR REPLACE INTO velkira_settings (key, value, updated_at) VALUES (?, ?, ?)"),
       {std::move(key), encoded, VelkiraDateTime::now().toIso8601String()}};
-  co_await run(name, settingsTableKey(name), settingsTableCreation(), std::move(insert));
+  auto writing =
+      booked(name, kSettingsTable,
+             run(name, settingsTableKey(name), settingsTableCreation(), std::move(insert)));
+  co_await writing;
 }
 
 platform::Task<void> SqliteStorageDriver::removeKeyValue(std::string key) {
   auto keep = weak_from_this().lock();
   const std::string name = settingsDatabaseName();
   SqlStatement del{std::string("DELETE FROM velkira_settings WHERE key = ?"), {std::move(key)}};
-  co_await run(name, settingsTableKey(name), settingsTableCreation(), std::move(del));
+  auto writing = booked(name, kSettingsTable,
+                        run(name, settingsTableKey(name), settingsTableCreation(), std::move(del)));
+  co_await writing;
 }
 
 platform::Task<void> SqliteStorageDriver::saveRecord(VelkiraEntityRecord record) {
@@ -255,7 +275,8 @@ platform::Task<void> SqliteStorageDriver::saveRecord(VelkiraEntityRecord record)
   SqlStatement insert{
       "INSERT OR REPLACE INTO " + table + " (id, data, updated_at) VALUES (?, ?, ?)",
       {record.id, data, updated.toIso8601String()}};
-  co_await runOnEntityTable(name, table, std::move(insert));
+  auto writing = booked(name, table, runOnEntityTable(name, table, std::move(insert)));
+  co_await writing;
   co_await notify(name, table);
 }
 
@@ -289,7 +310,8 @@ platform::Task<void> SqliteStorageDriver::remove(std::string id, StoragePolicy p
   const std::string name = entityDatabaseName(policy);
   const std::string table = policy.tableName();
   SqlStatement del{"DELETE FROM " + table + " WHERE id = ?", {std::move(id)}};
-  co_await runOnEntityTable(name, table, std::move(del));
+  auto writing = booked(name, table, runOnEntityTable(name, table, std::move(del)));
+  co_await writing;
   co_await notify(name, table);
 }
 
@@ -298,7 +320,8 @@ platform::Task<void> SqliteStorageDriver::clear(StoragePolicy policy) {
   const std::string name = entityDatabaseName(policy);
   const std::string table = policy.tableName();
   SqlStatement del{"DELETE FROM " + table, {}};
-  co_await runOnEntityTable(name, table, std::move(del));
+  auto writing = booked(name, table, runOnEntityTable(name, table, std::move(del)));
+  co_await writing;
   if (auto it = streams_.find(table); it != streams_.end()) it->second->add({});
 }
 
@@ -354,7 +377,7 @@ platform::Task<void> SqliteStorageDriver::saveRecords(std::vector<VelkiraEntityR
       throw;
     }
   }
-  auto writing = db.executeInTransaction(std::move(statements));
+  auto writing = booked(name, table, db.executeInTransaction(std::move(statements)));
   co_await writing;
   if (replace) {
     if (auto it = streams_.find(table); it != streams_.end()) it->second->add({});

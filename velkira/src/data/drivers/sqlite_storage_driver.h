@@ -7,7 +7,10 @@
 // leaves nothing behind, so the next operation opens again. Each operation queues
 // its statements before it returns (creation statements first, the first time a
 // table is used), so nothing waits on the main thread between the call and the
-// worker's queue. Every database error reaches the caller unchanged.
+// worker's queue. Every database error reaches the caller unchanged, and the
+// outcome of every write (a row set, saved, deleted or cleared) is booked with
+// VelkiraWriteHealth first, so that a folder that stops taking writes is told
+// whoever the writer is.
 //
 // Statements:
 //   CREATE TABLE IF NOT EXISTS velkira_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL,
