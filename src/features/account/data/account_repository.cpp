@@ -75,6 +75,26 @@ platform::Task<void> writePasswordStorageMode(bool plain) {
   return VelkiraStorage::setJson(kPasswordStorageKey, std::move(value));
 }
 
+platform::Task<std::set<std::string>> readKeyringKeptLines() {
+  std::set<std::string> ids;
+  const std::optional<VelkiraJson> stored = co_await VelkiraStorage::getJson(kPasswordKeyringKey);
+  if (!stored || !stored->is_object()) co_return ids;
+  const auto it = stored->find("lines");
+  if (it == stored->end() || !it->is_array()) co_return ids;
+  for (const auto& v : *it) {
+    if (v.is_string()) ids.insert(v.get<std::string>());
+  }
+  co_return ids;
+}
+
+platform::Task<void> writeKeyringKeptLines(std::set<std::string> ids) {
+  VelkiraJson value = VelkiraJson::object();
+  VelkiraJson lines = VelkiraJson::array();
+  for (const auto& id : ids) lines.push_back(id);
+  value["lines"] = std::move(lines);
+  return VelkiraStorage::setJson(kPasswordKeyringKey, std::move(value));
+}
+
 std::shared_ptr<AccountRepository> AccountRepository::create(
     std::shared_ptr<SecretStore> keyringStore, std::shared_ptr<SecretStore> plainStore,
     ModeReader readMode, ModeWriter writeMode, std::optional<std::string> dataFolder) {
@@ -90,6 +110,8 @@ AccountRepository::AccountRepository(std::shared_ptr<SecretStore> keyringStore,
   PasswordVault::Options options;
   options.dataFolder = std::move(dataFolder);
   options.lineIds = storedLineIds;
+  options.readKept = readKeyringKeptLines;
+  options.writeKept = writeKeyringKeptLines;
   vault_ = PasswordVault::create(
       std::move(keyringStore), std::move(plainStore),
       readMode ? std::move(readMode) : ModeReader(readPasswordStorageMode),

@@ -146,14 +146,18 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   if (keyring.modeKnown && !keyring.plain && !keyring.vaultKnown) {
     const bool absent = keyring.reach == KeyringReach::absent;
     const bool locked = keyring.reach == KeyringReach::refusing;
+    const bool stopped = keyring.reach == KeyringReach::stopped;
     container_.notifier(startupWarningsProvider)
-        .reportUnreadableFile(kKeyringSilentPlace,
-                              absent   ? kNoKeyringAtStart
-                              : locked ? kKeyringLockedAtStart
-                                       : kKeyringSilentAtStart,
-                              absent   ? "Contraseñas: no hay llavero del sistema en la sesión"
-                              : locked ? "Contraseñas: el llavero del sistema está bloqueado"
-                                       : "Contraseñas: el llavero del sistema no respondió al arrancar");
+        .reportUnreadableFile(
+            kKeyringSilentPlace,
+            absent    ? kNoKeyringAtStart
+            : stopped ? kKeyringStoppedAtStart
+            : locked  ? kKeyringLockedAtStart
+                      : kKeyringSilentAtStart,
+            absent    ? "Contraseñas: no hay llavero del sistema en la sesión"
+            : stopped ? "Contraseñas: el llavero del sistema no estaba en marcha al arrancar"
+            : locked  ? "Contraseñas: el llavero del sistema está bloqueado"
+                      : "Contraseñas: el llavero del sistema no respondió al arrancar");
   }
   for (const auto& id : ids) {
     if (passwordComesByItself(lineKeyringWait(keyring, id))) waiting_.insert(id);
