@@ -194,7 +194,8 @@ void PasswordVault::setCopy(std::optional<std::set<std::string>> cleared) {
 }
 
 void PasswordVault::noteKept(std::set<std::string> ids) {
-  if (state_.kept == ids) return;
+  if (keptKnown_ && state_.kept == ids) return;
+  keptKnown_ = true;
   state_.kept = ids;
   if (!options_.writeKept) return;
   platform::detach([](KeptWriter writer, std::set<std::string> kept) -> platform::Task<void> {
@@ -221,7 +222,10 @@ platform::Task<void> PasswordVault::loadKept() {
       }
       auto self = weak.lock();
       // What this run wrote meanwhile is newer than what was read.
-      if (self && self->state_.kept.empty()) self->state_.kept = std::move(kept);
+      if (self && !self->keptKnown_) {
+        self->keptKnown_ = true;
+        self->state_.kept = std::move(kept);
+      }
     }(weak_from_this(), options_.readKept);
   }
   return *keptLoad_;
@@ -524,8 +528,6 @@ platform::Task<void> PasswordVault::runLoad() {
   auto keep = shared_from_this();
   auto mode = plain();
   const bool isPlain = co_await mode;
-  auto recorded = loadKept();
-  co_await recorded;
   std::shared_ptr<SecretStore> store = vaultStoreFor(isPlain);
   if (!isPlain) {
     // A keyring on the bus that does not answer is told as such within a
@@ -568,6 +570,12 @@ platform::Task<void> PasswordVault::runLoad() {
     error = std::current_exception();
   }
   silentAfter_.cancel();
+  // What the folder keeps in the keyring matters only while the keyring
+  // cannot be asked (or a copy is left there): read then, not at every start.
+  if ((error && !isPlain) || marker) {
+    auto recorded = loadKept();
+    co_await recorded;
+  }
   if (error) {
     loadError_ = error;
     if (!isPlain) noteKeyringError(error);

@@ -283,6 +283,7 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   // The keyring answered in this run: gone from the bus, it is stopped.
   bool answeredOnce_ = false;
   bool watching_ = false;
+  bool keptKnown_ = false;
   std::optional<platform::Task<void>> keptLoad_;
   platform::Timer silentAfter_;
   bool troubleReported_ = false;

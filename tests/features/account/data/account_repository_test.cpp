@@ -534,7 +534,8 @@ TEST_F(AccountRepositoryTest, AFileThatCannotTakeTheKeyringsCopyIsToldAsTheFiles
 }
 
 // The keyring's failures told for what they are: one that refuses, one that
-// went away in the middle of the session, a desktop without any.
+// went away in the middle of the session, and one that left the bus after
+// it answered in this run: not running any more (not "no keyring here").
 TEST_F(AccountRepositoryTest, AKeyringWriteFailureIsToldByHowFarItGot) {
   struct Case {
     tavrin::SecretStoreReach reach;
@@ -543,7 +544,8 @@ TEST_F(AccountRepositoryTest, AKeyringWriteFailureIsToldByHowFarItGot) {
   } cases[] = {
       {tavrin::SecretStoreReach::refused, tavrin::kKeyringWriteRefused, false},
       {tavrin::SecretStoreReach::notAnswering, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), true},
-      {tavrin::SecretStoreReach::absent, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), true},
+      {tavrin::SecretStoreReach::absent,
+       tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::stopped), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

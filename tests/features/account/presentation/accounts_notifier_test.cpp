@@ -366,14 +366,20 @@ TEST_F(AccountsTest, TheStartWarningTellsWhatTheKeyringIs) {
   const auto saved = *awaitTask(keyring->read("sip_passwords"));
   const struct {
     tavrin::SecretStoreReach reach;
+    bool recorded;  // the folder's record names the line as kept in the keyring
     const char* told;
   } cases[] = {
-      {tavrin::SecretStoreReach::notAnswering, kKeyringSilentAtStart},
-      {tavrin::SecretStoreReach::refused, kKeyringLockedAtStart},
-      {tavrin::SecretStoreReach::absent, kNoKeyringAtStart},
+      {tavrin::SecretStoreReach::notAnswering, true, kKeyringSilentAtStart},
+      {tavrin::SecretStoreReach::refused, true, kKeyringLockedAtStart},
+      // Off the bus: not running, for a folder that keeps its passwords there...
+      {tavrin::SecretStoreReach::absent, true, kKeyringStoppedAtStart},
+      // ... and no keyring at all for one that keeps nothing there.
+      {tavrin::SecretStoreReach::absent, false, kNoKeyringAtStart},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.reach));
+    SCOPED_TRACE(c.recorded);
+    if (!c.recorded) awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
     auto unreadable = std::make_shared<testing_support::TestSecretStore>();
     unreadable->put("sip_passwords", saved);
     unreadable->refuseReads = true;
@@ -386,6 +392,7 @@ TEST_F(AccountsTest, TheStartWarningTellsWhatTheKeyringIs) {
     EXPECT_EQ(warnings[0].message, c.told);
   }
   EXPECT_EQ(std::string(kNoKeyringAtStart).find("Esper"), std::string::npos);
+  EXPECT_EQ(std::string(kKeyringStoppedAtStart).find("No hay llavero"), std::string::npos);
 }
 
 // The file chosen while the keyring was late, one line saved there: the

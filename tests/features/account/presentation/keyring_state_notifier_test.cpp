@@ -17,6 +17,7 @@
 #include "tests/features/account/data/test_secret_store.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/storage/velkira_storage.h"
 
 namespace tavrin {
 namespace {
@@ -111,6 +112,9 @@ TEST_F(KeyringStateSource, TheWatcherAsksAgainOnlyWhileThatMayChangeSomething) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // A folder that never kept anything in a keyring: what an earlier case
+    // recorded goes.
+    awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
     platform::ManualClock clock;
     keyring = std::make_shared<TestSecretStore>();
     keyring->put(kVaultKey, R"({"acc-1":"uno"})");
