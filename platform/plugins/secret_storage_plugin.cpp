@@ -29,20 +29,19 @@ const SecretSchema* schema() {
 }
 
 const SecretSchema* folderSchema() {
-  static const SecretSchema s = {
-      SecretStoragePlugin::kFolderSchemaName,
-      SECRET_SCHEMA_NONE,
-      {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SecretSchemaAttributeType(0)}},
-      0,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr};
+  static const SecretSchema s = {SecretStoragePlugin::kFolderSchemaName,
+                                 SECRET_SCHEMA_NONE,
+                                 {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SecretSchemaAttributeType(0)}},
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -112,9 +111,9 @@ bool SecretStoragePlugin::notAnswering(const GError* error) {
     }
   }
   // A session of a keyring that was restarted is unknown to the new one.
-  return remoteNameEndsWith(error, {".NoSession", ".UnknownObject", ".ServiceUnknown",
-                                    ".NameHasNoOwner", ".NoReply", ".Disconnected",
-                                    ".ChildExited"});
+  return remoteNameEndsWith(
+      error, {".NoSession", ".UnknownObject", ".ServiceUnknown", ".NameHasNoOwner", ".NoReply",
+              ".Disconnected", ".ChildExited"});
 }
 
 std::string SecretStoragePlugin::canonicalFolder(const std::string& folder) {
@@ -468,9 +467,9 @@ void SecretStoragePlugin::awaitOwner(std::string unlike, MethodResult result) {
   if (ownerWatch_ != 0) return;
   // The bus tells when the name gets an owner, changes it or loses it; with
   // no session bus at all it says at once that nothing owns it.
-  ownerWatch_ = g_bus_watch_name(G_BUS_TYPE_SESSION, kSecretServiceName,
-                                 G_BUS_NAME_WATCHER_FLAGS_NONE, onNameAppeared, onNameVanished,
-                                 this, nullptr);
+  ownerWatch_ =
+      g_bus_watch_name(G_BUS_TYPE_SESSION, kSecretServiceName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                       onNameAppeared, onNameVanished, this, nullptr);
 }
 
 void SecretStoragePlugin::ownerIs(std::string owner) {

@@ -163,14 +163,14 @@ platform::Task<std::vector<SipAccountModel>> AccountRepository::loadReadable() {
 void AccountRepository::reportUnreadableTo(std::weak_ptr<StartupWarningsNotifier> warnings) {
   warnings_ = warnings;
   std::weak_ptr<AccountRepository> weak = weak_from_this();
-  vault_->tellWith([weak](const std::string& place, const std::string& message,
-                          const std::string& detail) {
-    if (auto self = weak.lock()) {
-      self->reportUnreadable(place, message, detail);
-    } else {
-      logDiagnostic(kLogTag, message + " (" + detail + ")");
-    }
-  });
+  vault_->tellWith(
+      [weak](const std::string& place, const std::string& message, const std::string& detail) {
+        if (auto self = weak.lock()) {
+          self->reportUnreadable(place, message, detail);
+        } else {
+          logDiagnostic(kLogTag, message + " (" + detail + ")");
+        }
+      });
 }
 
 void AccountRepository::reportUnreadable(const std::string& file, const std::string& message,
@@ -206,9 +206,13 @@ platform::Task<std::optional<std::string>> AccountRepository::readPassword(std::
   return vault_->read(std::move(id));
 }
 
-platform::Task<bool> AccountRepository::vaultReadable() { return vault_->readable(); }
+platform::Task<bool> AccountRepository::vaultReadable() {
+  return vault_->readable();
+}
 
-platform::Task<bool> AccountRepository::plainStorage() { return vault_->plain(); }
+platform::Task<bool> AccountRepository::plainStorage() {
+  return vault_->plain();
+}
 
 platform::Task<Result<void>> AccountRepository::setPlainStorage(bool plain) {
   return vault_->move(plain);

@@ -150,8 +150,8 @@ PasswordVault::PasswordVault(std::shared_ptr<SecretStore> keyringStore,
   // Named as the plug-in compares folders, so that it finds this item under
   // any other spelling of the same path.
   if (options_.dataFolder) {
-    ownKeyring_ =
-        keyringStore_->scopedTo(platform::SecretStoragePlugin::canonicalFolder(*options_.dataFolder));
+    ownKeyring_ = keyringStore_->scopedTo(
+        platform::SecretStoragePlugin::canonicalFolder(*options_.dataFolder));
   }
   if (!ownKeyring_) {
     ownKeyring_ = keyringStore_;
@@ -373,9 +373,9 @@ platform::Task<void> PasswordVault::changeInTurn(std::string id,
   try {
     // Written even when unchanged: a store that cannot take it (a file whose
     // vault cannot be decoded) refuses the operation rather than seem to keep it.
-    auto committing = commitWithRow(before, std::move(next), std::move(row), operation,
-                                    "No se pudo volver atrás la contraseña de la cuenta " + id +
-                                        " tras no poder " + what);
+    auto committing = commitWithRow(
+        before, std::move(next), std::move(row), operation,
+        "No se pudo volver atrás la contraseña de la cuenta " + id + " tras no poder " + what);
     co_await committing;
   } catch (...) {
     error = std::current_exception();
@@ -582,8 +582,8 @@ platform::Task<void> PasswordVault::runLoad() {
     // Said once; the next use asks the store again.
     if (!troubleReported_) {
       troubleReported_ = true;
-      reportUnreadable(isPlain,
-                       describeVaultTrouble("No se pudieron leer las contraseñas guardadas", error));
+      reportUnreadable(
+          isPlain, describeVaultTrouble("No se pudieron leer las contraseñas guardadas", error));
     }
     co_return;
   }
@@ -899,7 +899,8 @@ platform::Task<void> PasswordVault::commit(Vault next, VaultOperation operation)
     } catch (...) {
       markError = std::current_exception();
     }
-    if (markError) logVaultTrouble("No se pudo anotar que esta carpeta ya tomó sus contraseñas", markError);
+    if (markError)
+      logVaultTrouble("No se pudo anotar que esta carpeta ya tomó sus contraseñas", markError);
   }
   setVault(std::move(next));
 }

@@ -56,7 +56,7 @@ struct KeyringState {
 
 // Why a line's password is not at hand, as far as the keyring goes.
 enum class LineKeyringWait {
-  none,           // nothing of the keyring's: it has one, or simply none
+  none,            // nothing of the keyring's: it has one, or simply none
   keyring,         // in the keyring, which has not answered yet
   keyringStopped,  // in the keyring, which is not running (yet)
   keyringLocked,   // in the keyring, which refuses (locked)

@@ -173,7 +173,8 @@ bool AccountEditModel::passwordWaits() const {
 
 std::string AccountEditModel::passwordNote() const {
   if (!isNew_) {
-    const LineKeyringWait wait = lineKeyringWait(container_.read(keyringStateProvider), account_.id);
+    const LineKeyringWait wait =
+        lineKeyringWait(container_.read(keyringStateProvider), account_.id);
     if (wait != LineKeyringWait::none) return passwordFieldKeyringNote(wait);
   }
   if (container_.read(plainPasswordStorageProvider)) {

@@ -54,9 +54,8 @@ PasswordStorageView presentPasswordStorage(bool plain, const KeyringState& keyri
       view.subtitle = start + "las contraseñas guardadas ahí llegan cuando arranque.";
     } else {
       view.subtitle = start + (n == 1 ? names + " espera" : std::to_string(n) + " líneas esperan") +
-                      " para registrarse" + (n == 1 ? "" : " (" + names + ")") +
-                      ". Se registra" + (n == 1 ? "" : "n") +
-                      " sola" + (n == 1 ? "" : "s") +
+                      " para registrarse" + (n == 1 ? "" : " (" + names + ")") + ". Se registra" +
+                      (n == 1 ? "" : "n") + " sola" + (n == 1 ? "" : "s") +
                       " cuando arranque, sin volver a cargar las contraseñas; o editá " +
                       (n == 1 ? "la línea" : "cada una") + " y elegí \"Guardar sin cifrar\".";
     }
@@ -66,8 +65,9 @@ PasswordStorageView presentPasswordStorage(bool plain, const KeyringState& keyri
   if (keyring.reach == KeyringReach::absent) {
     const std::string start = "Sí, pero no hay llavero del sistema en este escritorio: ";
     if (n == 0) {
-      view.subtitle = start + "las contraseñas no se pueden guardar ahí. Apagá este interruptor "
-                              "para guardarlas sin cifrar en un archivo.";
+      view.subtitle = start +
+                      "las contraseñas no se pueden guardar ahí. Apagá este interruptor "
+                      "para guardarlas sin cifrar en un archivo.";
     } else {
       view.subtitle = start + (n == 1 ? names + " no tiene" : names + " no tienen") +
                       " dónde guardar su contraseña. Editá " + (n == 1 ? "la línea" : "cada una") +

@@ -95,12 +95,12 @@ HealthCheck linesCheck(const HealthInputs& in) {
               entry += ": no hay contraseña guardada";
               anyWithoutPassword = true;
             } else {
-              entry += fileUnreadable     ? ": no se pudo leer el archivo de contraseñas"
+              entry += fileUnreadable ? ": no se pudo leer el archivo de contraseñas"
                        : inCopy ? ": su contraseña sigue en el llavero del sistema, que no responde"
-                       : in.keyringAbsent ? ": no hay llavero del sistema en este escritorio"
+                       : in.keyringAbsent  ? ": no hay llavero del sistema en este escritorio"
                        : in.keyringStopped ? ": espera a que arranque el llavero del sistema"
-                       : in.keyringLocked ? ": el llavero del sistema está bloqueado"
-                                          : ": el llavero del sistema no responde";
+                       : in.keyringLocked  ? ": el llavero del sistema está bloqueado"
+                                           : ": el llavero del sistema no responde";
               anyWaiting = true;
             }
           }
@@ -132,11 +132,12 @@ HealthCheck linesCheck(const HealthInputs& in) {
     return {"Líneas", HealthLevel::warning,
             std::to_string(registered) + " de " + std::to_string(n) + " registradas. " +
                 unregisteredPart,
-            anyWaiting ? std::string(fileUnreadable     ? kUnreadableFileAdvice
-                                     : in.vaultUnreadable && in.keyringAbsent ? kNoKeyringAdvice
-                                     : in.vaultUnreadable && in.keyringStopped ? kStoppedKeyringAdvice
-                                     : in.vaultUnreadable && in.keyringLocked ? kLockedKeyringAdvice
-                                                        : kSilentKeyringAdvice)
+            anyWaiting
+                ? std::string(fileUnreadable                            ? kUnreadableFileAdvice
+                              : in.vaultUnreadable && in.keyringAbsent  ? kNoKeyringAdvice
+                              : in.vaultUnreadable && in.keyringStopped ? kStoppedKeyringAdvice
+                              : in.vaultUnreadable && in.keyringLocked  ? kLockedKeyringAdvice
+                                                                        : kSilentKeyringAdvice)
             : anyWithoutPassword
                 ? "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se "
                   "registra al abrir la app. Pasa si se borró o se cambió el llavero del sistema."

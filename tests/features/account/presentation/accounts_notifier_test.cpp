@@ -302,9 +302,8 @@ TEST_F(AccountsTest, ARestoreOfCentralsAndTheirLinesRegistersEachLineOnce) {
     for (const char* id : {"acc-1", "acc-2"}) {
       backup.emplace_back(line(id, {.domain = moved.domain, .port = 5070}), true, "pbx-1");
     }
-    ASSERT_TRUE(
-        awaitTask(accounts().import(backup, {{"acc-1", "one"}, {"acc-2", "two"}}, false))
-            .isSuccess());
+    ASSERT_TRUE(awaitTask(accounts().import(backup, {{"acc-1", "one"}, {"acc-2", "two"}}, false))
+                    .isSuccess());
     settle();
     for (const char* id : {"acc-1", "acc-2"}) {
       int times = 0;
@@ -319,9 +318,8 @@ TEST_F(AccountsTest, ARestoreOfCentralsAndTheirLinesRegistersEachLineOnce) {
 
   // A line the backup changes is still registered again, with its new data.
   engine->clearCommands();
-  std::vector<SipAccountModel> changed{
-      SipAccountModel(line("acc-1", {.domain = "pbx3", .port = 5070, .label = "Nueva"}), true,
-                      "pbx-1")};
+  std::vector<SipAccountModel> changed{SipAccountModel(
+      line("acc-1", {.domain = "pbx3", .port = 5070, .label = "Nueva"}), true, "pbx-1")};
   ASSERT_TRUE(awaitTask(accounts().import(changed, {}, false)).isSuccess());
   settle();
   ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
@@ -413,14 +411,13 @@ TEST_F(AccountsTest, ALineWaitingInTheKeyringsCopyRegistersOnceItComesIn) {
   restart();
   awaitTask(accounts().bootstrap());
   ASSERT_TRUE(awaitTask(container->notifier(plainPasswordStorageProvider).set(true)).isSuccess());
-  ASSERT_TRUE(awaitTask(accounts().save(line("acc-2"), "pbx-1", std::string("dos"), true))
-                  .isSuccess());
+  ASSERT_TRUE(
+      awaitTask(accounts().save(line("acc-2"), "pbx-1", std::string("dos"), true)).isSuccess());
   settle();
   ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
   const Result<void> connected = awaitTask(accounts().connect("acc-1"));
   ASSERT_TRUE(connected.isError());
-  EXPECT_EQ(connected.failure()->message(),
-            lineKeyringTexts(LineKeyringWait::copy).connectRefusal);
+  EXPECT_EQ(connected.failure()->message(), lineKeyringTexts(LineKeyringWait::copy).connectRefusal);
   // Switched on while its password is still in the copy: it is on now, and
   // registers with the others once the copy comes in.
   ASSERT_TRUE(awaitTask(accounts().connect("acc-3")).isError());
@@ -447,7 +444,8 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
     std::string messageStart;
   } cases[] = {
       {"refusing mid-session", false, "No se pudo borrar la cuenta: "},
-      {"silent from the start", true, tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
+      {"silent from the start", true,
+       tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -78,8 +78,9 @@ class KeyringStateSource : public ::testing::Test {
         });
   }
   int keyringReads() const {
-    return static_cast<int>(std::count_if(keyring->operations.begin(), keyring->operations.end(),
-                                          [](const std::string& op) { return op.starts_with("read"); }));
+    return static_cast<int>(
+        std::count_if(keyring->operations.begin(), keyring->operations.end(),
+                      [](const std::string& op) { return op.starts_with("read"); }));
   }
   void advance(platform::ManualClock& clock, int ms) {
     for (int i = 0; i < ms / 500; ++i) {
@@ -160,11 +161,12 @@ TEST_F(KeyringStateSource, ACopyLeftInTheKeyringIsWaitedForAndTakenInByTheWatche
   keyring->reach = SecretStoreReach::notAnswering;
   auto repository = repositoryOver(keyring, false);
   ASSERT_TRUE(awaitTask(repository->setPlainStorage(true)).isSuccess());
-  ASSERT_TRUE(awaitTask(repository->save(
-                  SipAccountModel(SipAccount{.id = "acc-2", .domain = "pbx", .username = "2"},
-                                  true, std::nullopt),
-                  std::string("nueva")))
-                  .isSuccess());
+  ASSERT_TRUE(
+      awaitTask(repository->save(
+                    SipAccountModel(SipAccount{.id = "acc-2", .domain = "pbx", .username = "2"},
+                                    true, std::nullopt),
+                    std::string("nueva")))
+          .isSuccess());
   auto watcher = KeyringStateNotifier::create(repository);
   testing_support::runFor(0);
   EXPECT_TRUE(watcher->state().copyWaiting);
