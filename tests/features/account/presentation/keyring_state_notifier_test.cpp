@@ -105,17 +105,25 @@ TEST_F(KeyringStateSource, TheWatcherAsksAgainOnlyWhileThatMayChangeSomething) {
     SecretStoreReach reach;
     KeyringReach told;
     bool asksAgain;
+    bool recorded = false;  // the folder's record names acc-1 as kept in the keyring
   } cases[] = {
       {"answers", false, SecretStoreReach::refused, KeyringReach::answering, false},
       {"does not answer yet", true, SecretStoreReach::notAnswering, KeyringReach::silent, true},
       {"is locked", true, SecretStoreReach::refused, KeyringReach::refusing, true},
       {"is not on this desktop", true, SecretStoreReach::absent, KeyringReach::absent, false},
+      // Off the bus too, but the folder keeps its passwords there: not
+      // running yet. Not polled either: its arrival on the bus is followed.
+      {"is not running yet", true, SecretStoreReach::absent, KeyringReach::stopped, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // A folder that never kept anything in a keyring: what an earlier case
     // recorded goes.
-    awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
+    if (c.recorded) {
+      awaitTask(writeKeyringKeptLines({"acc-1"}));
+    } else {
+      awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
+    }
     platform::ManualClock clock;
     keyring = std::make_shared<TestSecretStore>();
     keyring->put(kVaultKey, R"({"acc-1":"uno"})");
