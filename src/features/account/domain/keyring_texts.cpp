@@ -87,9 +87,8 @@ LineKeyringTexts lineKeyringTexts(LineKeyringWait wait) {
               "registra sola cuando arranque, sin volver a cargarla"};
     case LineKeyringWait::keyringStopped:
       return {"Sin registrar: espera a que arranque el llavero del sistema",
-              "Su contraseña está en el llavero del sistema, que no está en marcha: se registra "
-              "sola cuando arranque. Si no lo vas a usar, editá la línea y elegí \"Guardar sin "
-              "cifrar\"",
+              "Se registra sola cuando arranque el llavero del sistema, o editala y elegí "
+              "\"Guardar sin cifrar\"",
               "Inactiva: espera a que arranque el llavero del sistema",
               "El llavero del sistema no está en marcha: la contraseña no se perdió. La línea se "
               "registra sola cuando arranque, sin volver a cargarla; si no lo vas a usar, editá la "
@@ -110,8 +109,8 @@ LineKeyringTexts lineKeyringTexts(LineKeyringWait wait) {
               "al archivo y la línea se registra cuando responda, sin volver a cargarla"};
     case LineKeyringWait::copyStopped:
       return {"Sin registrar: su contraseña sigue en el llavero del sistema",
-              "Su contraseña sigue en el llavero del sistema, que no está en marcha: pasa sola al "
-              "archivo y se registra cuando arranque",
+              "Su contraseña sigue en el llavero del sistema: pasa sola al archivo y se registra "
+              "cuando arranque",
               "Inactiva: su contraseña sigue en el llavero del sistema, que no está en marcha",
               "Su contraseña sigue en el llavero del sistema, que no está en marcha: pasa sola al "
               "archivo y la línea se registra cuando arranque, sin volver a cargarla"};
