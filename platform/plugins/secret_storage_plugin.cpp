@@ -29,20 +29,19 @@ const SecretSchema* schema() {
 }
 
 const SecretSchema* folderSchema() {
-  static const SecretSchema s = {
-      SecretStoragePlugin::kFolderSchemaName,
-      SECRET_SCHEMA_NONE,
-      {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SecretSchemaAttributeType(0)}},
-      0,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr};
+  static const SecretSchema s = {SecretStoragePlugin::kFolderSchemaName,
+                                 SECRET_SCHEMA_NONE,
+                                 {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SecretSchemaAttributeType(0)}},
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -112,9 +111,9 @@ bool SecretStoragePlugin::notAnswering(const GError* error) {
     }
   }
   // A session of a keyring that was restarted is unknown to the new one.
-  return remoteNameEndsWith(error, {".NoSession", ".UnknownObject", ".ServiceUnknown",
-                                    ".NameHasNoOwner", ".NoReply", ".Disconnected",
-                                    ".ChildExited"});
+  return remoteNameEndsWith(
+      error, {".NoSession", ".UnknownObject", ".ServiceUnknown", ".NameHasNoOwner", ".NoReply",
+              ".Disconnected", ".ChildExited"});
 }
 
 std::string SecretStoragePlugin::canonicalFolder(const std::string& folder) {
@@ -171,6 +170,10 @@ GHashTable* attributesOf(const Op& op, bool withFolder) {
 }  // namespace
 
 void SecretStoragePlugin::handle(const MethodCall& call, MethodResult result) {
+  if (call.method == "owner") {
+    const std::string* unlike = call.arguments.findString("unlike");
+    return awaitOwner(unlike ? *unlike : std::string(), std::move(result));
+  }
   const bool known = call.method == "read" || call.method == "write" || call.method == "delete";
   if (!known) return result.notImplemented();
 
@@ -458,6 +461,40 @@ void SecretStoragePlugin::onOtherDeleted(GObject* source, GAsyncResult* res, gpo
   deleteNextOther(op);
 }
 
+void SecretStoragePlugin::awaitOwner(std::string unlike, MethodResult result) {
+  if (ownerKnown_ && owner_ != unlike) return result.success(owner_);
+  ownerWaiters_.emplace_back(std::move(unlike), std::move(result));
+  if (ownerWatch_ != 0) return;
+  // The bus tells when the name gets an owner, changes it or loses it; with
+  // no session bus at all it says at once that nothing owns it.
+  ownerWatch_ =
+      g_bus_watch_name(G_BUS_TYPE_SESSION, kSecretServiceName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                       onNameAppeared, onNameVanished, this, nullptr);
+}
+
+void SecretStoragePlugin::ownerIs(std::string owner) {
+  ownerKnown_ = true;
+  owner_ = std::move(owner);
+  std::vector<std::pair<std::string, MethodResult>> waiting = std::move(ownerWaiters_);
+  ownerWaiters_.clear();
+  for (auto& [unlike, result] : waiting) {
+    if (unlike != owner_) {
+      result.success(owner_);
+    } else {
+      ownerWaiters_.emplace_back(std::move(unlike), std::move(result));
+    }
+  }
+}
+
+void SecretStoragePlugin::onNameAppeared(GDBusConnection*, const gchar*, const gchar* owner,
+                                         gpointer self) {
+  static_cast<SecretStoragePlugin*>(self)->ownerIs(owner ? owner : "");
+}
+
+void SecretStoragePlugin::onNameVanished(GDBusConnection*, const gchar*, gpointer self) {
+  static_cast<SecretStoragePlugin*>(self)->ownerIs("");
+}
+
 void SecretStoragePlugin::registerWithRegistrar(PluginRegistrar& registrar) {
   registrar.addPlugin(std::make_unique<SecretStoragePlugin>(registrar));
 }
@@ -470,6 +507,7 @@ SecretStoragePlugin::SecretStoragePlugin(PluginRegistrar& registrar)
 }
 
 SecretStoragePlugin::~SecretStoragePlugin() {
+  if (ownerWatch_ != 0) g_bus_unwatch_name(ownerWatch_);
   channel_.reset();
   // Operations still running finish with "cancelled"; their answers go nowhere.
   g_cancellable_cancel(cancellable_);

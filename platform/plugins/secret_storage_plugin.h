@@ -5,6 +5,11 @@
 //   "read"    {"key": s, "folder"?: s}              -> the secret | null when there is none
 //   "write"   {"key": s, "value": s, "folder"?: s}  -> null
 //   "delete"  {"key": s, "folder"?: s}              -> null (also when there was none)
+//   "owner"   {"unlike": s}                         -> the bus name owning
+//             org.freedesktop.secrets ("" while none does), answered as soon
+//             as it differs from "unlike": the service's arrival (or its
+//             leaving, or a new one in its place) as the bus announces it,
+//             never polled
 //
 // The keyring's trouble is answered with an error code that tells its kind,
 // and the keyring's message: "keyring-error" when it refused (locked, denied);
@@ -32,6 +37,8 @@
 // Nothing here ever logs a secret.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/channel/method_channel.h"
 #include "platform/channel/plugin.h"
@@ -42,6 +49,9 @@ typedef struct _GError GError;
 typedef struct _GObject GObject;
 typedef struct _GAsyncResult GAsyncResult;
 typedef void* gpointer;
+typedef struct _GDBusConnection GDBusConnection;
+typedef char gchar;
+typedef unsigned int guint;
 
 namespace platform {
 
@@ -84,9 +94,19 @@ class SecretStoragePlugin final : public Plugin {
   static void onBus(GObject*, GAsyncResult* res, gpointer data);
   static void onOwnerAsked(GObject*, GAsyncResult* res, gpointer data);
   static void onActivatableAsked(GObject*, GAsyncResult* res, gpointer data);
+  // The secret service's owner, followed on the session bus from the first
+  // "owner" call on.
+  void awaitOwner(std::string unlike, MethodResult result);
+  void ownerIs(std::string owner);
+  static void onNameAppeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer self);
+  static void onNameVanished(GDBusConnection*, const gchar*, gpointer self);
 
   std::unique_ptr<MethodChannel> channel_;
   GCancellable* cancellable_;
+  guint ownerWatch_ = 0;
+  bool ownerKnown_ = false;
+  std::string owner_;
+  std::vector<std::pair<std::string, MethodResult>> ownerWaiters_;
 };
 
 }  // namespace platform

@@ -76,6 +76,26 @@ platform::Task<void> writePasswordStorageMode(bool plain) {
   return VelkiraStorage::setJson(kPasswordStorageKey, std::move(value));
 }
 
+platform::Task<std::set<std::string>> readKeyringKeptLines() {
+  std::set<std::string> ids;
+  const std::optional<VelkiraJson> stored = co_await VelkiraStorage::getJson(kPasswordKeyringKey);
+  if (!stored || !stored->is_object()) co_return ids;
+  const auto it = stored->find("lines");
+  if (it == stored->end() || !it->is_array()) co_return ids;
+  for (const auto& v : *it) {
+    if (v.is_string()) ids.insert(v.get<std::string>());
+  }
+  co_return ids;
+}
+
+platform::Task<void> writeKeyringKeptLines(std::set<std::string> ids) {
+  VelkiraJson value = VelkiraJson::object();
+  VelkiraJson lines = VelkiraJson::array();
+  for (const auto& id : ids) lines.push_back(id);
+  value["lines"] = std::move(lines);
+  return VelkiraStorage::setJson(kPasswordKeyringKey, std::move(value));
+}
+
 std::shared_ptr<AccountRepository> AccountRepository::create(
     std::shared_ptr<SecretStore> keyringStore, std::shared_ptr<SecretStore> plainStore,
     ModeReader readMode, ModeWriter writeMode, std::optional<std::string> dataFolder) {
@@ -91,6 +111,8 @@ AccountRepository::AccountRepository(std::shared_ptr<SecretStore> keyringStore,
   PasswordVault::Options options;
   options.dataFolder = std::move(dataFolder);
   options.lineIds = storedLineIds;
+  options.readKept = readKeyringKeptLines;
+  options.writeKept = writeKeyringKeptLines;
   vault_ = PasswordVault::create(
       std::move(keyringStore), std::move(plainStore),
       readMode ? std::move(readMode) : ModeReader(readPasswordStorageMode),
@@ -142,14 +164,14 @@ platform::Task<std::vector<SipAccountModel>> AccountRepository::loadReadable() {
 void AccountRepository::reportUnreadableTo(std::weak_ptr<StartupWarningsNotifier> warnings) {
   warnings_ = warnings;
   std::weak_ptr<AccountRepository> weak = weak_from_this();
-  vault_->tellWith([weak](const std::string& place, const std::string& message,
-                          const std::string& detail) {
-    if (auto self = weak.lock()) {
-      self->reportUnreadable(place, message, detail);
-    } else {
-      logDiagnostic(kLogTag, message + " (" + detail + ")");
-    }
-  });
+  vault_->tellWith(
+      [weak](const std::string& place, const std::string& message, const std::string& detail) {
+        if (auto self = weak.lock()) {
+          self->reportUnreadable(place, message, detail);
+        } else {
+          logDiagnostic(kLogTag, message + " (" + detail + ")");
+        }
+      });
 }
 
 void AccountRepository::reportUnreadable(const std::string& file, const std::string& message,
@@ -192,9 +214,13 @@ platform::Task<std::optional<std::string>> AccountRepository::readPassword(std::
   return vault_->read(std::move(id));
 }
 
-platform::Task<bool> AccountRepository::vaultReadable() { return vault_->readable(); }
+platform::Task<bool> AccountRepository::vaultReadable() {
+  return vault_->readable();
+}
 
-platform::Task<bool> AccountRepository::plainStorage() { return vault_->plain(); }
+platform::Task<bool> AccountRepository::plainStorage() {
+  return vault_->plain();
+}
 
 platform::Task<Result<void>> AccountRepository::setPlainStorage(bool plain) {
   return vault_->move(plain);

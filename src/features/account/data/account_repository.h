@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ inline constexpr const char* kPasswordStorageKey = "tavrin_password_storage";
 platform::Task<bool> readPasswordStorageMode();
 // Stores {"plain": plain} under the key (the settings store swallows its errors).
 platform::Task<void> writePasswordStorageMode(bool plain);
+
+// The folder's record of the lines whose passwords it keeps in the keyring:
+// {"lines": [id, ...]} under this key. Anything else reads as none.
+inline constexpr const char* kPasswordKeyringKey = "tavrin_password_keyring";
+platform::Task<std::set<std::string>> readKeyringKeptLines();
+platform::Task<void> writeKeyringKeptLines(std::set<std::string> ids);
 
 class AccountRepository : public std::enable_shared_from_this<AccountRepository> {
  public:

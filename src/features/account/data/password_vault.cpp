@@ -150,8 +150,8 @@ PasswordVault::PasswordVault(std::shared_ptr<SecretStore> keyringStore,
   // Named as the plug-in compares folders, so that it finds this item under
   // any other spelling of the same path.
   if (options_.dataFolder) {
-    ownKeyring_ =
-        keyringStore_->scopedTo(platform::SecretStoragePlugin::canonicalFolder(*options_.dataFolder));
+    ownKeyring_ = keyringStore_->scopedTo(
+        platform::SecretStoragePlugin::canonicalFolder(*options_.dataFolder));
   }
   if (!ownKeyring_) {
     ownKeyring_ = keyringStore_;
@@ -177,25 +177,142 @@ void PasswordVault::publish(bool changed) {
 
 void PasswordVault::setVault(std::optional<Vault> vault) {
   vault_ = std::move(vault);
+  // In the keyring: what it holds now is what the folder keeps there.
+  if (vault_ && state_.modeKnown && !state_.plain) {
+    std::set<std::string> ids;
+    for (const auto& [id, password] : *vault_) ids.insert(id);
+    noteKept(std::move(ids));
+  }
   publish();
 }
 
 void PasswordVault::setCopy(std::optional<std::set<std::string>> cleared) {
   keyringCopy_ = std::move(cleared);
+  // In the file, the keyring keeps something only while its copy is there.
+  if (!keyringCopy_ && state_.modeKnown && state_.plain) noteKept({});
   publish();
 }
 
+void PasswordVault::noteKept(std::set<std::string> ids) {
+  if (keptKnown_ && state_.kept == ids) return;
+  keptKnown_ = true;
+  state_.kept = ids;
+  if (!options_.writeKept) return;
+  platform::detach([](KeptWriter writer, std::set<std::string> kept) -> platform::Task<void> {
+    try {
+      auto writing = writer(std::move(kept));
+      co_await writing;
+    } catch (...) {
+      // The settings store keeps its own errors; the next change writes it again.
+    }
+  }(options_.writeKept, std::move(ids)));
+}
+
+platform::Task<void> PasswordVault::loadKept() {
+  if (!keptLoad_) {
+    keptLoad_ = [](std::weak_ptr<PasswordVault> weak, KeptReader reader) -> platform::Task<void> {
+      std::set<std::string> kept;
+      try {
+        if (reader) {
+          auto reading = reader();
+          kept = co_await reading;
+        }
+      } catch (...) {
+        kept.clear();
+      }
+      auto self = weak.lock();
+      // What this run wrote meanwhile is newer than what was read.
+      if (self && !self->keptKnown_) {
+        self->keptKnown_ = true;
+        self->state_.kept = std::move(kept);
+      }
+    }(weak_from_this(), options_.readKept);
+  }
+  return *keptLoad_;
+}
+
 void PasswordVault::noteKeyringError(std::exception_ptr error) {
-  const KeyringReach reach = keyringReachOf(vaultReachOf(error));
+  KeyringReach reach = keyringReachOf(vaultReachOf(error));
+  // Off the bus: a keyring this folder keeps its passwords in (or that
+  // answered in this run) is not running; only one it keeps nothing in is
+  // told as no keyring at all.
+  if (reach == KeyringReach::absent && (answeredOnce_ || !state_.kept.empty())) {
+    reach = KeyringReach::stopped;
+  }
   if (state_.reach == reach) return;
   state_.reach = reach;
   if (listener_) listener_();
 }
 
 void PasswordVault::noteKeyringAnswered() {
+  answeredOnce_ = true;
   if (state_.reach == KeyringReach::answering) return;
   state_.reach = KeyringReach::answering;
   if (listener_) listener_();
+}
+
+// --- following the keyring's service ----------------------------------------
+
+void PasswordVault::startWatch() {
+  if (watching_) return;
+  watching_ = true;
+  platform::detach(watchService(weak_from_this(), keyringStore_));
+}
+
+platform::Task<void> PasswordVault::watchService(std::weak_ptr<PasswordVault> weak,
+                                                 std::shared_ptr<SecretStore> store) {
+  std::string owner = SecretStore::kOwnerUnknown;
+  for (;;) {
+    std::string next;
+    try {
+      auto watching = store->serviceOwnerOtherThan(owner);
+      next = co_await watching;
+    } catch (...) {
+      co_return;  // nothing to follow (or the program is closing)
+    }
+    owner = next;
+    auto self = weak.lock();
+    if (!self) co_return;
+    self->serviceOwnerChanged(!next.empty());
+  }
+}
+
+void PasswordVault::serviceOwnerChanged(bool present) {
+  if (!present) {
+    // Gone while it answered (killed, or restarted): not running now.
+    if (state_.reach == KeyringReach::answering) {
+      state_.reach = KeyringReach::stopped;
+      if (listener_) listener_();
+    }
+    return;
+  }
+  platform::detach(keyringArrived());
+}
+
+platform::Task<void> PasswordVault::keyringArrived() {
+  auto keep = shared_from_this();
+  auto mode = plain();
+  const bool isPlain = co_await mode;
+  if (!isPlain && vault_) {
+    // Known already: only whether it answers now is asked (nothing written).
+    if (state_.reach == KeyringReach::answering) co_return;
+    std::exception_ptr error;
+    try {
+      auto asking = ownKeyring_->read(kSharedTakenKey);
+      (void)co_await asking;
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (error) {
+      noteKeyringError(error);
+    } else {
+      noteKeyringAnswered();
+    }
+    co_return;
+  }
+  // The vault still to read, or the copy still to take in.
+  auto asking = askKeyring();
+  co_await asking;
 }
 
 // --- operations ---------------------------------------------------------------
@@ -256,9 +373,9 @@ platform::Task<void> PasswordVault::changeInTurn(std::string id,
   try {
     // Written even when unchanged: a store that cannot take it (a file whose
     // vault cannot be decoded) refuses the operation rather than seem to keep it.
-    auto committing = commitWithRow(before, std::move(next), std::move(row), operation,
-                                    "No se pudo volver atrás la contraseña de la cuenta " + id +
-                                        " tras no poder " + what);
+    auto committing = commitWithRow(
+        before, std::move(next), std::move(row), operation,
+        "No se pudo volver atrás la contraseña de la cuenta " + id + " tras no poder " + what);
     co_await committing;
   } catch (...) {
     error = std::current_exception();
@@ -400,6 +517,7 @@ platform::Task<void> PasswordVault::removeLegacyEntry(std::string id) {
 // --- loading ------------------------------------------------------------------
 
 platform::Task<void> PasswordVault::load() {
+  startWatch();
   // Known once read; a read under way is joined; one that failed is tried again.
   if (vault_) return platform::Task<void>::ready();
   if (!loading_ || loading_->isDone()) loading_ = runLoad();
@@ -411,6 +529,17 @@ platform::Task<void> PasswordVault::runLoad() {
   auto mode = plain();
   const bool isPlain = co_await mode;
   std::shared_ptr<SecretStore> store = vaultStoreFor(isPlain);
+  if (!isPlain) {
+    // A keyring on the bus that does not answer is told as such within a
+    // bound, not left as "not asked yet" for as long as it hangs.
+    std::weak_ptr<PasswordVault> weak = weak_from_this();
+    silentAfter_ = platform::Timer::once(kKeyringSilentAfterMs, [weak] {
+      auto self = weak.lock();
+      if (!self || self->vault_ || self->state_.reach == KeyringReach::silent) return;
+      self->state_.reach = KeyringReach::silent;
+      if (self->listener_) self->listener_();
+    });
+  }
   std::optional<std::string> text;
   std::optional<std::string> marker;
   Vault decoded;
@@ -440,14 +569,21 @@ platform::Task<void> PasswordVault::runLoad() {
   } catch (...) {
     error = std::current_exception();
   }
+  silentAfter_.cancel();
+  // What the folder keeps in the keyring matters only while the keyring
+  // cannot be asked (or a copy is left there): read then, not at every start.
+  if ((error && !isPlain) || marker) {
+    auto recorded = loadKept();
+    co_await recorded;
+  }
   if (error) {
     loadError_ = error;
     if (!isPlain) noteKeyringError(error);
     // Said once; the next use asks the store again.
     if (!troubleReported_) {
       troubleReported_ = true;
-      reportUnreadable(isPlain,
-                       describeVaultTrouble("No se pudieron leer las contraseñas guardadas", error));
+      reportUnreadable(
+          isPlain, describeVaultTrouble("No se pudieron leer las contraseñas guardadas", error));
     }
     co_return;
   }
@@ -669,27 +805,31 @@ platform::Task<void> PasswordVault::takeInKeyringCopy() {
   if (!read) co_return;
   std::exception_ptr fileError;
   try {
-    auto merging = enqueue([self, r = *read] { return self->mergeCopyInTurn(r); });
-    co_await merging;
+    auto taking = enqueue([self, r = *read] { return self->takeInReadCopyInTurn(r); });
+    co_await taking;
   } catch (...) {
     fileError = std::current_exception();
   }
   if (fileError) {
-    // The file could not take them: the copy stays where it is, and is
-    // taken in at the next ask.
+    // The file could not take them (or the marker could not go): the copy
+    // stays where it is, and is taken in at the next ask.
     logVaultTrouble("No se pudieron pasar al archivo las contraseñas del llavero del sistema",
                     fileError);
-    co_return;
   }
-  auto dropping = dropKeyringCopy(*read);
+}
+
+platform::Task<void> PasswordVault::takeInReadCopyInTurn(CopyRead read) {
+  auto keep = shared_from_this();
+  // Taken in meanwhile (a switch back to the keyring), or no longer in the file.
+  if (!keyringCopy_ || !vault_) co_return;
+  auto mode = plain();
+  if (!co_await mode) co_return;
+  auto merging = mergeCopyInTurn(read);
+  co_await merging;  // the file's error goes on as it is
+  auto dropping = dropKeyringCopy(read);
   if (!co_await dropping) co_return;
-  try {
-    auto unmarking = enqueue([self] { return self->unmarkCopyInTurn(); });
-    co_await unmarking;
-  } catch (...) {
-    logVaultTrouble("No se pudo anotar en el archivo que la copia del llavero ya pasó",
-                    std::current_exception());
-  }
+  auto unmarking = unmarkCopyInTurn();
+  co_await unmarking;
 }
 
 platform::Task<void> PasswordVault::takeInKeyringCopyInTurn() {
@@ -697,12 +837,8 @@ platform::Task<void> PasswordVault::takeInKeyringCopyInTurn() {
   auto reading = readKeyringCopy();
   std::optional<CopyRead> read = co_await reading;
   if (!read) co_return;
-  auto merging = mergeCopyInTurn(*read);
-  co_await merging;  // the file's error goes on as it is
-  auto dropping = dropKeyringCopy(*read);
-  if (!co_await dropping) co_return;
-  auto unmarking = unmarkCopyInTurn();
-  co_await unmarking;
+  auto taking = takeInReadCopyInTurn(*read);
+  co_await taking;
 }
 
 void PasswordVault::tellCopyLeft() {
@@ -763,7 +899,8 @@ platform::Task<void> PasswordVault::commit(Vault next, VaultOperation operation)
     } catch (...) {
       markError = std::current_exception();
     }
-    if (markError) logVaultTrouble("No se pudo anotar que esta carpeta ya tomó sus contraseñas", markError);
+    if (markError)
+      logVaultTrouble("No se pudo anotar que esta carpeta ya tomó sus contraseñas", markError);
   }
   setVault(std::move(next));
 }
@@ -900,6 +1037,7 @@ platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
         removeError = std::current_exception();
       }
       if (!removeError) {
+        noteKept({});
         try {
           auto marking = markTakenOver();
           co_await marking;
@@ -978,7 +1116,17 @@ platform::Task<void> PasswordVault::moveInTurn(bool toPlain) {
   state_.plain = false;
   state_.modeKnown = true;
   state_.reach = KeyringReach::answering;
+  answeredOnce_ = true;
+  {
+    std::set<std::string> ids;
+    for (const auto& [id, password] : *vault_) ids.insert(id);
+    noteKept(std::move(ids));
+  }
   publish(true);
+  // Its own item holds the folder's lines now, as the file had them: the
+  // shared item of older versions must never bring back what the operator
+  // cleared in the file.
+  if (!takenOver_) takeOverPending_ = true;
   try {
     auto marking = markTakenOver();
     co_await marking;

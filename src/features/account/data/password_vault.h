@@ -47,8 +47,21 @@
 //   merge into the file takes a turn.
 // - Older versions kept one keyring entry per account, "sip_password_<id>".
 //   Those are only read, as a fallback, and migrated into the vault.
-// - Every write of the vault (of the file or of this folder's keyring item)
-//   runs in the one queue of operations.
+// - Every write of the vault (of the file or of this folder's keyring item),
+//   the removal of the keyring's copy once taken in, and the taken-over
+//   marker run in the one queue of operations. A folder that moves from the
+//   file to the keyring is marked as taken over: what its operator cleared
+//   in the file never comes back from the shared item.
+// - The folder keeps its own record of the lines whose passwords it keeps in
+//   the keyring (its vault there, or the copy left there). With the keyring
+//   off the bus, that record tells a keyring that is not running (yet) from
+//   a desktop that has none: only a folder that keeps nothing there is told
+//   there is no keyring.
+// - The keyring's service is followed on the bus (its owner appearing,
+//   changing or going): when it comes, the vault still to read, or the copy
+//   still to take in, is asked for at once; when it goes, the state says so.
+//   A question the keyring does not answer within kKeyringSilentAfterMs is
+//   told as a keyring that does not answer.
 // - What is true of the keyring (KeyringState) is published to one listener
 //   at every change; the texts of its refusals are keyring_texts.h's.
 // - Nothing here logs or reports a password or the vault's text.
@@ -61,6 +74,7 @@
 #include <set>
 #include <string>
 
+#include "platform/async/clock.h"
 #include "platform/async/task.h"
 #include "src/features/account/data/secret_store.h"
 #include "src/features/account/data/secret_store_error.h"
@@ -85,6 +99,9 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   using ModeWriter = std::function<platform::Task<void>(bool plain)>;
   // The ids of this data folder's lines; none when they cannot be read.
   using LineIds = std::function<platform::Task<std::optional<std::set<std::string>>>()>;
+  // This folder's record of the lines whose passwords it keeps in the keyring.
+  using KeptReader = std::function<platform::Task<std::set<std::string>>()>;
+  using KeptWriter = std::function<platform::Task<void>(std::set<std::string>)>;
   // The account's row, written or deleted together with the password.
   using RowWrite = std::function<platform::Task<void>()>;
   // What the operator must be told: the place (a file, the keyring), the
@@ -114,7 +131,14 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
     // The folder's lines, for the take-over of the shared item and the
     // keyring's copy; absent: no line is known, and nothing is taken.
     LineIds lineIds;
+    // The folder's record of what it keeps in the keyring; absent: nothing
+    // is recorded (a keyring off the bus reads as none at all).
+    KeptReader readKept;
+    KeptWriter writeKept;
   };
+
+  // A question to the keyring unanswered for this long: it does not answer.
+  static constexpr int kKeyringSilentAfterMs = 2000;
 
   // plainStore may be null: a memory store stands in for it.
   static std::shared_ptr<PasswordVault> create(std::shared_ptr<SecretStore> keyringStore,
@@ -205,12 +229,24 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   platform::Task<void> mergeCopyInTurn(CopyRead read);
   platform::Task<bool> dropKeyringCopy(CopyRead read);
   platform::Task<void> unmarkCopyInTurn();
+  // Merge, removal from the keyring and the marker's removal, in one turn.
+  platform::Task<void> takeInReadCopyInTurn(CopyRead read);
   platform::Task<void> takeInKeyringCopy();
   // The same within a turn already running (the switch back to the keyring).
   platform::Task<void> takeInKeyringCopyInTurn();
   platform::Task<void> writeCopyMarker(std::set<std::string> cleared);
   void noteKeyringError(std::exception_ptr error);
   void noteKeyringAnswered();
+  // The folder's record: read once (before the keyring is first asked), and
+  // rewritten whenever what it keeps there changes.
+  platform::Task<void> loadKept();
+  void noteKept(std::set<std::string> ids);
+  // Following the keyring's service on the bus.
+  void startWatch();
+  static platform::Task<void> watchService(std::weak_ptr<PasswordVault> weak,
+                                           std::shared_ptr<SecretStore> store);
+  void serviceOwnerChanged(bool present);
+  platform::Task<void> keyringArrived();
   void setVault(std::optional<Vault> vault);
   void setCopy(std::optional<std::set<std::string>> cleared);
   // Tells the listener of a change of what is true (always, when changed).
@@ -244,6 +280,12 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   // Its own item is marked (or it has none to take over from).
   bool takenOver_ = false;
   bool copyTold_ = false;
+  // The keyring answered in this run: gone from the bus, it is stopped.
+  bool answeredOnce_ = false;
+  bool watching_ = false;
+  bool keptKnown_ = false;
+  std::optional<platform::Task<void>> keptLoad_;
+  platform::Timer silentAfter_;
   bool troubleReported_ = false;
   std::exception_ptr loadError_;
   platform::Task<void> chain_ = platform::Task<void>::ready();

@@ -10,6 +10,7 @@
 // logged and end up as the cause of failures shown to the operator.
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/async/task.h"
@@ -38,6 +39,18 @@ class SecretStore {
   virtual std::shared_ptr<SecretStore> scopedTo(const std::string& folder) const {
     (void)folder;
     return nullptr;
+  }
+
+  // The owner asked for first, before any owner is known.
+  static constexpr const char* kOwnerUnknown = "?";
+  // The service behind the store, as the desktop's bus announces it:
+  // completes with its owner (a bus name; empty while nothing owns it) as
+  // soon as that differs from `owner`, at once when it already does. Fails
+  // for a store that has no such service to follow (the default).
+  virtual platform::Task<std::string> serviceOwnerOtherThan(std::string owner) {
+    (void)owner;
+    return platform::Task<std::string>::failed(
+        std::make_exception_ptr(std::logic_error("este almacén no tiene servicio que seguir")));
   }
 
   // The desktop keyring, over the secret-storage plug-in of the program's view.

@@ -85,6 +85,17 @@ platform::Task<void> SecureSecretStore::remove(std::string key) {
   return done(call(messenger_ ? messenger_() : nullptr, "delete", keyArguments(std::move(key))));
 }
 
+platform::Task<std::string> SecureSecretStore::serviceOwnerOtherThan(std::string owner) {
+  platform::ChannelMap arguments;
+  arguments["unlike"] = std::move(owner);
+  return [](platform::Task<platform::ChannelValue> answer) -> platform::Task<std::string> {
+    const platform::ChannelValue value = co_await answer;
+    const auto* text = value.getIf<std::string>();
+    if (!text) throw SecretStoreError("El llavero del sistema dio un dueño que no es un texto");
+    co_return *text;
+  }(call(messenger_ ? messenger_() : nullptr, "owner", std::move(arguments)));
+}
+
 std::shared_ptr<SecretStore> SecretStore::platform() {
   return std::make_shared<SecureSecretStore>([]() -> std::shared_ptr<platform::BinaryMessenger> {
     auto* binding = platform::AppBinding::instance();

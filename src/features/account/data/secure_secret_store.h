@@ -35,6 +35,7 @@ class SecureSecretStore : public SecretStore {
   platform::Task<void> write(std::string key, std::string value) override;
   platform::Task<void> remove(std::string key) override;
   std::shared_ptr<SecretStore> scopedTo(const std::string& folder) const override;
+  platform::Task<std::string> serviceOwnerOtherThan(std::string owner) override;
 
  private:
   platform::ChannelMap keyArguments(std::string key) const;

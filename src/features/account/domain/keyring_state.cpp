@@ -7,7 +7,7 @@ bool KeyringState::keyringAwaited() const {
 }
 
 bool KeyringState::worthAsking() const {
-  if (!modeKnown || reach == KeyringReach::absent) return false;
+  if (!modeKnown || offTheBus()) return false;
   return plain ? vaultKnown && copyWaiting : !vaultKnown;
 }
 
@@ -18,6 +18,10 @@ LineKeyringWait lineKeyringWait(const KeyringState& state, const std::string& id
     switch (state.reach) {
       case KeyringReach::absent:
         return LineKeyringWait::noKeyring;
+      case KeyringReach::stopped:
+        // Only what the folder knows it keeps there waits; a line it has no
+        // password of has nothing to wait for.
+        return state.kept.count(id) ? LineKeyringWait::keyringStopped : LineKeyringWait::none;
       case KeyringReach::refusing:
         return LineKeyringWait::keyringLocked;
       case KeyringReach::unknown:
@@ -32,6 +36,9 @@ LineKeyringWait lineKeyringWait(const KeyringState& state, const std::string& id
     return LineKeyringWait::none;
   }
   if (state.withPassword.count(id) || state.copyCleared.count(id)) return LineKeyringWait::none;
+  if (state.reach == KeyringReach::stopped) {
+    return state.kept.count(id) ? LineKeyringWait::copyStopped : LineKeyringWait::none;
+  }
   return LineKeyringWait::copy;
 }
 

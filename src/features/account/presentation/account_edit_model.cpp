@@ -179,12 +179,33 @@ bool AccountEditModel::passwordWaits() const {
 
 std::string AccountEditModel::passwordNote() const {
   if (!isNew_) {
-    const LineKeyringWait wait = lineKeyringWait(container_.read(keyringStateProvider), account_.id);
+    const LineKeyringWait wait =
+        lineKeyringWait(container_.read(keyringStateProvider), account_.id);
     if (wait != LineKeyringWait::none) return passwordFieldKeyringNote(wait);
   }
-  return container_.read(plainPasswordStorageProvider)
-             ? "La contraseña se guarda sin cifrar en un archivo de esta computadora."
-             : "La contraseña se guarda en el llavero del sistema.";
+  if (container_.read(plainPasswordStorageProvider)) {
+    return "La contraseña se guarda sin cifrar en un archivo de esta computadora.";
+  }
+  // Where it would go, as the keyring is now: a save it cannot take offers the file.
+  const KeyringState& keyring = container_.read(keyringStateProvider);
+  switch (keyring.reach) {
+    case KeyringReach::absent:
+      return "No hay llavero del sistema en este escritorio: al guardar podés elegir guardar la "
+             "contraseña sin cifrar en un archivo.";
+    case KeyringReach::stopped:
+      return "La contraseña se guarda en el llavero del sistema, que no está en marcha: hasta que "
+             "arranque, al guardar podés elegir guardarla sin cifrar en un archivo.";
+    case KeyringReach::silent:
+      if (keyring.vaultKnown) break;
+      return "La contraseña se guarda en el llavero del sistema, que no responde todavía: hasta "
+             "que responda, al guardar podés elegir guardarla sin cifrar en un archivo.";
+    case KeyringReach::refusing:
+      return "La contraseña se guarda en el llavero del sistema, que está bloqueado: desbloquealo "
+             "para guardarla, o al guardar elegí guardarla sin cifrar en un archivo.";
+    default:
+      break;
+  }
+  return "La contraseña se guarda en el llavero del sistema.";
 }
 
 std::string AccountEditModel::autoAnswerText() const {

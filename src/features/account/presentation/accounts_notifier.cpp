@@ -152,17 +152,23 @@ platform::Task<void> AccountsNotifier::bootstrap() {
   if (keyring.modeKnown && !keyring.plain && !keyring.vaultKnown) {
     const bool absent = keyring.reach == KeyringReach::absent;
     const bool locked = keyring.reach == KeyringReach::refusing;
+    const bool stopped = keyring.reach == KeyringReach::stopped;
     container_.notifier(startupWarningsProvider)
-        .reportUnreadableFile(kKeyringSilentPlace,
-                              absent   ? kNoKeyringAtStart
-                              : locked ? kKeyringLockedAtStart
-                                       : kKeyringSilentAtStart,
-                              absent   ? "Contraseñas: no hay llavero del sistema en la sesión"
-                              : locked ? "Contraseñas: el llavero del sistema está bloqueado"
-                                       : "Contraseñas: el llavero del sistema no respondió al arrancar");
+        .reportUnreadableFile(
+            kKeyringSilentPlace,
+            absent    ? kNoKeyringAtStart
+            : stopped ? kKeyringStoppedAtStart
+            : locked  ? kKeyringLockedAtStart
+                      : kKeyringSilentAtStart,
+            absent    ? "Contraseñas: no hay llavero del sistema en la sesión"
+            : stopped ? "Contraseñas: el llavero del sistema no estaba en marcha al arrancar"
+            : locked  ? "Contraseñas: el llavero del sistema está bloqueado"
+                      : "Contraseñas: el llavero del sistema no respondió al arrancar");
   }
+  // Those on a desktop that seemed to have no keyring wait too: if one comes
+  // after all, with their passwords, they register as the others do.
   for (const auto& id : ids) {
-    if (passwordComesByItself(lineKeyringWait(keyring, id))) waiting_.insert(id);
+    if (lineKeyringWait(keyring, id) != LineKeyringWait::none) waiting_.insert(id);
   }
   if (waiting_.empty()) co_return;
   watchKeyring();
@@ -175,7 +181,8 @@ void AccountsNotifier::watchKeyring() {
   std::weak_ptr<AccountsNotifier> weak = self();
   keyringWatch_ = container_.listen(keyringStateProvider,
                                     [weak](const KeyringState&, const KeyringState& next) {
-                                      if (auto s = weak.lock()) s->registerThoseNoLongerWaiting(next);
+                                      if (auto s = weak.lock())
+                                        s->registerThoseNoLongerWaiting(next);
                                     });
 }
 
@@ -183,7 +190,7 @@ void AccountsNotifier::registerThoseNoLongerWaiting(const KeyringState& keyring)
   if (!mounted() || waiting_.empty() || !keyring.vaultKnown) return;
   std::vector<SipAccount> accounts;
   for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (passwordComesByItself(lineKeyringWait(keyring, *it))) {
+    if (lineKeyringWait(keyring, *it) != LineKeyringWait::none) {
       ++it;
       continue;
     }

@@ -43,6 +43,10 @@ inline constexpr const char* kKeyringSilentAtStart =
 inline constexpr const char* kKeyringLockedAtStart =
     "El llavero del sistema está bloqueado: las líneas que guardan ahí su contraseña todavía no "
     "se registraron. Las contraseñas no se perdieron: se registran solas cuando lo desbloquees.";
+inline constexpr const char* kKeyringStoppedAtStart =
+    "El llavero del sistema no está en marcha: las líneas que guardan ahí su contraseña todavía "
+    "no se registraron. Se registran solas cuando arranque, sin volver a cargar las contraseñas; "
+    "si no lo vas a usar, editá cada una y elegí \"Guardar sin cifrar\".";
 // No keyring on this desktop at all: nothing to wait for.
 inline constexpr const char* kNoKeyringAtStart =
     "No hay llavero del sistema en este escritorio: las líneas sin su contraseña en el archivo "

@@ -21,13 +21,26 @@ PasswordStorageView presentPasswordStorage(bool plain, const KeyringState& keyri
     // Only lines whose passwords the keyring's copy may still bring.
     if (n == 0 || !keyring.copyWaiting || keyring.reach == KeyringReach::absent) return view;
     view.waiting = true;
-    view.subtitle += n == 1 ? ". La contraseña de " + names +
-                                  " sigue en el llavero del sistema, que no responde todavía: "
-                                  "pasa sola al archivo y la línea se registra cuando responda."
+    const bool stopped = keyring.reach == KeyringReach::stopped;
+    const std::string how = stopped ? "que no está en marcha: " : "que no responde todavía: ";
+    const std::string when = stopped ? "arranque." : "responda.";
+    view.subtitle += n == 1 ? ". La contraseña de " + names + " sigue en el llavero del sistema, " +
+                                  how + "pasa sola al archivo y la línea se registra cuando " + when
                             : ". Las contraseñas de " + std::to_string(n) + " líneas (" + names +
-                                  ") siguen en el llavero del sistema, que no responde todavía: "
-                                  "pasan solas al archivo y las líneas se registran cuando "
-                                  "responda.";
+                                  ") siguen en el llavero del sistema, " + how +
+                                  "pasan solas al archivo y las líneas se registran cuando " + when;
+    return view;
+  }
+  // Read, and the keyring gone (or silent) since: the passwords at hand stay
+  // in use; a change waits for it.
+  if (keyring.modeKnown && keyring.vaultKnown &&
+      (keyring.reach == KeyringReach::stopped || keyring.reach == KeyringReach::silent)) {
+    view.waiting = true;
+    view.subtitle = std::string(keyring.reach == KeyringReach::stopped
+                                    ? "Sí, pero el llavero del sistema dejó de estar en marcha: "
+                                    : "Sí, pero el llavero del sistema dejó de responder: ") +
+                    "las contraseñas ya leídas siguen en uso. Para guardar cambios, esperá a que "
+                    "vuelva o elegí \"Guardar sin cifrar\".";
     return view;
   }
   // Not asked yet, or answered.
@@ -35,12 +48,26 @@ PasswordStorageView presentPasswordStorage(bool plain, const KeyringState& keyri
     view.subtitle = "Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, Windows)";
     return view;
   }
+  if (keyring.reach == KeyringReach::stopped) {
+    const std::string start = "Sí, pero el llavero del sistema no está en marcha todavía: ";
+    if (n == 0) {
+      view.subtitle = start + "las contraseñas guardadas ahí llegan cuando arranque.";
+    } else {
+      view.subtitle = start + (n == 1 ? names + " espera" : std::to_string(n) + " líneas esperan") +
+                      " para registrarse" + (n == 1 ? "" : " (" + names + ")") + ". Se registra" +
+                      (n == 1 ? "" : "n") + " sola" + (n == 1 ? "" : "s") +
+                      " cuando arranque, sin volver a cargar las contraseñas; o editá " +
+                      (n == 1 ? "la línea" : "cada una") + " y elegí \"Guardar sin cifrar\".";
+    }
+    return view;
+  }
   view.waiting = true;
   if (keyring.reach == KeyringReach::absent) {
     const std::string start = "Sí, pero no hay llavero del sistema en este escritorio: ";
     if (n == 0) {
-      view.subtitle = start + "las contraseñas no se pueden guardar ahí. Apagá este interruptor "
-                              "para guardarlas sin cifrar en un archivo.";
+      view.subtitle = start +
+                      "las contraseñas no se pueden guardar ahí. Apagá este interruptor "
+                      "para guardarlas sin cifrar en un archivo.";
     } else {
       view.subtitle = start + (n == 1 ? names + " no tiene" : names + " no tienen") +
                       " dónde guardar su contraseña. Editá " + (n == 1 ? "la línea" : "cada una") +

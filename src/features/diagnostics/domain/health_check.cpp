@@ -49,8 +49,12 @@ constexpr const char* kSilentKeyringAdvice =
     "cargarlas.";
 constexpr const char* kNoKeyringAdvice =
     "Editá cada línea, cargá su contraseña y elegí \"Guardar sin cifrar\" para guardarlas en un "
-    "archivo; o instalá y activá un llavero (gnome-keyring o KWallet) e iniciá sesión de nuevo: "
-    "lo que tenía guardado vuelve solo.";
+    "archivo; o instalá y activá un llavero (gnome-keyring o KWallet), iniciá sesión de nuevo y "
+    "cargalas ahí.";
+constexpr const char* kStoppedKeyringAdvice =
+    "Esperá a que el llavero del sistema arranque (suele tardar al iniciar sesión): las líneas se "
+    "registran solas cuando arranca, sin volver a cargar las contraseñas. Si no lo vas a usar, "
+    "editá cada línea, cargá su contraseña y elegí \"Guardar sin cifrar\".";
 constexpr const char* kLockedKeyringAdvice =
     "Desbloqueá el llavero del sistema: las líneas se registran solas. Las contraseñas no se "
     "perdieron: no hace falta volver a cargarlas.";
@@ -91,11 +95,12 @@ HealthCheck linesCheck(const HealthInputs& in) {
               entry += ": no hay contraseña guardada";
               anyWithoutPassword = true;
             } else {
-              entry += fileUnreadable     ? ": no se pudo leer el archivo de contraseñas"
+              entry += fileUnreadable ? ": no se pudo leer el archivo de contraseñas"
                        : inCopy ? ": su contraseña sigue en el llavero del sistema, que no responde"
-                       : in.keyringAbsent ? ": no hay llavero del sistema en este escritorio"
-                       : in.keyringLocked ? ": el llavero del sistema está bloqueado"
-                                          : ": el llavero del sistema no responde";
+                       : in.keyringAbsent  ? ": no hay llavero del sistema en este escritorio"
+                       : in.keyringStopped ? ": espera a que arranque el llavero del sistema"
+                       : in.keyringLocked  ? ": el llavero del sistema está bloqueado"
+                                           : ": el llavero del sistema no responde";
               anyWaiting = true;
             }
           }
@@ -127,10 +132,12 @@ HealthCheck linesCheck(const HealthInputs& in) {
     return {"Líneas", HealthLevel::warning,
             std::to_string(registered) + " de " + std::to_string(n) + " registradas. " +
                 unregisteredPart,
-            anyWaiting ? std::string(fileUnreadable     ? kUnreadableFileAdvice
-                                     : in.vaultUnreadable && in.keyringAbsent ? kNoKeyringAdvice
-                                     : in.vaultUnreadable && in.keyringLocked ? kLockedKeyringAdvice
-                                                        : kSilentKeyringAdvice)
+            anyWaiting
+                ? std::string(fileUnreadable                            ? kUnreadableFileAdvice
+                              : in.vaultUnreadable && in.keyringAbsent  ? kNoKeyringAdvice
+                              : in.vaultUnreadable && in.keyringStopped ? kStoppedKeyringAdvice
+                              : in.vaultUnreadable && in.keyringLocked  ? kLockedKeyringAdvice
+                                                                        : kSilentKeyringAdvice)
             : anyWithoutPassword
                 ? "Editá la línea en Cuentas y volvé a cargar la contraseña: sin ella no se "
                   "registra al abrir la app. Pasa si se borró o se cambió el llavero del sistema."
@@ -142,13 +149,24 @@ HealthCheck linesCheck(const HealthInputs& in) {
       std::to_string(registered) + " de " + std::to_string(n) + " registradas, ninguna con error"};
 }
 
-HealthCheck passwordsCheck(bool plainStorage, bool vaultUnreadable, bool keyringAbsent,
-                           bool keyringLocked, bool keyringCopyLeft) {
-  if (vaultUnreadable && !plainStorage && keyringAbsent) {
-    return {"Contraseñas SIP", HealthLevel::error,
-            "No hay llavero del sistema en este escritorio: las contraseñas que guardaba ahí no se "
-            "pueden leer y sus líneas no se registran.",
+HealthCheck passwordsCheck(const HealthInputs& in) {
+  const bool plainStorage = in.plainStorage;
+  const bool vaultUnreadable = in.vaultUnreadable;
+  const bool keyringLocked = in.keyringLocked;
+  const bool keyringCopyLeft = in.keyringCopyLeft;
+  // Nothing of this folder's is kept in a keyring, and there is none here:
+  // nothing was lost, there is only nowhere to keep them encrypted.
+  if (vaultUnreadable && !plainStorage && in.keyringAbsent) {
+    return {"Contraseñas SIP", HealthLevel::warning,
+            "No hay llavero del sistema en este escritorio: no hay dónde guardar las contraseñas "
+            "cifradas.",
             std::string(kNoKeyringAdvice)};
+  }
+  if (vaultUnreadable && !plainStorage && in.keyringStopped) {
+    return {"Contraseñas SIP", HealthLevel::warning,
+            "El llavero del sistema no está en marcha todavía: las contraseñas guardadas ahí "
+            "llegan cuando arranque, y sus líneas se registran solas.",
+            std::string(kStoppedKeyringAdvice)};
   }
   if (vaultUnreadable && !plainStorage && keyringLocked) {
     return {"Contraseñas SIP", HealthLevel::error,
@@ -175,6 +193,13 @@ HealthCheck passwordsCheck(bool plainStorage, bool vaultUnreadable, bool keyring
             "Instalá y activá un llavero (gnome-keyring o KWallet; en Ubuntu, el paquete "
             "gnome-keyring), iniciá sesión de nuevo y volvé al llavero.",
             HealthAction::useKeychain};
+  }
+  if (in.keyringGoneSinceRead) {
+    return {"Contraseñas SIP", HealthLevel::warning,
+            "En el llavero del sistema, que dejó de estar en marcha: las contraseñas ya leídas "
+            "siguen en uso, pero no se pueden guardar cambios.",
+            "Esperá a que el llavero del sistema vuelva, o editá la línea y elegí \"Guardar sin "
+            "cifrar\"."};
   }
   return {"Contraseñas SIP", HealthLevel::ok, "En el llavero del sistema"};
 }
@@ -352,8 +377,7 @@ const char* buttonTextOf(HealthAction action) {
 
 std::vector<HealthCheck> buildHealthChecks(const HealthInputs& inputs) {
   std::vector<HealthCheck> base{
-      engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs.plainStorage, inputs.vaultUnreadable, inputs.keyringAbsent,
-                     inputs.keyringLocked, inputs.keyringCopyLeft),
+      engineCheck(inputs.engine), linesCheck(inputs), passwordsCheck(inputs),
       notificationsCheck(inputs.notificationsEnabled, inputs.osStatus), audioCheck(inputs.devices)};
   if (!inputs.writeProblems.empty()) {
     base.push_back(dataFolderCheck(inputs.writeProblems, inputs.dataFolder));

@@ -69,6 +69,12 @@ struct HealthInputs {
   bool keyringAbsent = false;
   // ... because the keyring is locked: it will not give them.
   bool keyringLocked = false;
+  // ... because the keyring this folder keeps them in is not running (yet):
+  // they come when it starts.
+  bool keyringStopped = false;
+  // Read, and the keyring stopped (or stopped answering) since: the
+  // passwords at hand stay in use, a change waits for it.
+  bool keyringGoneSinceRead = false;
   // In the file, while a keyring that is there still keeps a copy to take in.
   bool keyringCopyLeft = false;
   // The lines of withoutPassword whose passwords that copy may still bring.

@@ -1,5 +1,6 @@
 #include "src/features/diagnostics/presentation/health_provider.h"
 
+#include "platform/async/clock.h"
 #include "platform/core/debug.h"
 #include "src/features/account/data/account_repository.h"
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -13,6 +14,23 @@
 #include "velkira/src/notifications/velkira_system_notifications.h"
 
 namespace tavrin {
+
+namespace {
+
+// Whether the task finished within ms; it goes on either way.
+platform::Task<bool> finishedWithin(platform::Task<bool> task, int ms) {
+  platform::Completer<bool> done;
+  task.onDone([done]() mutable {
+    if (!done.isCompleted()) done.complete(true);
+  });
+  platform::Timer bound = platform::Timer::once(ms, [done]() mutable {
+    if (!done.isCompleted()) done.complete(false);
+  });
+  auto waiting = done.task();
+  co_return co_await waiting;
+}
+
+}  // namespace
 
 HealthEnvironment systemHealthEnvironment() {
   return {[] { return VelkiraSystemNotifications::osStatus(); },
@@ -103,13 +121,19 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
     inputs.devices.reset();
   }
   inputs.engine = engine->status();
-  auto answering = repository->vaultReadable();
-  co_await answering;
+  // A keyring that does not answer does not keep the verdict waiting: past
+  // the bound its passwords count as not at hand, told as a silent keyring.
+  auto answering = finishedWithin(repository->vaultReadable(), kHealthKeyringWaitMs);
+  const bool answered = co_await answering;
   // The one state every screen reads: the keyring as the vault last found it.
-  const KeyringState keyring = container.read(keyringStateProvider);
+  const KeyringState keyring = repository->keyringState();
   inputs.vaultUnreadable = !keyring.vaultKnown;
   inputs.keyringAbsent = keyring.reach == KeyringReach::absent;
   inputs.keyringLocked = keyring.reach == KeyringReach::refusing;
+  inputs.keyringStopped = keyring.reach == KeyringReach::stopped;
+  inputs.keyringGoneSinceRead =
+      !inputs.plainStorage && keyring.vaultKnown &&
+      (keyring.reach == KeyringReach::stopped || keyring.reach == KeyringReach::silent);
   // On a desktop without any keyring there is no copy to speak of.
   inputs.keyringCopyLeft = keyring.copyWaiting && !inputs.keyringAbsent;
   for (const SipAccountModel& model : inputs.accounts) {
@@ -118,8 +142,12 @@ platform::Task<std::vector<HealthCheck>> HealthChecksNotifier::compute(
     if (it != inputs.registrations.end() && it->second.status != RegistrationStatus::unregistered) {
       continue;
     }
-    auto reading = repository->readPassword(model.account().id);
-    const std::optional<std::string> password = co_await reading;
+    // Unanswered, a read would wait as long as the keyring: none is at hand.
+    std::optional<std::string> password;
+    if (answered || keyring.vaultKnown) {
+      auto reading = repository->readPassword(model.account().id);
+      password = co_await reading;
+    }
     if (!password || password->empty()) {
       inputs.withoutPassword.insert(model.account().id);
       if (lineKeyringWait(keyring, model.account().id) == LineKeyringWait::copy) {

@@ -29,6 +29,10 @@
 
 namespace tavrin {
 
+// How long the checks wait for the keyring to give the passwords before they
+// tell it as a keyring that does not answer.
+inline constexpr int kHealthKeyringWaitMs = 3000;
+
 struct HealthChecksState {
   enum class Phase { computing, ready, failed };
 

@@ -331,8 +331,8 @@ TEST_F(AccountRepositoryTest, AStoreThatCannotBeReadIsAskedAgainAndNeverWrittenO
        tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)},
       {"a password taken back", [&] { return save(model("acc-1"), ""); }, FailureKind::keychain,
        tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent)},
-      {"a removal", [&] { return awaitTask(repository().remove("acc-3")); },
-       FailureKind::storage, tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
+      {"a removal", [&] { return awaitTask(repository().remove("acc-3")); }, FailureKind::storage,
+       tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);
@@ -529,12 +529,14 @@ TEST_F(AccountRepositoryTest, AFileThatCannotTakeTheKeyringsCopyIsToldAsTheFiles
   EXPECT_EQ(repository().keyringState().reach, tavrin::KeyringReach::answering)
       << "the keyring answered: nothing is told of it";
   EXPECT_TRUE(awaitTask(repository().plainStorage()));
-  EXPECT_EQ(keyring->entry("sip_passwords"), std::optional<std::string>(R"({"acc-1":"uno","acc-2":"dos"})"))
+  EXPECT_EQ(keyring->entry("sip_passwords"),
+            std::optional<std::string>(R"({"acc-1":"uno","acc-2":"dos"})"))
       << "the copy stays where it is";
 }
 
 // The keyring's failures told for what they are: one that refuses, one that
-// went away in the middle of the session, a desktop without any.
+// went away in the middle of the session, and one that left the bus after
+// it answered in this run: not running any more (not "no keyring here").
 TEST_F(AccountRepositoryTest, AKeyringWriteFailureIsToldByHowFarItGot) {
   struct Case {
     tavrin::SecretStoreReach reach;
@@ -542,8 +544,10 @@ TEST_F(AccountRepositoryTest, AKeyringWriteFailureIsToldByHowFarItGot) {
     bool withCode;
   } cases[] = {
       {tavrin::SecretStoreReach::refused, tavrin::kKeyringWriteRefused, false},
-      {tavrin::SecretStoreReach::notAnswering, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), true},
-      {tavrin::SecretStoreReach::absent, tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), true},
+      {tavrin::SecretStoreReach::notAnswering,
+       tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), true},
+      {tavrin::SecretStoreReach::absent,
+       tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::stopped), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -612,11 +616,13 @@ TEST_F(AccountRepositoryTest, WithoutAnyKeyringEveryOperationWorksInTheFile) {
   makeRepository();
   const auto refused = save(model("acc-1"), "uno");
   ASSERT_TRUE(refused.isError());
-  EXPECT_EQ(refused.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent));
+  EXPECT_EQ(refused.failure()->message(),
+            tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent));
   EXPECT_TRUE((repository().keyringState().reach == tavrin::KeyringReach::absent));
   const auto notRemoved = awaitTask(repository().remove("acc-1"));
   ASSERT_TRUE(notRemoved.isError());
-  EXPECT_EQ(notRemoved.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::absent));
+  EXPECT_EQ(notRemoved.failure()->message(),
+            tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::absent));
 
   ASSERT_TRUE(awaitTask(repository().setPlainStorage(true)).isSuccess());
   ASSERT_TRUE(save(model("acc-1"), "uno").isSuccess());
@@ -628,7 +634,9 @@ TEST_F(AccountRepositoryTest, WithoutAnyKeyringEveryOperationWorksInTheFile) {
   EXPECT_TRUE(vaultOf(plain->entry("sip_passwords")) == Json({{"acc-2", "dos"}}));
   const auto back = awaitTask(repository().setPlainStorage(false));
   ASSERT_TRUE(back.isError());
-  EXPECT_EQ(back.failure()->message(), tavrin::keyringRefusal(tavrin::VaultOperation::switchToKeyring, tavrin::KeyringReach::absent));
+  EXPECT_EQ(back.failure()->message(),
+            tavrin::keyringRefusal(tavrin::VaultOperation::switchToKeyring,
+                                   tavrin::KeyringReach::absent));
   EXPECT_TRUE(awaitTask(repository().plainStorage()));
   EXPECT_TRUE(keyring->vaultWrites.empty());
 }

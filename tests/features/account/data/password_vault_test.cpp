@@ -61,18 +61,42 @@ TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
     std::optional<std::string> sharedAfter;
     std::map<std::string, std::optional<std::string>> reads;
   } cases[] = {
-      {"no lines: nothing taken, nothing changed", R"({"a":"1","b":"2"})", std::nullopt, {},
-       R"({"a":"1","b":"2"})", {{"a", std::nullopt}}},
-      {"one of two lines: copied, the shared item as it was", R"({"a":"1","b":"2"})",
-       std::nullopt, {"a"}, R"({"a":"1","b":"2"})", {{"a", "1"}, {"b", std::nullopt}}},
-      {"every line: copied, the shared item as it was", R"({"a":"1","b":"2"})", std::nullopt,
-       {"a", "b"}, R"({"a":"1","b":"2"})", {{"a", "1"}, {"b", "2"}}},
-      {"its own item wins", R"({"a":"viejo","b":"2"})", R"({"a":"nuevo"})", {"a"},
-       R"({"a":"viejo","b":"2"})", {{"a", "nuevo"}}},
-      {"a line without a shared password", R"({"b":"2"})", std::nullopt, {"c"}, R"({"b":"2"})",
+      {"no lines: nothing taken, nothing changed",
+       R"({"a":"1","b":"2"})",
+       std::nullopt,
+       {},
+       R"({"a":"1","b":"2"})",
+       {{"a", std::nullopt}}},
+      {"one of two lines: copied, the shared item as it was",
+       R"({"a":"1","b":"2"})",
+       std::nullopt,
+       {"a"},
+       R"({"a":"1","b":"2"})",
+       {{"a", "1"}, {"b", std::nullopt}}},
+      {"every line: copied, the shared item as it was",
+       R"({"a":"1","b":"2"})",
+       std::nullopt,
+       {"a", "b"},
+       R"({"a":"1","b":"2"})",
+       {{"a", "1"}, {"b", "2"}}},
+      {"its own item wins",
+       R"({"a":"viejo","b":"2"})",
+       R"({"a":"nuevo"})",
+       {"a"},
+       R"({"a":"viejo","b":"2"})",
+       {{"a", "nuevo"}}},
+      {"a line without a shared password",
+       R"({"b":"2"})",
+       std::nullopt,
+       {"c"},
+       R"({"b":"2"})",
        {{"c", std::nullopt}}},
-      {"a shared item that cannot be decoded is left as it is", R"({"a":"1)", std::nullopt,
-       {"a"}, R"({"a":"1)", {{"a", std::nullopt}}},
+      {"a shared item that cannot be decoded is left as it is",
+       R"({"a":"1)",
+       std::nullopt,
+       {"a"},
+       R"({"a":"1)",
+       {{"a", std::nullopt}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +114,8 @@ TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
         [] { return platform::Task<bool>::ready(false); },
         [](bool) { return platform::Task<void>::ready(); }, std::move(options));
     EXPECT_TRUE(awaitTask(vault->readable()));
-    for (const auto& [id, expected] : c.reads) EXPECT_EQ(awaitTask(vault->read(id)), expected) << id;
+    for (const auto& [id, expected] : c.reads)
+      EXPECT_EQ(awaitTask(vault->read(id)), expected) << id;
     auto shared = items->find({"", tavrin::kVaultKey});
     const std::optional<std::string> after =
         shared == items->end() ? std::nullopt : std::optional<std::string>(shared->second);
@@ -144,4 +169,44 @@ TEST(PasswordVaultTakeOver, TwoFoldersWithTheSameLinesBothKeepTheirPasswords) {
   auto install = open("/datos/tavrin");
   EXPECT_EQ(awaitTask(install->read("a")), std::optional<std::string>("1"));
   EXPECT_EQ(awaitTask(install->read("b")), std::optional<std::string>("2"));
+}
+
+// A folder kept in the file (it never read the keyring), over an older
+// install's shared item: the operator clears a line's password, then moves
+// the passwords to the keyring. The next start must not bring the cleared
+// password back from the shared item.
+TEST(PasswordVaultTakeOver, AMoveFromTheFileMarksTheFolderSoAClearedPasswordStaysCleared) {
+  const std::string folder = "/datos/tavrin";
+  auto items = std::make_shared<std::map<std::pair<std::string, std::string>, std::string>>();
+  (*items)[{"", tavrin::kVaultKey}] = R"({"a":"viejo","b":"2"})";
+  auto file = std::make_shared<tavrin::MemorySecretStore>();
+  (void)file->write(tavrin::kVaultKey, R"({"a":"1","b":"2"})");
+  bool plain = true;
+  const auto open = [&] {
+    PasswordVault::Options options;
+    options.dataFolder = folder;
+    options.lineIds = [] {
+      return platform::Task<std::optional<std::set<std::string>>>::ready(
+          std::set<std::string>{"a", "b"});
+    };
+    return PasswordVault::create(
+        std::make_shared<TakeOverKeyring>(items, ""), file,
+        [&plain] { return platform::Task<bool>::ready(plain); },
+        [&plain](bool p) {
+          plain = p;
+          return platform::Task<void>::ready();
+        },
+        std::move(options));
+  };
+  const auto row = [] { return platform::Task<void>::ready(); };
+  {
+    auto vault = open();
+    ASSERT_TRUE(awaitTask(vault->put("a", "", row)).isSuccess());
+    ASSERT_TRUE(awaitTask(vault->move(false)).isSuccess());
+    testing_support::runFor(0);
+    EXPECT_TRUE(items->count({folder, tavrin::kSharedTakenKey})) << "marked as taken over";
+  }
+  auto again = open();
+  EXPECT_EQ(awaitTask(again->read("a")), std::nullopt) << "cleared, and it stays cleared";
+  EXPECT_EQ(awaitTask(again->read("b")), std::optional<std::string>("2"));
 }

@@ -302,9 +302,8 @@ TEST_F(AccountsTest, ARestoreOfCentralsAndTheirLinesRegistersEachLineOnce) {
     for (const char* id : {"acc-1", "acc-2"}) {
       backup.emplace_back(line(id, {.domain = moved.domain, .port = 5070}), true, "pbx-1");
     }
-    ASSERT_TRUE(
-        awaitTask(accounts().import(backup, {{"acc-1", "one"}, {"acc-2", "two"}}, false))
-            .isSuccess());
+    ASSERT_TRUE(awaitTask(accounts().import(backup, {{"acc-1", "one"}, {"acc-2", "two"}}, false))
+                    .isSuccess());
     settle();
     for (const char* id : {"acc-1", "acc-2"}) {
       int times = 0;
@@ -319,9 +318,8 @@ TEST_F(AccountsTest, ARestoreOfCentralsAndTheirLinesRegistersEachLineOnce) {
 
   // A line the backup changes is still registered again, with its new data.
   engine->clearCommands();
-  std::vector<SipAccountModel> changed{
-      SipAccountModel(line("acc-1", {.domain = "pbx3", .port = 5070, .label = "Nueva"}), true,
-                      "pbx-1")};
+  std::vector<SipAccountModel> changed{SipAccountModel(
+      line("acc-1", {.domain = "pbx3", .port = 5070, .label = "Nueva"}), true, "pbx-1")};
   ASSERT_TRUE(awaitTask(accounts().import(changed, {}, false)).isSuccess());
   settle();
   ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
@@ -366,14 +364,20 @@ TEST_F(AccountsTest, TheStartWarningTellsWhatTheKeyringIs) {
   const auto saved = *awaitTask(keyring->read("sip_passwords"));
   const struct {
     tavrin::SecretStoreReach reach;
+    bool recorded;  // the folder's record names the line as kept in the keyring
     const char* told;
   } cases[] = {
-      {tavrin::SecretStoreReach::notAnswering, kKeyringSilentAtStart},
-      {tavrin::SecretStoreReach::refused, kKeyringLockedAtStart},
-      {tavrin::SecretStoreReach::absent, kNoKeyringAtStart},
+      {tavrin::SecretStoreReach::notAnswering, true, kKeyringSilentAtStart},
+      {tavrin::SecretStoreReach::refused, true, kKeyringLockedAtStart},
+      // Off the bus: not running, for a folder that keeps its passwords there...
+      {tavrin::SecretStoreReach::absent, true, kKeyringStoppedAtStart},
+      // ... and no keyring at all for one that keeps nothing there.
+      {tavrin::SecretStoreReach::absent, false, kNoKeyringAtStart},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.reach));
+    SCOPED_TRACE(c.recorded);
+    if (!c.recorded) awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
     auto unreadable = std::make_shared<testing_support::TestSecretStore>();
     unreadable->put("sip_passwords", saved);
     unreadable->refuseReads = true;
@@ -386,6 +390,7 @@ TEST_F(AccountsTest, TheStartWarningTellsWhatTheKeyringIs) {
     EXPECT_EQ(warnings[0].message, c.told);
   }
   EXPECT_EQ(std::string(kNoKeyringAtStart).find("Esper"), std::string::npos);
+  EXPECT_EQ(std::string(kKeyringStoppedAtStart).find("No hay llavero"), std::string::npos);
 }
 
 // The file chosen while the keyring was late, one line saved there: the
@@ -406,14 +411,13 @@ TEST_F(AccountsTest, ALineWaitingInTheKeyringsCopyRegistersOnceItComesIn) {
   restart();
   awaitTask(accounts().bootstrap());
   ASSERT_TRUE(awaitTask(container->notifier(plainPasswordStorageProvider).set(true)).isSuccess());
-  ASSERT_TRUE(awaitTask(accounts().save(line("acc-2"), "pbx-1", std::string("dos"), true))
-                  .isSuccess());
+  ASSERT_TRUE(
+      awaitTask(accounts().save(line("acc-2"), "pbx-1", std::string("dos"), true)).isSuccess());
   settle();
   ASSERT_EQ(engine->commandsOf("registerAccount").size(), 1u);
   const Result<void> connected = awaitTask(accounts().connect("acc-1"));
   ASSERT_TRUE(connected.isError());
-  EXPECT_EQ(connected.failure()->message(),
-            lineKeyringTexts(LineKeyringWait::copy).connectRefusal);
+  EXPECT_EQ(connected.failure()->message(), lineKeyringTexts(LineKeyringWait::copy).connectRefusal);
   // Switched on while its password is still in the copy: it is on now, and
   // registers with the others once the copy comes in.
   ASSERT_TRUE(awaitTask(accounts().connect("acc-3")).isError());
@@ -440,7 +444,8 @@ TEST_F(AccountsTest, ARemovalTheVaultRefusesLeavesTheLineRegisteredAndSaysWhy) {
     std::string messageStart;
   } cases[] = {
       {"refusing mid-session", false, "No se pudo borrar la cuenta: "},
-      {"silent from the start", true, tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
+      {"silent from the start", true,
+       tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::silent)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@
 #include "tests/features/account/data/test_secret_store.h"
 #include "tests/support/run_loop.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/storage/velkira_storage.h"
 
 namespace tavrin {
 namespace {
@@ -77,8 +78,9 @@ class KeyringStateSource : public ::testing::Test {
         });
   }
   int keyringReads() const {
-    return static_cast<int>(std::count_if(keyring->operations.begin(), keyring->operations.end(),
-                                          [](const std::string& op) { return op.starts_with("read"); }));
+    return static_cast<int>(
+        std::count_if(keyring->operations.begin(), keyring->operations.end(),
+                      [](const std::string& op) { return op.starts_with("read"); }));
   }
   void advance(platform::ManualClock& clock, int ms) {
     for (int i = 0; i < ms / 500; ++i) {
@@ -103,14 +105,25 @@ TEST_F(KeyringStateSource, TheWatcherAsksAgainOnlyWhileThatMayChangeSomething) {
     SecretStoreReach reach;
     KeyringReach told;
     bool asksAgain;
+    bool recorded = false;  // the folder's record names acc-1 as kept in the keyring
   } cases[] = {
       {"answers", false, SecretStoreReach::refused, KeyringReach::answering, false},
       {"does not answer yet", true, SecretStoreReach::notAnswering, KeyringReach::silent, true},
       {"is locked", true, SecretStoreReach::refused, KeyringReach::refusing, true},
       {"is not on this desktop", true, SecretStoreReach::absent, KeyringReach::absent, false},
+      // Off the bus too, but the folder keeps its passwords there: not
+      // running yet. Not polled either: its arrival on the bus is followed.
+      {"is not running yet", true, SecretStoreReach::absent, KeyringReach::stopped, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // A folder that never kept anything in a keyring: what an earlier case
+    // recorded goes.
+    if (c.recorded) {
+      awaitTask(writeKeyringKeptLines({"acc-1"}));
+    } else {
+      awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
+    }
     platform::ManualClock clock;
     keyring = std::make_shared<TestSecretStore>();
     keyring->put(kVaultKey, R"({"acc-1":"uno"})");
@@ -156,11 +169,12 @@ TEST_F(KeyringStateSource, ACopyLeftInTheKeyringIsWaitedForAndTakenInByTheWatche
   keyring->reach = SecretStoreReach::notAnswering;
   auto repository = repositoryOver(keyring, false);
   ASSERT_TRUE(awaitTask(repository->setPlainStorage(true)).isSuccess());
-  ASSERT_TRUE(awaitTask(repository->save(
-                  SipAccountModel(SipAccount{.id = "acc-2", .domain = "pbx", .username = "2"},
-                                  true, std::nullopt),
-                  std::string("nueva")))
-                  .isSuccess());
+  ASSERT_TRUE(
+      awaitTask(repository->save(
+                    SipAccountModel(SipAccount{.id = "acc-2", .domain = "pbx", .username = "2"},
+                                    true, std::nullopt),
+                    std::string("nueva")))
+          .isSuccess());
   auto watcher = KeyringStateNotifier::create(repository);
   testing_support::runFor(0);
   EXPECT_TRUE(watcher->state().copyWaiting);

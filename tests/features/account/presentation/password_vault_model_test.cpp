@@ -2,7 +2,9 @@
 // an operator and a desktop do: saves with and without a password, removals,
 // moves between the keyring and the file, answers to the plain-file offer,
 // exports, a keyring that stops answering, answers again, refuses writes or
-// dies in the middle of a save, a desktop with no keyring service at all,
+// dies in the middle of a save, a desktop with no keyring service at all, a
+// keyring that appears on the bus only after the program started, one that
+// hangs (on the bus, never answering) and then answers,
 // account rows that cannot be written, restarts, and a second data folder
 // over the same keyring (started before or after the older install, under
 // several spellings of its path; in some sequences holding the same lines as
@@ -18,7 +20,12 @@
 // folder, that the stores hold exactly `set` where the next start looks for
 // it, and that the running program reads the same; and that what each
 // result said was true: a failure told as a keyring that refused, that does
-// not answer or that is not there, only when it did, was not or is not.
+// not answer or that is not there, only when it did, was not or is not; a
+// folder that keeps passwords in the keyring is never told there is none.
+// And every line whose password is in the keyring registers, with it, once
+// the keyring answers (after it appears late, or stops hanging), with
+// nobody asking: the lines are registered as the program's accounts do it,
+// at start and as the keyring's state lets waiting lines go.
 //
 // The seeds are a fixed list, so a failure repeats: its message names the
 // seed and every step that led to it. TAVRIN_VAULT_MODEL_SEEDS=n runs n
@@ -50,11 +57,47 @@ using testing_support::awaitTask;
 // The desktop's keyring, one for every data folder: items by (folder, key),
 // the folder empty for the items kept without one.
 struct VaultModelKeyring {
-  enum class State { up, silent, absent, refusesWrites };
+  enum class State { up, silent, absent, refusesWrites, hanging };
   std::map<std::pair<std::string, std::string>, std::string> items;
   State state = State::up;
   // It goes away right after its next write of a vault.
   bool diesAfterNextWrite = false;
+  // Its owner on the bus (none while absent; a new one each time it comes).
+  int ownerGeneration = 1;
+  std::vector<std::pair<std::string, platform::Completer<std::string>>> ownerWatchers;
+  // Reads asked while it hangs, answered when it answers.
+  std::vector<std::pair<std::pair<std::string, std::string>,
+                        platform::Completer<std::optional<std::string>>>>
+      hungReads;
+
+  std::string owner() const {
+    return state == State::absent ? std::string() : ":1." + std::to_string(ownerGeneration);
+  }
+  void set(State next) {
+    if (next == State::absent && state != State::absent) ++ownerGeneration;
+    state = next;
+    std::vector<std::pair<std::string, platform::Completer<std::string>>> still;
+    for (auto& [unlike, done] : ownerWatchers) {
+      if (unlike != owner()) {
+        done.complete(owner());
+      } else {
+        still.emplace_back(unlike, done);
+      }
+    }
+    ownerWatchers = std::move(still);
+    if (next == State::hanging) return;
+    auto hung = std::move(hungReads);
+    hungReads.clear();
+    for (auto& [where, done] : hung) {
+      if (state == State::up || state == State::refusesWrites) {
+        auto it = items.find(where);
+        done.complete(it == items.end() ? std::nullopt : std::optional<std::string>(it->second));
+      } else {
+        done.completeError(std::make_exception_ptr(
+            SecretStoreError("el llavero no responde", SecretStoreReach::notAnswering)));
+      }
+    }
+  }
 };
 
 class VaultModelKeyringView : public SecretStore {
@@ -63,6 +106,11 @@ class VaultModelKeyringView : public SecretStore {
       : keyring_(std::move(keyring)), folder_(std::move(folder)) {}
 
   platform::Task<std::optional<std::string>> read(std::string key) override {
+    if (keyring_->state == VaultModelKeyring::State::hanging) {
+      platform::Completer<std::optional<std::string>> done;
+      keyring_->hungReads.emplace_back(std::make_pair(folder_, key), done);
+      return done.task();
+    }
     if (down()) return failed<std::optional<std::string>>();
     auto it = keyring_->items.find({folder_, key});
     return platform::Task<std::optional<std::string>>::ready(
@@ -83,11 +131,18 @@ class VaultModelKeyringView : public SecretStore {
   std::shared_ptr<SecretStore> scopedTo(const std::string& folder) const override {
     return std::make_shared<VaultModelKeyringView>(keyring_, folder);
   }
+  platform::Task<std::string> serviceOwnerOtherThan(std::string owner) override {
+    if (keyring_->owner() != owner) return platform::Task<std::string>::ready(keyring_->owner());
+    platform::Completer<std::string> done;
+    keyring_->ownerWatchers.emplace_back(owner, done);
+    return done.task();
+  }
 
  private:
   bool down() const {
     return keyring_->state == VaultModelKeyring::State::silent ||
-           keyring_->state == VaultModelKeyring::State::absent;
+           keyring_->state == VaultModelKeyring::State::absent ||
+           keyring_->state == VaultModelKeyring::State::hanging;
   }
   void wrote() {
     if (!keyring_->diesAfterNextWrite) return;
@@ -98,11 +153,12 @@ class VaultModelKeyringView : public SecretStore {
   platform::Task<T> failed() const {
     switch (keyring_->state) {
       case VaultModelKeyring::State::silent:
+      case VaultModelKeyring::State::hanging:
         return platform::Task<T>::failed(std::make_exception_ptr(
             SecretStoreError("el llavero no responde", SecretStoreReach::notAnswering)));
       case VaultModelKeyring::State::absent:
-        return platform::Task<T>::failed(std::make_exception_ptr(
-            SecretStoreError("no hay llavero", SecretStoreReach::absent)));
+        return platform::Task<T>::failed(
+            std::make_exception_ptr(SecretStoreError("no hay llavero", SecretStoreReach::absent)));
       default:
         return platform::Task<T>::failed(
             std::make_exception_ptr(SecretStoreError("el llavero no deja guardar")));
@@ -123,10 +179,61 @@ struct VaultModelFolder {
   std::vector<std::string> lines;  // the ids its operator works with
   std::shared_ptr<MemorySecretStore> file = std::make_shared<MemorySecretStore>();
   bool storedPlain = false;
+  // Its record of the lines it keeps in the keyring.
+  std::set<std::string> kept;
   std::set<std::string> rows;
   Passwords set;
   bool inFile = false;
   std::set<std::string> orphans;
+};
+
+// The lines registering as the program's accounts register them: each at
+// start with its saved password; one whose password the keyring's state says
+// is not at hand (it waits for the keyring, or there seems to be none) waits,
+// and registers as soon as that state no longer says so. Nobody asks the
+// keyring for them.
+class VaultModelLines : public std::enable_shared_from_this<VaultModelLines> {
+ public:
+  explicit VaultModelLines(std::shared_ptr<PasswordVault> vault) : vault_(std::move(vault)) {}
+
+  void start(const std::set<std::string>& rows) {
+    std::weak_ptr<VaultModelLines> weak = weak_from_this();
+    vault_->onKeyringState([weak] {
+      if (auto self = weak.lock()) self->keyringChanged();
+    });
+    for (const auto& id : rows) platform::detach(registerLine(weak, vault_, id));
+  }
+
+  std::map<std::string, std::string> registered;
+  std::set<std::string> waiting;
+
+ private:
+  static platform::Task<void> registerLine(std::weak_ptr<VaultModelLines> weak,
+                                           std::shared_ptr<PasswordVault> vault, std::string id) {
+    auto reading = vault->read(id);
+    const std::optional<std::string> password = co_await reading;
+    auto self = weak.lock();
+    if (!self) co_return;
+    if (password && !password->empty()) {
+      self->registered[id] = *password;
+    } else if (lineKeyringWait(vault->keyringState(), id) != LineKeyringWait::none) {
+      self->waiting.insert(id);
+    }
+  }
+  void keyringChanged() {
+    const KeyringState& state = vault_->keyringState();
+    if (!state.vaultKnown) return;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      if (lineKeyringWait(state, *it) != LineKeyringWait::none) {
+        ++it;
+        continue;
+      }
+      platform::detach(registerLine(weak_from_this(), vault_, *it));
+      it = waiting.erase(it);
+    }
+  }
+
+  std::shared_ptr<PasswordVault> vault_;
 };
 
 Passwords vaultModelDecode(const std::optional<std::string>& text) {
@@ -208,8 +315,7 @@ class VaultModelRun {
     } else if (choice < 73) {
       desktop("the keyring answers", VaultModelKeyring::State::up);
     } else if (choice < 77) {
-      desktop("the keyring refuses writes", VaultModelKeyring::State::up);
-      keyring_->state = VaultModelKeyring::State::refusesWrites;
+      desktop("the keyring refuses writes", VaultModelKeyring::State::refusesWrites);
     } else if (choice < 82) {
       desktop("the session has no keyring service at all", VaultModelKeyring::State::absent);
     } else if (choice < 85) {
@@ -218,9 +324,13 @@ class VaultModelRun {
       refuseRows_ = !refuseRows_;
       log_ += refuseRows_ ? "the account rows cannot be written\n"
                           : "the account rows can be written\n";
-    } else if (choice < 95) {
+    } else if (choice < 90) {
       log_ += "restart\n";
       restart();
+    } else if (choice < 93) {
+      ok = keyringAppearsLater();
+    } else if (choice < 96) {
+      ok = keyringHangsThenAnswers();
     } else {
       log_ += "the other data folder\n";
       start(1 - current_);
@@ -247,6 +357,11 @@ class VaultModelRun {
     options.lineIds = [f]() {
       return platform::Task<std::optional<std::set<std::string>>>::ready(f->rows);
     };
+    options.readKept = [f]() { return platform::Task<std::set<std::string>>::ready(f->kept); };
+    options.writeKept = [f](std::set<std::string> ids) {
+      f->kept = std::move(ids);
+      return platform::Task<void>::ready();
+    };
     vault_ = PasswordVault::create(
         std::make_shared<VaultModelKeyringView>(keyring_, ""), f->file,
         [f] { return platform::Task<bool>::ready(f->storedPlain); },
@@ -256,13 +371,90 @@ class VaultModelRun {
         },
         std::move(options));
     offer_.reset();
+    lines_ = std::make_shared<VaultModelLines>(vault_);
+    lines_->start(f->rows);
   }
   void restart() { start(current_); }
   void stop() {
     if (!vault_) return;
     platform::drainMicrotasks();
     testing_support::runFor(0);
+    lines_.reset();
     vault_.reset();
+  }
+
+  // The program starts while the keyring is not on the bus, which comes a
+  // moment later: the lines say they wait (not that there is no keyring),
+  // and every one whose password is kept registers with it by itself.
+  bool keyringAppearsLater() {
+    log_ += "the program starts before the keyring, which comes a moment later\n";
+    // The program before it is gone (a process that has ended asks nothing).
+    stop();
+    keyring_->set(VaultModelKeyring::State::absent);
+    restart();
+    (void)awaitTask(vault_->readable());
+    testing_support::runFor(0);
+    if (!here().inFile) {
+      for (const std::string& id : here().rows) {
+        if (!ownItemHolds(here(), id)) continue;
+        const LineKeyringWait wait = lineKeyringWait(vault_->keyringState(), id);
+        if (wait != LineKeyringWait::keyringStopped) {
+          return fail(id + ", kept in the keyring, is told \"" + lineKeyringTexts(wait).note +
+                      "\" while the keyring is not running yet");
+        }
+      }
+    }
+    keyring_->set(VaultModelKeyring::State::up);
+    return everyKeptLineRegisters("the keyring came");
+  }
+
+  // The program starts while the keyring is on the bus and does not answer;
+  // then it answers.
+  bool keyringHangsThenAnswers() {
+    log_ += "the program starts while the keyring hangs; then it answers\n";
+    stop();
+    keyring_->set(VaultModelKeyring::State::hanging);
+    restart();
+    testing_support::runFor(0);
+    keyring_->set(VaultModelKeyring::State::up);
+    return everyKeptLineRegisters("the keyring answered");
+  }
+
+  bool everyKeptLineRegisters(const char* when) {
+    Passwords expected;
+    for (const auto& [id, pw] : here().set) {
+      if (here().rows.count(id)) expected[id] = pw;
+    }
+    const auto allThere = [&] {
+      for (const auto& [id, pw] : expected) {
+        auto it = lines_->registered.find(id);
+        if (it == lines_->registered.end() || it->second != pw) return false;
+      }
+      return true;
+    };
+    testing_support::runUntil(allThere, 2000);
+    for (const auto& [id, pw] : expected) {
+      auto it = lines_->registered.find(id);
+      if (it == lines_->registered.end()) {
+        const KeyringState& k = vault_->keyringState();
+        return fail(std::string(when) + ": " + id + " did not register by itself (" +
+                    (lines_->waiting.count(id) ? "still waiting" : "not waiting") +
+                    "; the keyring's state: reach " + std::to_string(static_cast<int>(k.reach)) +
+                    (k.vaultKnown ? ", vault known" : ", vault not known") +
+                    (k.copyWaiting ? ", a copy to take in" : "") + ")");
+      }
+      if (it->second != pw) {
+        return fail(std::string(when) + ": " + id + " registered with " + it->second +
+                    " where the operator set " + pw);
+      }
+    }
+    log_ += "  every line kept registered\n";
+    return true;
+  }
+
+  bool ownItemHolds(const VaultModelFolder& folder, const std::string& id) const {
+    auto own = keyring_->items.find({folder.dir, kVaultKey});
+    return own != keyring_->items.end() && vaultModelDecode(own->second).count(id) > 0;
   }
 
   PasswordVault::RowWrite rowWrite(const std::string& id, bool keep) {
@@ -283,12 +475,13 @@ class VaultModelRun {
   }
 
   // What a failure said: the keyring refused, did not answer, is not there.
-  enum class Told { refused, silent, absent, other };
+  enum class Told { refused, silent, stopped, absent, other };
   static Told toldBy(const Failure& f) {
     const std::string& m = f.message();
-    for (VaultOperation op : {VaultOperation::save, VaultOperation::removal,
-                              VaultOperation::switchToKeyring}) {
+    for (VaultOperation op :
+         {VaultOperation::save, VaultOperation::removal, VaultOperation::switchToKeyring}) {
       if (m == keyringRefusal(op, KeyringReach::silent)) return Told::silent;
+      if (m == keyringRefusal(op, KeyringReach::stopped)) return Told::stopped;
       if (m == keyringRefusal(op, KeyringReach::absent)) return Told::absent;
       if (m == keyringRefusal(op, KeyringReach::refusing)) return Told::refused;
     }
@@ -303,8 +496,18 @@ class VaultModelRun {
     if (told == Told::silent && state != VaultModelKeyring::State::silent) {
       return fail("told \"" + f.message() + "\" with the keyring " + stateName());
     }
-    if (told == Told::absent && state != VaultModelKeyring::State::absent) {
+    if ((told == Told::absent || told == Told::stopped) &&
+        state != VaultModelKeyring::State::absent) {
       return fail("told \"" + f.message() + "\" with the keyring " + stateName());
+    }
+    // Only a folder that keeps nothing in the keyring is told there is none.
+    if (told == Told::absent) {
+      for (const std::string& id : here().rows) {
+        if (ownItemHolds(here(), id)) {
+          return fail("told \"" + f.message() + "\" though the keyring keeps " + id +
+                      "'s password");
+        }
+      }
     }
     if (told == Told::refused && state != VaultModelKeyring::State::refusesWrites) {
       return fail("told \"" + f.message() + "\" with the keyring " + stateName());
@@ -322,12 +525,15 @@ class VaultModelRun {
         return "absent";
       case VaultModelKeyring::State::refusesWrites:
         return "refusing writes";
+      case VaultModelKeyring::State::hanging:
+        return "hanging";
     }
     return "?";
   }
 
   bool save(const std::string& id, std::string password) {
-    log_ += "save " + id + (password.empty() ? " clearing its password" : " with \"" + password + "\"");
+    log_ +=
+        "save " + id + (password.empty() ? " clearing its password" : " with \"" + password + "\"");
     const Result<void> r = awaitTask(vault_->put(id, password, rowWrite(id, true)));
     if (r.isSuccess()) {
       ++successes_;
@@ -350,7 +556,8 @@ class VaultModelRun {
   // the new password, so that it cannot be put back either.
   bool saveWhileTheKeyringDies(const std::string& id, std::string password) {
     if (here().inFile || keyring_->state != VaultModelKeyring::State::up) return true;
-    log_ += "save " + id + " with \"" + password + "\"; the row cannot be written and the keyring "
+    log_ += "save " + id + " with \"" + password +
+            "\"; the row cannot be written and the keyring "
             "dies after the password's write";
     keyring_->diesAfterNextWrite = true;
     const bool refused = refuseRows_;
@@ -440,7 +647,8 @@ class VaultModelRun {
                     " while the vault said it could read them");
       }
     }
-    log_ += ": " + std::to_string(with) + (readable ? " passwords\n" : " passwords, vault unreadable\n");
+    log_ += ": " + std::to_string(with) +
+            (readable ? " passwords\n" : " passwords, vault unreadable\n");
     return true;
   }
 
@@ -452,7 +660,7 @@ class VaultModelRun {
 
   void desktop(const char* what, VaultModelKeyring::State state) {
     log_ += std::string(what) + "\n";
-    keyring_->state = state;
+    keyring_->set(state);
   }
 
   // What the next start of a folder reads, once its stores answer: in the
@@ -536,8 +744,7 @@ class VaultModelRun {
           it == here().set.end() ? std::nullopt : std::optional<std::string>(it->second);
       if (read != expected) {
         return fail("folder " + here().name + ": the program reads " + id + " as " +
-                    read.value_or("(none)") + ", the operator set " +
-                    expected.value_or("(none)"));
+                    read.value_or("(none)") + ", the operator set " + expected.value_or("(none)"));
       }
     }
     return true;
@@ -550,6 +757,7 @@ class VaultModelRun {
   bool refuseRows_ = false;
   bool sharedLines_ = false;
   std::shared_ptr<PasswordVault> vault_;
+  std::shared_ptr<VaultModelLines> lines_;
   std::optional<std::pair<std::string, std::string>> offer_;
   int counter_ = 0;
   int successes_ = 0;

@@ -12,13 +12,16 @@
 
 #include <atspi/atspi.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/features/account/data/account_repository.h"
@@ -36,6 +39,7 @@
 #include "tests/support/ui/ui_env.h"
 #include "tests/tavrin_linphone/kamailio_bindings.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/storage/velkira_storage.h"
 
 namespace {
 
@@ -108,11 +112,11 @@ class LateKeyringVault : public ::testing::Test {
     (void)in;
     if (!withPasswords) return;
     ASSERT_TRUE(keyring->start());
-    ASSERT_TRUE(keyring->store(
-        "Tavrin Diduzav: sip_passwords",
-        {"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"},
-        std::string(R"({"acc-recepcion":")") + kFrontDeskPassword + R"(","acc-soporte":")" +
-            kFrontDeskPassword + R"(","acc-ventas":")" + kSalesPassword + R"("})"));
+    ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords",
+                               {"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"},
+                               std::string(R"({"acc-recepcion":")") + kFrontDeskPassword +
+                                   R"(","acc-soporte":")" + kFrontDeskPassword +
+                                   R"(","acc-ventas":")" + kSalesPassword + R"("})"));
     keyring->stop();
   }
 
@@ -153,8 +157,8 @@ class LateKeyringVault : public ::testing::Test {
   }
 
   std::optional<std::string> ownItem(const StorageTestEnv& in) const {
-    return keyring->lookup({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
-                            "sip_passwords", "folder", in.dataDir.string()});
+    return keyring->lookup({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key", "sip_passwords",
+                            "folder", in.dataDir.string()});
   }
   std::optional<std::string> sharedItem() const {
     return keyring->lookup({"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"});
@@ -177,13 +181,16 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     openLine(app, "Ventas · Sin registrar");
     ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
     ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-    ASSERT_TRUE(app.waitFor("Guardar sin cifrar", "push button", kLateKeyringStepMs)) << accessibleTree(app);
+    ASSERT_TRUE(app.waitFor("Guardar sin cifrar", "push button", kLateKeyringStepMs))
+        << accessibleTree(app);
     ASSERT_TRUE(pressNamed(app, "Cancelar"));
     // Told as a keyring that does not answer (the offer said so too, and is gone).
     ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
                           kLateKeyringStepMs))
         << accessibleTree(app);
-    ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "", kLateKeyringStepMs))
+    ASSERT_TRUE(app.waitFor(
+        tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
+        kLateKeyringStepMs))
         << accessibleTree(app);
 
     // The keyring comes up: the lines register by themselves.
@@ -233,8 +240,9 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     openLine(app, "Ventas · Sin registrar");
     ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
     ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-    ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
-                            kLateKeyringStepMs))
+    ASSERT_TRUE(app.waitFor(
+        tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
+        kLateKeyringStepMs))
         << "the offer says why" << accessibleTree(app);
     ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
@@ -244,17 +252,18 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     EXPECT_TRUE(std::filesystem::exists(env.dataDir / "passwords.json"));
 
     // The copy left in the keyring is told, for as long as it is there.
-    for (int i = 0; i < 3 && !app.findFresh("Contraseñas SIP en el llavero del sistema",
-                                            "toggle button");
+    for (int i = 0;
+         i < 3 && !app.findFresh("Contraseñas SIP en el llavero del sistema", "toggle button");
          ++i) {
       ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
       runFor(300);
     }
     ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
-    const std::string told = std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
-                             tavrin::kHealthKeyringCopyLeft;
-    EXPECT_TRUE(waitUntil([&] { return app.find(told, "", false).has_value(); },
-                          kLateKeyringStepMs, 200))
+    const std::string told =
+        std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
+        tavrin::kHealthKeyringCopyLeft;
+    EXPECT_TRUE(
+        waitUntil([&] { return app.find(told, "", false).has_value(); }, kLateKeyringStepMs, 200))
         << accessibleTree(app);
 
     // Ajustes and the board: the other two lines' passwords wait in the
@@ -264,19 +273,21 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
     EXPECT_TRUE(waitUntil(
         [&] {
-          return app.find("No: se guardan sin cifrar en un archivo. Las contraseñas de 2 líneas "
-                          "(Recepción, Soporte) siguen en el llavero del sistema, que no responde "
-                          "todavía: pasan solas al archivo y las líneas se registran cuando "
-                          "responda.",
-                          "", false)
+          return app
+              .find(
+                  "No: se guardan sin cifrar en un archivo. Las contraseñas de 2 líneas "
+                  "(Recepción, Soporte) siguen en el llavero del sistema, que no responde "
+                  "todavía: pasan solas al archivo y las líneas se registran cuando "
+                  "responda.",
+                  "", false)
               .has_value();
         },
         kLateKeyringStepMs, 200))
         << accessibleTree(app);
     ASSERT_TRUE(pressNamed(app, "Líneas")) << accessibleTree(app);
     const tavrin::LineKeyringTexts inCopy = tavrin::lineKeyringTexts(tavrin::LineKeyringWait::copy);
-    EXPECT_TRUE(waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 2; },
-                          kLateKeyringStepMs, 200))
+    EXPECT_TRUE(
+        waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 2; }, kLateKeyringStepMs, 200))
         << accessibleTree(app);
     EXPECT_EQ(lateKeyringCount(app, inCopy.switchTooltip), 2) << accessibleTree(app);
     EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0) << accessibleTree(app);
@@ -286,10 +297,10 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     // register by themselves; nothing waits any more.
     ASSERT_TRUE(keyring->start());
     EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
-        << "the lines whose passwords came in register, with no restart"
-        << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
-    EXPECT_TRUE(waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 0; },
-                          kLateKeyringStepMs, 200))
+        << "the lines whose passwords came in register, with no restart" << frontDesk.rpc("ul.dump")
+        << sales.rpc("ul.dump") << program.process->output();
+    EXPECT_TRUE(
+        waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 0; }, kLateKeyringStepMs, 200))
         << accessibleTree(app);
     EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0) << accessibleTree(app);
     EXPECT_TRUE(sharedItem()) << "copied, not removed: another folder may hold the same lines";
@@ -336,7 +347,8 @@ TEST_F(LateKeyringVault, ASecondDataFolderWithTheSameLinesChangesNothingOfTheFir
     openLine(app, "Ventas · Registrada");
     ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
     ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
-    ASSERT_TRUE(app.waitFor("Recepción · Registrada", "", kLateKeyringStepMs)) << accessibleTree(app);
+    ASSERT_TRUE(app.waitFor("Recepción · Registrada", "", kLateKeyringStepMs))
+        << accessibleTree(app);
     EXPECT_FALSE(app.findFresh("Ventas · Registrada", ""));
     program.process->stop(8000);
     EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
@@ -362,8 +374,9 @@ TEST_F(LateKeyringVault, ANewEmptyFolderStartedFirstTakesNothingFromAnOlderInsta
     ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Todavía no hay ninguna cuenta.", "", kLateKeyringStepMs))
         << accessibleTree(app);
-    EXPECT_TRUE(waitUntil([&] { return app.find("En el llavero del sistema", "", false).has_value(); },
-                          kLateKeyringStepMs, 200))
+    EXPECT_TRUE(
+        waitUntil([&] { return app.find("En el llavero del sistema", "", false).has_value(); },
+                  kLateKeyringStepMs, 200))
         << "the keyring answered it" << accessibleTree(app);
     program.process->stop(8000);
     EXPECT_FALSE(ownItem(trial)) << "nothing taken";
@@ -402,11 +415,13 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
   EXPECT_TRUE(waitUntil(
       [&] {
-        return app.find("Sí, pero no hay llavero del sistema en este escritorio: Recepción, "
-                        "Soporte, Ventas no tienen dónde guardar su contraseña. Editá cada una y "
-                        "elegí \"Guardar sin cifrar\", o apagá este interruptor para guardar las "
-                        "contraseñas sin cifrar en un archivo.",
-                        "", false)
+        return app
+            .find(
+                "Sí, pero no hay llavero del sistema en este escritorio: Recepción, "
+                "Soporte, Ventas no tienen dónde guardar su contraseña. Editá cada una y "
+                "elegí \"Guardar sin cifrar\", o apagá este interruptor para guardar las "
+                "contraseñas sin cifrar en un archivo.",
+                "", false)
             .has_value();
       },
       kLateKeyringStepMs, 200))
@@ -420,15 +435,17 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
     ASSERT_TRUE(include->activate());
   }
   ASSERT_TRUE(pressNamed(app, "Exportar")) << accessibleTree(app);
-  EXPECT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::exportPasswords,
-                                                 tavrin::KeyringReach::absent),
-                          "", kLateKeyringStepMs))
+  EXPECT_TRUE(app.waitFor(
+      tavrin::keyringRefusal(tavrin::VaultOperation::exportPasswords, tavrin::KeyringReach::absent),
+      "", kLateKeyringStepMs))
       << accessibleTree(app);
   EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
   // Health.
   ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
   EXPECT_TRUE(waitUntil(
-      [&] { return lateKeyringCount(app, "Ventas: no hay llavero del sistema en este escritorio") == 1; },
+      [&] {
+        return lateKeyringCount(app, "Ventas: no hay llavero del sistema en este escritorio") == 1;
+      },
       kLateKeyringStepMs, 200))
       << accessibleTree(app);
   EXPECT_EQ(lateKeyringCount(app, "Quedó una copia"), 0) << "there never was a keyring";
@@ -439,9 +456,9 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   openLine(app, "Soporte · Sin registrar");
   ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
   ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
-  EXPECT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::removal,
-                                                 tavrin::KeyringReach::absent),
-                          "", kLateKeyringStepMs))
+  EXPECT_TRUE(app.waitFor(
+      tavrin::keyringRefusal(tavrin::VaultOperation::removal, tavrin::KeyringReach::absent), "",
+      kLateKeyringStepMs))
       << "the removal's own text" << accessibleTree(app);
   EXPECT_EQ(lateKeyringCount(app, "no se guardó la cuenta"), 0) << accessibleTree(app);
   ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
@@ -449,7 +466,9 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   openLine(app, "Ventas · Sin registrar");
   ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
   ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), "", kLateKeyringStepMs))
+  ASSERT_TRUE(app.waitFor(
+      tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), "",
+      kLateKeyringStepMs))
       << "told there is no keyring, not to wait for one" << accessibleTree(app);
   ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
   ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
@@ -490,8 +509,9 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
   openLine(app, "Ventas · Registrada");
   ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
   ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
-                          kLateKeyringStepMs))
+  ASSERT_TRUE(app.waitFor(
+      tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
+      kLateKeyringStepMs))
       << "told as not answering, not as refusing the password" << accessibleTree(app);
   ASSERT_TRUE(pressNamed(app, "Cancelar")) << accessibleTree(app);
   ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
@@ -513,3 +533,226 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
 }
 
 }  // namespace
+
+// --- a keyring that comes after the program, on a bus that starts nothing ---
+
+// A stand-in that owns the secret service's name on the bus and never
+// answers a call made to it: a keyring that hangs.
+class HangingSecretService {
+ public:
+  explicit HangingSecretService(const std::string& bus) {
+    connection_ = g_dbus_connection_new_for_address_sync(
+        bus.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (!connection_) return;
+    // Every call to it is taken and left unanswered (GDBus would otherwise
+    // answer "unknown method" for it).
+    g_dbus_connection_add_filter(
+        connection_,
+        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) -> GDBusMessage* {
+          if (incoming &&
+              g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            g_object_unref(message);
+            return nullptr;
+          }
+          return message;
+        },
+        nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u /* do not queue */),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    guint32 answer = 0;
+    if (reply) {
+      g_variant_get(reply, "(u)", &answer);
+      g_variant_unref(reply);
+    }
+    owns_ = answer == 1;  // primary owner
+  }
+  ~HangingSecretService() {
+    if (!connection_) return;
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_object_unref(connection_);
+  }
+  HangingSecretService(const HangingSecretService&) = delete;
+  HangingSecretService& operator=(const HangingSecretService&) = delete;
+  bool owns() const { return owns_; }
+
+ private:
+  GDBusConnection* connection_ = nullptr;
+  bool owns_ = false;
+};
+
+class LateKeyringOnAQuietBus : public LateKeyringVault {
+ protected:
+  void SetUp() override {
+    LateKeyringVault::SetUp();
+    if (IsSkipped()) return;
+    // Not installed: the bus starts no keyring when one is asked for; only
+    // the test starts it.
+    keyring =
+        std::make_unique<testing_support::LateKeyring>(AccessibilitySession::shared().busAddress());
+  }
+
+  // What a run with the keyring up leaves: each line's password in this
+  // folder's own keyring item, and the folder's record of the lines it
+  // keeps there. Then the keyring stops, as at the end of a session.
+  void seedPasswordsKeptInTheKeyring() {
+    seedOlderInstall(env, /*withPasswords=*/false);
+    // The record goes where the program keeps its settings (its configured
+    // database), as the program itself writes it.
+    env.startFramework();
+    VelkiraStorage::resetForTesting();
+    awaitTask(tavrin::writeKeyringKeptLines(
+        std::set<std::string>(kLateKeyringLines.begin(), kLateKeyringLines.end())));
+    StorageTestEnv::settle();
+    ASSERT_TRUE(keyring->start());
+    ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords",
+                               {"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
+                                "sip_passwords", "folder", env.dataDir.string()},
+                               std::string(R"({"acc-recepcion":")") + kFrontDeskPassword +
+                                   R"(","acc-soporte":")" + kFrontDeskPassword +
+                                   R"(","acc-ventas":")" + kSalesPassword + R"("})"));
+    ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords_shared_taken",
+                               {"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
+                                "sip_passwords_shared_taken", "folder", env.dataDir.string()},
+                               "1"));
+    keyring->stop();
+  }
+
+  // Nothing says this desktop has no keyring.
+  int toldNoKeyring(const AccessibleNode& app) {
+    return lateKeyringCount(app, "No hay llavero del sistema") +
+           lateKeyringCount(app, "no hay llavero del sistema");
+  }
+};
+
+// The passwords in the keyring, which starts 8 s after the program: the
+// rows and Ajustes say the lines wait for it; once it starts, every line
+// registers by itself.
+TEST_F(LateKeyringOnAQuietBus, TheLinesWaitForAKeyringStartedLaterAndRegisterWhenItComes) {
+  seedPasswordsKeptInTheKeyring();
+  const auto started = std::chrono::steady_clock::now();
+  SeededProgram program(env);
+  ASSERT_TRUE(program.app) << program.process->output();
+  const AccessibleNode& app = program.app;
+  const tavrin::LineKeyringTexts waits =
+      tavrin::lineKeyringTexts(tavrin::LineKeyringWait::keyringStopped);
+  ASSERT_TRUE(pressNamed(app, "Líneas")) << accessibleTree(app);
+  EXPECT_TRUE(
+      waitUntil([&] { return lateKeyringCount(app, waits.note) == 3; }, kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  EXPECT_EQ(lateKeyringCount(app, waits.switchTooltip), 3) << accessibleTree(app);
+  EXPECT_EQ(toldNoKeyring(app), 0) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return app
+            .find(
+                "Sí, pero el llavero del sistema no está en marcha todavía: 3 líneas "
+                "esperan para registrarse (Recepción, Soporte, Ventas). Se registran "
+                "solas cuando arranque, sin volver a cargar las contraseñas; o editá "
+                "cada una y elegí \"Guardar sin cifrar\".",
+                "", false)
+            .has_value();
+      },
+      kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  EXPECT_EQ(toldNoKeyring(app), 0) << accessibleTree(app);
+  EXPECT_EQ(boundAll(), 0);
+
+  std::this_thread::sleep_until(started + std::chrono::seconds(8));
+  ASSERT_TRUE(keyring->start());
+  EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringStepMs, 200))
+      << "every line registers by itself once the keyring starts" << frontDesk.rpc("ul.dump")
+      << sales.rpc("ul.dump") << program.process->output();
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return app
+            .find("Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, Windows)", "",
+                  false)
+            .has_value();
+      },
+      kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  program.process->stop(8000);
+  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+}
+
+// The same start, and "Guardar sin cifrar" on one line first: the others
+// keep waiting for the keyring, say so, and register by themselves when it
+// starts, their passwords coming into the file.
+TEST_F(LateKeyringOnAQuietBus, AfterTheFileIsChosenOnOneLineTheOthersStillWaitAndRegister) {
+  seedPasswordsKeptInTheKeyring();
+  SeededProgram program(env);
+  ASSERT_TRUE(program.app) << program.process->output();
+  const AccessibleNode& app = program.app;
+  openLine(app, "Ventas · Sin registrar");
+  ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
+  ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
+  ASSERT_TRUE(app.waitFor(
+      tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::stopped), "",
+      kLateKeyringStepMs))
+      << "the offer says the keyring is not running" << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
+  ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
+  EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
+                        kLateKeyringRegisterMs, 200))
+      << sales.rpc("ul.dump") << program.process->output();
+
+  for (int i = 0; i < 3 && !app.findFresh("Líneas", "push button"); ++i) {
+    ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
+    runFor(300);
+  }
+  ASSERT_TRUE(pressNamed(app, "Líneas")) << accessibleTree(app);
+  const tavrin::LineKeyringTexts inCopy =
+      tavrin::lineKeyringTexts(tavrin::LineKeyringWait::copyStopped);
+  EXPECT_TRUE(
+      waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 2; }, kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  EXPECT_EQ(lateKeyringCount(app, inCopy.switchTooltip), 2) << accessibleTree(app);
+  EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0) << accessibleTree(app);
+  EXPECT_EQ(toldNoKeyring(app), 0) << accessibleTree(app);
+
+  ASSERT_TRUE(keyring->start());
+  EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringStepMs, 200))
+      << "the waiting lines register by themselves once the keyring starts"
+      << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << program.process->output();
+  EXPECT_TRUE(
+      waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 0; }, kLateKeyringStepMs, 200))
+      << accessibleTree(app);
+  program.process->stop(8000);
+  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  EXPECT_FALSE(ownItem(env)) << "the copy came into the file and left the keyring";
+}
+
+// A keyring on the bus that never answers: "Estado de la app" gives its
+// verdict in a few seconds, and tells the keyring as one that does not answer.
+TEST_F(LateKeyringOnAQuietBus, HealthGivesItsVerdictWhileTheKeyringHangs) {
+  seedPasswordsKeptInTheKeyring();
+  HangingSecretService hanging(AccessibilitySession::shared().busAddress());
+  ASSERT_TRUE(hanging.owns());
+  SeededProgram program(env);
+  ASSERT_TRUE(program.app) << program.process->output();
+  const AccessibleNode& app = program.app;
+  ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
+  ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
+  const auto opened = std::chrono::steady_clock::now();
+  // The checks' cards replace "Revisando..." once there is a verdict.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return app
+            .find(
+                "El llavero del sistema no responde: las contraseñas guardadas ahí no se "
+                "pueden leer y sus líneas no se registran.",
+                "", false)
+            .has_value();
+      },
+      8000, 200))
+      << "a verdict, not \"Revisando...\"" << accessibleTree(app);
+  EXPECT_LT(std::chrono::steady_clock::now() - opened, std::chrono::seconds(8));
+  EXPECT_EQ(lateKeyringCount(app, "Revisando"), 0) << accessibleTree(app);
+  program.process->stop(8000);
+}

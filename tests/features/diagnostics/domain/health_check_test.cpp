@@ -75,8 +75,12 @@ const char* kPasswordFix =
     "app. Pasa si se borró o se cambió el llavero del sistema.";
 const char* kNoKeyringFix =
     "Editá cada línea, cargá su contraseña y elegí \"Guardar sin cifrar\" para guardarlas en un "
-    "archivo; o instalá y activá un llavero (gnome-keyring o KWallet) e iniciá sesión de nuevo: "
-    "lo que tenía guardado vuelve solo.";
+    "archivo; o instalá y activá un llavero (gnome-keyring o KWallet), iniciá sesión de nuevo y "
+    "cargalas ahí.";
+const char* kKeyringStoppedFix =
+    "Esperá a que el llavero del sistema arranque (suele tardar al iniciar sesión): las líneas se "
+    "registran solas cuando arranca, sin volver a cargar las contraseñas. Si no lo vas a usar, "
+    "editá cada línea, cargá su contraseña y elegí \"Guardar sin cifrar\".";
 const char* kKeyringWaitFix =
     "Esperá a que el llavero del sistema arranque (suele tardar al iniciar sesión): las líneas se "
     "registran solas cuando responde. Las contraseñas no se perdieron: no hace falta volver a "
@@ -238,15 +242,46 @@ INSTANTIATE_TEST_SUITE_P(
                   "Desbloqueá el llavero del sistema: las líneas se registran solas. Las "
                   "contraseñas no se perdieron: no hace falta volver a cargarlas.",
                   std::nullopt},
+        // Nothing kept in a keyring, and none here: nothing was lost, and
+        // nothing comes back by itself.
         CheckCase{"NoKeyring",
                   [](HealthInputs& in) {
                     in.vaultUnreadable = true;
                     in.keyringAbsent = true;
                   },
-                  "Contraseñas SIP", HealthLevel::error,
-                  "No hay llavero del sistema en este escritorio: las contraseñas que guardaba ahí "
-                  "no se pueden leer y sus líneas no se registran.",
+                  "Contraseñas SIP", HealthLevel::warning,
+                  "No hay llavero del sistema en este escritorio: no hay dónde guardar las "
+                  "contraseñas cifradas.",
                   kNoKeyringFix, std::nullopt},
+        // The keyring this folder keeps its passwords in is not running yet.
+        CheckCase{"KeyringNotRunningYet",
+                  [](HealthInputs& in) {
+                    in.vaultUnreadable = true;
+                    in.keyringStopped = true;
+                  },
+                  "Contraseñas SIP", HealthLevel::warning,
+                  "El llavero del sistema no está en marcha todavía: las contraseñas guardadas ahí "
+                  "llegan cuando arranque, y sus líneas se registran solas.",
+                  kKeyringStoppedFix, std::nullopt},
+        CheckCase{"KeyringNotRunningYetLinesWait",
+                  [](HealthInputs& in) {
+                    guardiaWithoutPassword(in);
+                    in.vaultUnreadable = true;
+                    in.keyringStopped = true;
+                  },
+                  "Líneas", HealthLevel::warning,
+                  "1 de 3 registradas. 1 con registro automático quedó sin registrar:\n"
+                  "Guardia: espera a que arranque el llavero del sistema",
+                  kKeyringStoppedFix, HealthAction::accounts},
+        // Read, and killed since: not "En el llavero del sistema" as if all were well.
+        CheckCase{"KeyringStoppedAfterItWasRead",
+                  [](HealthInputs& in) { in.keyringGoneSinceRead = true; },
+                  "Contraseñas SIP", HealthLevel::warning,
+                  "En el llavero del sistema, que dejó de estar en marcha: las contraseñas ya "
+                  "leídas siguen en uso, pero no se pueden guardar cambios.",
+                  "Esperá a que el llavero del sistema vuelva, o editá la línea y elegí \"Guardar "
+                  "sin cifrar\".",
+                  std::nullopt},
         CheckCase{"PlainPasswordFileWithACopyLeftInTheKeyring",
                   [](HealthInputs& in) {
                     in.plainStorage = true;

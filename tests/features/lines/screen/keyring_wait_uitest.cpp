@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "platform/async/main_context.h"
+#include "src/features/account/data/account_repository.h"
 #include "src/features/account/data/memory_secret_store.h"
-#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/domain/keyring_texts.h"
+#include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/keyring_state_notifier.h"
 #include "src/features/account/widgets/password_storage_tile.h"
 #include "src/features/centrals/data/centrals_notifier.h"
@@ -33,6 +34,7 @@
 #include "tests/support/ui/ui_render.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
+#include "velkira/src/storage/velkira_storage.h"
 
 namespace tavrin {
 namespace {
@@ -146,7 +148,8 @@ TEST_F(KeyringWaitInShell, TheBoardAndAjustesSayWhichLinesWaitForAsLongAsTheyWai
   }));
   EXPECT_TRUE(shown("Recepción").note);
   EXPECT_TRUE(shown("Depósito").note);
-  EXPECT_EQ(shown("Recepción").switchName, lineKeyringTexts(LineKeyringWait::keyring).switchTooltip);
+  EXPECT_EQ(shown("Recepción").switchName,
+            lineKeyringTexts(LineKeyringWait::keyring).switchTooltip);
   EXPECT_FALSE(shown("Guardia").note) << "a manual line waits for nobody";
   EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar");
   writePng(window.window(), "lines-keyring-wait-1280x720");
@@ -197,14 +200,17 @@ namespace {
 // say there is no keyring here and how to go on, and no line waits.
 TEST_F(KeyringWaitInShell, WithoutAKeyringTheBoardAndAjustesSayHowToGoOn) {
   silent->reach = SecretStoreReach::absent;
+  // A folder that keeps nothing in a keyring (restored without passwords,
+  // say): its record names no line.
+  awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
+  settleApp();
   const LineKeyringTexts none = lineKeyringTexts(LineKeyringWait::noKeyring);
   for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
     UiWindow window(w, h);
     open(window, AppSection::lines);
     ASSERT_TRUE(runUntil([&] {
       step(window);
-      return row("Recepción") &&
-             container.read(keyringStateProvider).reach == KeyringReach::absent;
+      return row("Recepción") && container.read(keyringStateProvider).reach == KeyringReach::absent;
     }));
     step(window);
     LineRow* r = row("Recepción");
@@ -221,6 +227,46 @@ TEST_F(KeyringWaitInShell, WithoutAKeyringTheBoardAndAjustesSayHowToGoOn) {
               "tienen dónde guardar su contraseña. Editá cada una y elegí \"Guardar sin cifrar\", "
               "o apagá este interruptor para guardar las contraseñas sin cifrar en un archivo.");
     writePng(window.window(), "settings-no-keyring-" + size);
+    shell.reset();
+    settleApp();
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// The keyring off the bus, and the folder's record says its lines'
+// passwords are kept there: it is not running yet. The rows and Ajustes say
+// the lines wait for it and register when it starts, with the file offered
+// as the other way; nothing says there is no keyring here.
+TEST_F(KeyringWaitInShell, AKeyringNotRunningYetTheBoardAndAjustesSayTheLinesWaitForIt) {
+  silent->reach = SecretStoreReach::absent;
+  const LineKeyringTexts waits = lineKeyringTexts(LineKeyringWait::keyringStopped);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    UiWindow window(w, h);
+    open(window, AppSection::lines);
+    ASSERT_TRUE(runUntil([&] {
+      step(window);
+      return row("Recepción") &&
+             container.read(keyringStateProvider).reach == KeyringReach::stopped;
+    }));
+    step(window);
+    LineRow* r = row("Recepción");
+    ASSERT_TRUE(r);
+    EXPECT_NE(findLabel(*r, waits.note), nullptr);
+    EXPECT_EQ(shown("Recepción").switchName, waits.switchTooltip);
+    EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar") << "it does not register by itself";
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    writePng(window.window(), "lines-keyring-not-running-" + size);
+    open(window, AppSection::settings);
+    EXPECT_EQ(storageSubtitle(),
+              "Sí, pero el llavero del sistema no está en marcha todavía: 2 líneas esperan para "
+              "registrarse (Recepción, Depósito). Se registran solas cuando arranque, sin volver "
+              "a cargar las contraseñas; o editá cada una y elegí \"Guardar sin cifrar\".");
+    writePng(window.window(), "settings-keyring-not-running-" + size);
     shell.reset();
     settleApp();
   }
