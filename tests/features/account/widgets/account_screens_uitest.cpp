@@ -506,7 +506,12 @@ TEST_F(KeyringRefusing, DecliningThePlainFileKeepsTheFormAndAcceptingStoresThePa
   expectTyped();
   EXPECT_FALSE(container.read(plainPasswordStorageProvider));
   EXPECT_FALSE(std::filesystem::exists(passwordsFile())) << "nothing went to the file";
-  EXPECT_NE(findLabel(*host, "La contraseña se guarda en el llavero del sistema."), nullptr);
+  // With no keyring here, the note says where the password can go instead.
+  EXPECT_EQ(findLabel(*host, "La contraseña se guarda en el llavero del sistema."), nullptr);
+  EXPECT_NE(findLabel(*host,
+                      "No hay llavero del sistema en este escritorio: al guardar podés elegir "
+                      "guardar la contraseña sin cifrar en un archivo."),
+            nullptr);
 
   press(window, "Guardar y registrar");
   ASSERT_NE(findLabel(*host, "Guardar contraseñas sin cifrar"), nullptr);
