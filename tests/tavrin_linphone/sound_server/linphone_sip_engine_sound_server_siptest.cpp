@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tavrin_linphone/src/sound_server.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/private_pulse.h"
 #include "tests/tavrin_linphone/media/rtp_peer.h"
@@ -229,7 +230,13 @@ TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSay
 
 TEST_F(SoundServerChanges, AServerThatStartsAfterTheEngineHasTheFirstCallOnItsDefaults) {
   startEngine();
+  // While there is none, nothing asks for it: its socket's appearing is waited for.
+  SoundServer* server = SoundServer::get();
+  ASSERT_NE(server, nullptr);
+  runFor(200);
+  const std::uint64_t attemptsBefore = server->attempts();
   runFor(2000);
+  EXPECT_EQ(server->attempts(), attemptsBefore) << "an absent server was asked for again";
   pulse.start();
   setUpDesk();
   ASSERT_TRUE(engineLists("Salida_B"));
