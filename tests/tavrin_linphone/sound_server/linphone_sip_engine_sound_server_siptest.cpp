@@ -110,10 +110,10 @@ std::set<std::string> devicesOfOurs(const std::string& streams) {
   return oursOn("source-outputs", source);
 }
 
-// The RMS amplitude (0..1) of µ-law audio a far end heard.
-double rmsOf(const std::string& ulawFile) {
-  const std::string stat =
-      outputOf("LC_ALL=C sox -t ul -r 8000 -c 1 '" + ulawFile + "' -n stat 2>&1");
+// The RMS amplitude (0..1) of µ-law audio a far end heard, from `fromSecond` on.
+double rmsOf(const std::string& ulawFile, double fromSecond = 0) {
+  const std::string stat = outputOf("LC_ALL=C sox -t ul -r 8000 -c 1 '" + ulawFile + "' -n trim " +
+                                    std::to_string(fromSecond) + " stat 2>&1");
   std::smatch rms;
   if (!std::regex_search(stat, rms, std::regex(R"(RMS\s+amplitude:\s*([0-9.]+))"))) return -1;
   return std::strtod(rms[1].str().c_str(), nullptr);
@@ -197,6 +197,41 @@ TEST_F(SoundServerChanges, AServerRestartedTwiceIsTheNextCallsRingAndMicrophone)
     ASSERT_TRUE(engineLists("Salida_B")) << "the new server's devices are not listed";
   }
   answeredCallIsOn("salida_b", "seno", 0);
+}
+
+TEST_F(SoundServerChanges, ACallInProgressTakesUpTheRestartedServersDevices) {
+  pulse.start();
+  setUpDesk();
+  startEngine();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  RtpPeer farEnd;
+  Sipp caller(sippPeer("media_uac_waits_bye.xml",
+                       {{"ruri", "sip:ana@" + kamailioAddress()},
+                        {"to_uri", "sip:ana@127.0.0.1"},
+                        {"caller", "llamante"},
+                        {"rtp_port", std::to_string(farEnd.port())}},
+                       kamailioAddress()));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << sippReport(caller);
+  awaitTask(api.answer(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+  ASSERT_TRUE(recordingFrom("seno"));
+  ASSERT_TRUE(playingOn("salida_b"));
+
+  pulse.stop();
+  ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
+  pulse.start();
+  setUpDesk();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  // The same call, on the new server's devices.
+  EXPECT_TRUE(recordingFrom("seno")) << "the call's microphone after the restart";
+  EXPECT_TRUE(playingOn("salida_b")) << "the call's output after the restart";
+  const double restartedAt = farEnd.heardSeconds();
+  ASSERT_TRUE(runUntil([&] { return farEnd.heardSeconds() >= restartedAt + 2; }, 10000));
+  const double rms = rmsOf(farEnd.writeHeard(sandboxRoot() + "/oido"), restartedAt + 0.5);
+  EXPECT_GT(rms, 0.02) << "after the restart the caller heard no microphone";
+  awaitTask(api.hangup(id));
+  EXPECT_TRUE(finished(caller));
 }
 
 TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSaysSo) {
