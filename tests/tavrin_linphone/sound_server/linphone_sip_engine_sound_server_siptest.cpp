@@ -141,7 +141,8 @@ class SoundServerChanges : public EngineCalls {
   bool engineLists(const std::string& name) {
     return runUntil(
         [&] {
-          for (const AudioDevice& d : awaitTask(api.audioDevices(false))) {
+          for (const std::vector<AudioDevice> listed = awaitTask(api.audioDevices(false));
+               const AudioDevice& d : listed) {
             if (d.name == name) return true;
           }
           return false;
@@ -242,7 +243,8 @@ TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSay
   pulse.stop();
   ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
   // What the "Audio" check counts: no microphone and no output.
-  for (const AudioDevice& d : awaitTask(api.audioDevices(true))) {
+  for (const std::vector<AudioDevice> listed = awaitTask(api.audioDevices(true));
+       const AudioDevice& d : listed) {
     EXPECT_FALSE(d.canRecord || d.canPlay) << d.name << " is listed with no server";
   }
   RtpPeer farEnd;
