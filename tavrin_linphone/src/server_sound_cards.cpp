@@ -67,21 +67,28 @@ MSFilter* createReader(MSSndCard* card) {
   CardDevices* devices = devicesOf(card);
   MSFactory* factory = functions.factoryOf(card);
   const SoundServerState now = SoundServer::get()->state();
-  const std::optional<std::string> name =
-      currentName(now.sources, devices->source, devices->sourceRank);
   // A device that has gone records silence: the stream is never handed to
   // whatever the server would pick instead.
-  if (!name) return createSilentReader(factory);
-  return createServerReader(factory, name);
+  if (!currentName(now.sources, devices->source, devices->sourceRank)) {
+    return createSilentReader(factory);
+  }
+  // Asked again when the stream is made again on a new connection, where the
+  // device may have another name; the card may be gone by then.
+  return createServerReader(factory, [source = devices->source, rank = devices->sourceRank] {
+    return currentName(SoundServer::get()->state().sources, source, rank);
+  });
 }
 
 MSFilter* createWriter(MSSndCard* card) {
   CardDevices* devices = devicesOf(card);
   MSFactory* factory = functions.factoryOf(card);
   const SoundServerState now = SoundServer::get()->state();
-  const std::optional<std::string> name = currentName(now.sinks, devices->sink, devices->sinkRank);
-  if (!name) return createSilentWriter(factory);
-  return createServerWriter(factory, name);
+  if (!currentName(now.sinks, devices->sink, devices->sinkRank)) {
+    return createSilentWriter(factory);
+  }
+  return createServerWriter(factory, [sink = devices->sink, rank = devices->sinkRank] {
+    return currentName(SoundServer::get()->state().sinks, sink, rank);
+  });
 }
 
 void uninit(MSSndCard* card) {

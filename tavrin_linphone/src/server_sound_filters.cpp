@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "tavrin_linphone/src/sound_server.h"
 #include "tavrin_linphone/src/sound_stream.h"
 
 namespace tavrin {
@@ -37,10 +38,12 @@ constexpr std::uint64_t kMostSilenceMs = 100;
 
 struct Pipe {
   SoundStream::Direction direction;
-  std::optional<std::string> device;
+  ServerDeviceOf device;
   int rate = 8000;
   int channels = 1;
   std::unique_ptr<SoundStream> stream;
+  // The server's connection the stream was opened on (0: none answered).
+  std::uint64_t openedOn = 0;
   // The reader's pace: when it began, and how many frames it has given.
   std::optional<std::uint64_t> startedAt;
   std::uint64_t framesGiven = 0;
@@ -51,9 +54,27 @@ Pipe* pipeOf(MSFilter* f) {
   return static_cast<Pipe*>(f->data);
 }
 
+void open(Pipe* pipe) {
+  pipe->stream.reset();
+  pipe->openedOn = SoundServer::get()->connection();
+  const std::optional<std::string> device = pipe->device();
+  if (!device) return;
+  pipe->stream = SoundStream::open(pipe->direction, device, pipe->rate, pipe->channels);
+}
+
+// A stream that went with its server (or that none was there for) is opened
+// again once another connection is up, and only then: never again on the
+// connection that refused or lost it.
+void keepOpen(Pipe* pipe) {
+  if (pipe->stream && !pipe->stream->over()) return;
+  const std::uint64_t now = SoundServer::get()->connection();
+  if (now == 0 || now == pipe->openedOn) return;
+  open(pipe);
+}
+
 void preprocess(MSFilter* f) {
   Pipe* pipe = pipeOf(f);
-  pipe->stream = SoundStream::open(pipe->direction, pipe->device, pipe->rate, pipe->channels);
+  open(pipe);
   pipe->startedAt.reset();
   pipe->framesGiven = 0;
 }
@@ -82,6 +103,7 @@ void putBytes(MSFilter* f, const std::uint8_t* data, std::size_t size) {
 
 void readerProcess(MSFilter* f) {
   Pipe* pipe = pipeOf(f);
+  keepOpen(pipe);
   const std::uint64_t now = f->ticker->time;
   if (!pipe->startedAt) pipe->startedAt = now;
   const std::size_t frameBytes = static_cast<std::size_t>(pipe->channels) * 2;
@@ -104,6 +126,7 @@ void readerProcess(MSFilter* f) {
 
 void writerProcess(MSFilter* f) {
   Pipe* pipe = pipeOf(f);
+  keepOpen(pipe);
   const bool playing = pipe->stream && pipe->stream->ready();
   while (mblk_t* block = functions.get(&f->inputs[0]->q)) {
     for (mblk_t* part = block; playing && part; part = part->b_cont) {
@@ -169,8 +192,8 @@ MSFilterDesc writerDesc = [] {
 }();
 
 MSFilter* create(MSFactory* factory, MSFilterDesc* desc, SoundStream::Direction direction,
-                 std::optional<std::string> device) {
-  if (!functions.createFromDesc || !factory) return nullptr;
+                 ServerDeviceOf device) {
+  if (!functions.createFromDesc || !factory || !device || !SoundServer::get()) return nullptr;
   MSFilter* f = functions.createFromDesc(factory, desc);
   if (!f) return nullptr;
   auto* pipe = new Pipe;
@@ -193,12 +216,12 @@ void setServerFilterFunctions(const LinphoneBindings& lp) {
                                lp.freemsg};
 }
 
-MSFilter* createServerReader(MSFactory* factory, std::optional<std::string> device) {
+MSFilter* createServerReader(MSFactory* factory, ServerDeviceOf device) {
   return server_filters::create(factory, &server_filters::readerDesc,
                                 SoundStream::Direction::record, std::move(device));
 }
 
-MSFilter* createServerWriter(MSFactory* factory, std::optional<std::string> device) {
+MSFilter* createServerWriter(MSFactory* factory, ServerDeviceOf device) {
   return server_filters::create(factory, &server_filters::writerDesc,
                                 SoundStream::Direction::playback, std::move(device));
 }

@@ -12,7 +12,10 @@
 // silent. These filters open their stream on the server's current connection
 // without waiting for it, and while it is not there (not yet, or no more) the
 // reader records silence at the ticker's pace, so that a call still sends its
-// audio, and the writer drops what it is given.
+// audio, and the writer drops what it is given. A stream that went with its
+// server is opened again on the next server's connection, on the device the
+// filter names then, so that a call goes on with its audio after a restart.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,9 +26,12 @@ namespace tavrin {
 // Sets the mediastreamer2 functions the filters call; before the first filter.
 void setServerFilterFunctions(const LinphoneBindings& lp);
 
-// device: the server's name of the source or sink; none: the server's default.
-MSFilter* createServerReader(MSFactory* factory, std::optional<std::string> device);
-MSFilter* createServerWriter(MSFactory* factory, std::optional<std::string> device);
+// The server's name of the source or sink to open a stream on, asked at each
+// opening (on a ticker's thread); none: no device, the filter is silent.
+using ServerDeviceOf = std::function<std::optional<std::string>()>;
+
+MSFilter* createServerReader(MSFactory* factory, ServerDeviceOf device);
+MSFilter* createServerWriter(MSFactory* factory, ServerDeviceOf device);
 
 // A reader that records silence, and a writer that drops everything: the
 // library's void source and sink.

@@ -11,8 +11,16 @@
 // server: state() is a copy of what the last events said, and listeners are
 // told on the GLib main context after each change.
 //
+// An absent server is waited for through its socket: the folder it is made in
+// is watched (inotify) and a connection is tried when the socket appears, with
+// a few quick tries after it (a server makes its socket a moment before it
+// listens on it). Only a server that cannot be watched so (one on the
+// network, by PULSE_SERVER) or that is there and does not answer is asked
+// again on a timer, less and less often.
+//
 // libpulse is opened at run time (pulse_functions.h); without it there is no
 // server to follow and get() gives null.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,7 +30,9 @@
 #include <vector>
 
 struct pa_context;
+struct pa_io_event;
 struct pa_threaded_mainloop;
+struct pa_time_event;
 
 namespace tavrin {
 
@@ -61,6 +71,11 @@ class SoundServer {
   static SoundServer* get();
 
   SoundServerState state() const;
+  // state().connection while a server answers, else 0; cheap enough for
+  // every tick of a stream.
+  std::uint64_t connection() const;
+  // How many connections were tried since the process started.
+  std::uint64_t attempts() const { return attempts_; }
 
   // Called on the GLib main context after every change of state(), until the
   // returned listening is destroyed (on that context).
@@ -94,8 +109,11 @@ class SoundServer {
 
   // On the loop's thread, under its lock.
   void connect();
-  void connectLater();
+  void retryIn(long ms);
   void contextStateChanged();
+  void afterFailure(bool lostReady, int error);
+  void watchSockets();
+  void socketsChanged();
   void serverEvent();
   void fetch();
   void fetched();
@@ -105,7 +123,20 @@ class SoundServer {
 
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
-  bool retryPending_ = false;
+  bool contextWasReady_ = false;
+  pa_time_event* retry_ = nullptr;
+  // Quick tries left after the socket appeared or the server went away.
+  int followUps_ = 0;
+  // The next wait of a server asked again on the timer.
+  long backoffMs_ = 0;
+  std::atomic<std::uint64_t> attempts_{0};
+  // The server's socket folders (or their first existing parent) watched, by
+  // watch, with the name in each that matters.
+  int inotify_ = -1;
+  pa_io_event* inotifyEvent_ = nullptr;
+  std::map<int, std::vector<std::string>> watched_;
+  // Whether every place a server may be reached is watched.
+  bool allWatched_ = false;
   // What the fetch under way gathers; a fetch asked for meanwhile runs after it.
   int pendingReplies_ = 0;
   bool fetchAgain_ = false;

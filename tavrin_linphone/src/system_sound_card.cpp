@@ -48,34 +48,37 @@ MSSndCard* alsaCard(MSSndCardManager* manager, unsigned capability) {
   return nullptr;
 }
 
+// The desktop's defaults when the stream opens, and again when it is opened
+// anew on the next server's connection (the card follows the desktop through
+// a restart of its server too).
+std::optional<std::string> defaultMicrophone() {
+  const SoundServerState now = SoundServer::get()->state();
+  return now.connected ? now.defaultMicrophone() : std::nullopt;
+}
+std::optional<std::string> defaultOutput() {
+  const SoundServerState now = SoundServer::get()->state();
+  return now.connected ? now.defaultSink : std::nullopt;
+}
+
 MSFilter* createReader(MSSndCard* card) {
   MSFactory* factory = functions.factoryOf(card);
-  const SoundServerState now = SoundServer::get()->state();
-  if (now.connected) {
-    const std::optional<std::string> microphone = now.defaultMicrophone();
-    return microphone ? createServerReader(factory, microphone) : createSilentReader(factory);
-  }
-  if (!now.seen) {
+  if (!SoundServer::get()->state().seen) {
     if (MSSndCard* alsa = alsaCard(card->sndcardmanager, MS_SND_CARD_CAP_CAPTURE)) {
       return functions.createCardReader(alsa);
     }
   }
-  return createSilentReader(factory);
+  // Silence while no server answers or the desktop has no microphone.
+  return createServerReader(factory, defaultMicrophone);
 }
 
 MSFilter* createWriter(MSSndCard* card) {
   MSFactory* factory = functions.factoryOf(card);
-  const SoundServerState now = SoundServer::get()->state();
-  if (now.connected) {
-    return now.defaultSink ? createServerWriter(factory, now.defaultSink)
-                           : createSilentWriter(factory);
-  }
-  if (!now.seen) {
+  if (!SoundServer::get()->state().seen) {
     if (MSSndCard* alsa = alsaCard(card->sndcardmanager, MS_SND_CARD_CAP_PLAYBACK)) {
       return functions.createCardWriter(alsa);
     }
   }
-  return createSilentWriter(factory);
+  return createServerWriter(factory, defaultOutput);
 }
 
 // mediastreamer2 keeps the description for the life of the factory and runs

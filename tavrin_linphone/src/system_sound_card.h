@@ -13,8 +13,8 @@
 // alike), with the engine's filters (server_sound_filters.h). A monitor of an
 // output is never a microphone: with no microphone at all the stream records
 // silence. While no server answers, the stream records silence and plays
-// nowhere; on a desktop that has had no sound server at all in this run, the
-// library's first card of the kind (ALSA) stands in.
+// nowhere, and takes the defaults up once a server answers again; on a desktop that has had no
+// sound server at all in this run, the library's first card of the kind (ALSA) stands in.
 //
 // The card is registered at the core's start whether or not a server answers
 // yet, and it is the engine's alone: the device lists the engine shows leave

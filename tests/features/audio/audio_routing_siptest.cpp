@@ -225,7 +225,8 @@ TEST_F(AudioOnTheEngine,
     return runUntil(
         [&] {
           int found = 0;
-          for (const AudioDevice& d : awaitTask(engine->audioDevices(false))) {
+          for (const std::vector<AudioDevice> listed = awaitTask(engine->audioDevices(false));
+               const AudioDevice& d : listed) {
             found += d.name == "Vincha" || d.name == "Vincha_mic";
           }
           return found == (listed ? 2 : 0);

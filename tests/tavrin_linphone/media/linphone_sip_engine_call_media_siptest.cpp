@@ -238,7 +238,8 @@ TEST_F(CallMedia, ACallAnsweredToBeRecordedIsHeardOnlyByItsRecording) {
   awaitTask(api.setMute(id, true));
   awaitTask(api.setSpeakerMuted(id, true));
   // The devices the engine offers never include its silent output.
-  for (const AudioDevice& device : awaitTask(api.audioDevices(true))) {
+  for (const std::vector<AudioDevice> listed = awaitTask(api.audioDevices(true));
+       const AudioDevice& device : listed) {
     EXPECT_NE(device.name, "Sin salida") << device.id;
   }
 

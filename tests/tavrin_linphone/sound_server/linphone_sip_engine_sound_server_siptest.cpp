@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tavrin_linphone/src/sound_server.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/private_pulse.h"
 #include "tests/tavrin_linphone/media/rtp_peer.h"
@@ -109,10 +110,10 @@ std::set<std::string> devicesOfOurs(const std::string& streams) {
   return oursOn("source-outputs", source);
 }
 
-// The RMS amplitude (0..1) of µ-law audio a far end heard.
-double rmsOf(const std::string& ulawFile) {
-  const std::string stat =
-      outputOf("LC_ALL=C sox -t ul -r 8000 -c 1 '" + ulawFile + "' -n stat 2>&1");
+// The RMS amplitude (0..1) of µ-law audio a far end heard, from `fromSecond` on.
+double rmsOf(const std::string& ulawFile, double fromSecond = 0) {
+  const std::string stat = outputOf("LC_ALL=C sox -t ul -r 8000 -c 1 '" + ulawFile + "' -n trim " +
+                                    std::to_string(fromSecond) + " stat 2>&1");
   std::smatch rms;
   if (!std::regex_search(stat, rms, std::regex(R"(RMS\s+amplitude:\s*([0-9.]+))"))) return -1;
   return std::strtod(rms[1].str().c_str(), nullptr);
@@ -140,7 +141,8 @@ class SoundServerChanges : public EngineCalls {
   bool engineLists(const std::string& name) {
     return runUntil(
         [&] {
-          for (const AudioDevice& d : awaitTask(api.audioDevices(false))) {
+          for (const std::vector<AudioDevice> listed = awaitTask(api.audioDevices(false));
+               const AudioDevice& d : listed) {
             if (d.name == name) return true;
           }
           return false;
@@ -198,6 +200,41 @@ TEST_F(SoundServerChanges, AServerRestartedTwiceIsTheNextCallsRingAndMicrophone)
   answeredCallIsOn("salida_b", "seno", 0);
 }
 
+TEST_F(SoundServerChanges, ACallInProgressTakesUpTheRestartedServersDevices) {
+  pulse.start();
+  setUpDesk();
+  startEngine();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  RtpPeer farEnd;
+  Sipp caller(sippPeer("media_uac_waits_bye.xml",
+                       {{"ruri", "sip:ana@" + kamailioAddress()},
+                        {"to_uri", "sip:ana@127.0.0.1"},
+                        {"caller", "llamante"},
+                        {"rtp_port", std::to_string(farEnd.port())}},
+                       kamailioAddress()));
+  const std::string id = calls.waitForCall(0);
+  ASSERT_FALSE(id.empty()) << sippReport(caller);
+  awaitTask(api.answer(id));
+  ASSERT_TRUE(calls.waitFor(id, CallState::connected));
+  ASSERT_TRUE(recordingFrom("seno"));
+  ASSERT_TRUE(playingOn("salida_b"));
+
+  pulse.stop();
+  ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
+  pulse.start();
+  setUpDesk();
+  ASSERT_TRUE(engineLists("Salida_B"));
+  // The same call, on the new server's devices.
+  EXPECT_TRUE(recordingFrom("seno")) << "the call's microphone after the restart";
+  EXPECT_TRUE(playingOn("salida_b")) << "the call's output after the restart";
+  const double restartedAt = farEnd.heardSeconds();
+  ASSERT_TRUE(runUntil([&] { return farEnd.heardSeconds() >= restartedAt + 2; }, 10000));
+  const double rms = rmsOf(farEnd.writeHeard(sandboxRoot() + "/oido"), restartedAt + 0.5);
+  EXPECT_GT(rms, 0.02) << "after the restart the caller heard no microphone";
+  awaitTask(api.hangup(id));
+  EXPECT_TRUE(finished(caller));
+}
+
 TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSaysSo) {
   pulse.start();
   setUpDesk();
@@ -206,7 +243,8 @@ TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSay
   pulse.stop();
   ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
   // What the "Audio" check counts: no microphone and no output.
-  for (const AudioDevice& d : awaitTask(api.audioDevices(true))) {
+  for (const std::vector<AudioDevice> listed = awaitTask(api.audioDevices(true));
+       const AudioDevice& d : listed) {
     EXPECT_FALSE(d.canRecord || d.canPlay) << d.name << " is listed with no server";
   }
   RtpPeer farEnd;
@@ -229,7 +267,13 @@ TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSay
 
 TEST_F(SoundServerChanges, AServerThatStartsAfterTheEngineHasTheFirstCallOnItsDefaults) {
   startEngine();
+  // While there is none, nothing asks for it: its socket's appearing is waited for.
+  SoundServer* server = SoundServer::get();
+  ASSERT_NE(server, nullptr);
+  runFor(200);
+  const std::uint64_t attemptsBefore = server->attempts();
   runFor(2000);
+  EXPECT_EQ(server->attempts(), attemptsBefore) << "an absent server was asked for again";
   pulse.start();
   setUpDesk();
   ASSERT_TRUE(engineLists("Salida_B"));
