@@ -3,9 +3,9 @@
 // directory, each measured in a fresh process on a temporary SQLite file
 // with the Agenda in a 1280x720 window:
 //  - import: ContactsNotifier::import of the contacts into an empty table
-//    while the Agenda is shown, until the list has them and a frame is drawn;
+//    while the Agenda is shown, until its list shows them all in a frame;
 //  - open: from a new container (the table read) to the Agenda's first frame
-//    showing the stored contacts;
+//    whose list shows every stored contact;
 //  - search: a query typed letter by letter into the Agenda's search, each
 //    letter until the next frame;
 //  - the main loop's longest pause during each (the longest gap between the
@@ -255,7 +255,7 @@ int importChild(int n) {
   auto importing = container.notifier(contactsProvider).import(std::move(contacts), false);
   wait(importing);
   if (!importing.result().isSuccess()) throw std::runtime_error("the import failed");
-  if (!agenda.frameWhere([&] { return container.read(contactsProvider).size() == std::size_t(n); }))
+  if (!agenda.frameWhere([&] { return agenda.screen->shownRows() == std::size_t(n); }))
     throw std::runtime_error("no frame after the import");
   const double ms = msSince(t0);
   std::printf("%f %f %ld\n", ms, meter.longestMs(), residentKiB() - before);
@@ -274,8 +274,7 @@ int openChild(int n) {
     platform::state::Container container;
     overrideKeyring(container);
     Agenda agenda(container);
-    if (!agenda.frameWhere(
-            [&] { return container.read(contactsProvider).size() == std::size_t(n); }))
+    if (!agenda.frameWhere([&] { return agenda.screen->shownRows() == std::size_t(n); }))
       throw std::runtime_error("the Agenda never showed its contacts");
     openMs = msSince(t0);
     openPause = meter.longestMs();

@@ -108,9 +108,53 @@ std::vector<AccessibleNode> AccessibleNode::children() const {
   return out;
 }
 
+namespace {
+
+// Where an object is drawn in its window; none for an object without a place.
+std::optional<AtspiRect> extentsOf(AtspiAccessible* object) {
+  AtspiComponent* component = atspi_accessible_get_component_iface(object);
+  if (!component) return std::nullopt;
+  AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, nullptr);
+  g_object_unref(component);
+  if (!rect) return std::nullopt;
+  const AtspiRect out = *rect;
+  g_free(rect);
+  return out;
+}
+
+bool overlaps(const AtspiRect& a, const AtspiRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+}  // namespace
+
 std::optional<AccessibleNode> AccessibleNode::find(const std::string& name, const std::string& role,
                                                    bool showingOnly) const {
-  for (const AccessibleNode& child : children()) {
+  if (!object_) return std::nullopt;
+  // A list's cells (a table's children, row by row) are read only where they
+  // are drawn, as a screen reader reads them: a directory of tens of
+  // thousands would otherwise be asked for every cell, one call each. The
+  // toolkit marks every cell of a list as showing, scrolled out or not; a
+  // cell out of view has no place in the window.
+  std::optional<AtspiRect> tableArea;
+  if (AtspiTable* table = atspi_accessible_get_table_iface(object_)) {
+    g_object_unref(table);
+    tableArea = extentsOf(object_);
+    if (!tableArea) return std::nullopt;
+  }
+  bool seenDrawn = false;
+  const gint n = atspi_accessible_get_child_count(object_, nullptr);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* adopted = atspi_accessible_get_child_at_index(object_, i, nullptr);
+    if (!adopted) continue;
+    const AccessibleNode child(adopted);
+    if (tableArea) {
+      const std::optional<AtspiRect> at = extentsOf(child.get());
+      const bool drawn = at && overlaps(*at, *tableArea);
+      if (!drawn && seenDrawn) break;  // past the rows in view
+      if (!drawn) continue;
+      seenDrawn = true;
+    }
     // A hidden part hides everything in it.
     if (showingOnly && !child.showing()) continue;
     if (child.name() == name && (role.empty() || child.roleName() == role)) return child;
@@ -153,6 +197,22 @@ bool AccessibleNode::activate() const {
   if (!action) return false;
   bool done =
       atspi_action_get_n_actions(action, nullptr) > 0 && atspi_action_do_action(action, 0, nullptr);
+  g_object_unref(action);
+  return done;
+}
+
+bool AccessibleNode::act(const std::string& name) const {
+  if (!object_) return false;
+  AtspiAction* action = atspi_accessible_get_action_iface(object_);
+  if (!action) return false;
+  bool done = false;
+  const gint n = atspi_action_get_n_actions(action, nullptr);
+  for (gint i = 0; i < n && !done; ++i) {
+    if (take(atspi_action_get_action_name(action, i, nullptr)) == name) {
+      done = atspi_action_do_action(action, i, nullptr);
+      break;
+    }
+  }
   g_object_unref(action);
   return done;
 }
@@ -225,8 +285,7 @@ AccessibilitySession::AccessibilitySession() {
                            "Configuration 1.0//EN\"\n"
                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
-                        << dir_.path()
-                        << "</listen>\n  <servicedir>" << servicesDir()
+                        << dir_.path() << "</listen>\n  <servicedir>" << servicesDir()
                         << "</servicedir>\n  <auth>EXTERNAL</auth>\n"
                            "  <policy context=\"default\">\n    <allow send_destination=\"*\" "
                            "eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n    <allow "

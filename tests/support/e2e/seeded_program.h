@@ -10,22 +10,37 @@
 //   SeededProgram program(env);
 //   ASSERT_TRUE(program.app) << program.process->output();
 //   auto answer = program.app.waitFor("Atender", "push button");
+#include <atspi/atspi.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e/accessibility_session.h"
-#include "tests/support/test_paths.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/stored_lines.h"
+#include "tests/support/test_paths.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
 namespace testing_support {
 
 // Every node under node as "role: name" lines, for a failure's message.
+// (Of a long list's cells, the first few: a directory has tens of thousands.)
 inline std::string accessibleTree(const AccessibleNode& node, int depth = 0) {
   std::string out = std::string(depth * 2, ' ') + node.roleName() + ": " + node.name() + "\n";
-  for (const AccessibleNode& child : node.children()) out += accessibleTree(child, depth + 1);
+  constexpr int kCellsShown = 60;
+  AtspiTable* table = atspi_accessible_get_table_iface(node.get());
+  if (table) g_object_unref(table);
+  const int n = node ? atspi_accessible_get_child_count(node.get(), nullptr) : 0;
+  for (int i = 0; i < n; ++i) {
+    if (table && i == kCellsShown) {
+      out += std::string((depth + 1) * 2, ' ') + "... " + std::to_string(n - i) + " more\n";
+      break;
+    }
+    if (AtspiAccessible* child = atspi_accessible_get_child_at_index(node.get(), i, nullptr)) {
+      out += accessibleTree(AccessibleNode(child), depth + 1);
+    }
+  }
   return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include <map>
+#include <algorithm>
 
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/dialer/presentation/dial_number.h"
@@ -28,19 +28,35 @@ std::string avatarOf(const std::string& name) {
 }  // namespace
 
 ContactsDirectory::ContactsDirectory(const std::vector<Contact>& contacts,
-                                     const std::vector<SipAccountModel>& accounts) {
-  std::map<std::string, std::string> titles;
+                                     const std::vector<SipAccountModel>& accounts)
+    : ContactsDirectory(accounts) {
+  add(contacts, 0, contacts.size());
+}
+
+ContactsDirectory::ContactsDirectory(const std::vector<SipAccountModel>& accounts) {
   for (const SipAccountModel& model : accounts) {
-    titles.emplace(model.account().id, model.account().title());
+    titles_.emplace(model.account().id, model.account().title());
   }
-  rows_.reserve(contacts.size());
-  lowerNames_.reserve(contacts.size());
-  numbers_.reserve(contacts.size());
-  for (const Contact& contact : contacts) {
+}
+
+void ContactsDirectory::add(const std::vector<Contact>& contacts, std::size_t from,
+                            std::size_t to) {
+  to = std::min(to, contacts.size());
+  if (from >= to) return;
+  const std::size_t size = rows_.size() + (to - from);
+  if (rows_.capacity() < size) {
+    // Room for every contact at the first part, not one part at a time.
+    const std::size_t room = std::max(size, contacts.size() - from + rows_.size());
+    rows_.reserve(room);
+    lowerNames_.reserve(room);
+    numbers_.reserve(room);
+  }
+  for (std::size_t i = from; i < to; ++i) {
+    const Contact& contact = contacts[i];
     ContactRow row{contact.id(), avatarOf(contact.name), contact.name, contact.number};
     if (contact.accountId) {
-      auto it = titles.find(*contact.accountId);
-      if (it != titles.end()) row.subtitle += " · con " + it->second;
+      auto it = titles_.find(*contact.accountId);
+      if (it != titles_.end()) row.subtitle += " · con " + it->second;
     }
     rows_.push_back(std::move(row));
     lowerNames_.push_back(sip_text::lowerForSearch(contact.name));

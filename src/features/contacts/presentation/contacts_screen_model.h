@@ -3,6 +3,7 @@
 // row's texts, the empty texts, the edit form's choices and checks, and
 // "Llevar al teclado" (the contact's number into the dialer, which is then
 // shown).
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ class ContactsDirectory {
   ContactsDirectory() = default;
   ContactsDirectory(const std::vector<Contact>& contacts,
                     const std::vector<SipAccountModel>& accounts);
+  // An empty directory that takes its rows a part at a time (add), naming
+  // these lines: a long one is made across several steps of the main loop.
+  explicit ContactsDirectory(const std::vector<SipAccountModel>& accounts);
+  // Appends the rows of contacts[from, to), which follow the rows already in.
+  void add(const std::vector<Contact>& contacts, std::size_t from, std::size_t to);
 
   const std::vector<ContactRow>& rows() const { return rows_; }
   std::size_t size() const { return rows_.size(); }
@@ -47,6 +53,7 @@ class ContactsDirectory {
   bool matches(std::size_t i, const std::string& query) const;
 
  private:
+  std::map<std::string, std::string> titles_;  // each line's title by its id
   std::vector<ContactRow> rows_;
   std::vector<std::string> lowerNames_;
   std::vector<std::string> numbers_;

@@ -1,5 +1,6 @@
 #include "src/features/contacts/widgets/contacts_screen.h"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/cellareabox.h>
 #include <gtkmm/cellrenderertext.h>
@@ -7,6 +8,7 @@
 #include <gtkmm/tooltip.h>
 #include <pangomm/layout.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "src/features/account/presentation/accounts_notifier.h"
@@ -16,6 +18,7 @@
 #include "velkira/src/ui/theme/velkira_fonts.h"
 #include "velkira/src/ui/theme/velkira_stylesheet.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_row_numbers_model.h"
 #include "velkira/src/ui/widgets/velkira_search_escape.h"
 
 namespace tavrin {
@@ -33,6 +36,9 @@ constexpr int kAvatarColumn = kInset + kAvatar + 12;
 constexpr int kButton = 40;
 constexpr int kToDialerColumn = kButton + kInset;
 constexpr double kIconSize = 22;
+
+// Rows made per step of the main loop: a few milliseconds' work.
+constexpr std::size_t kRowsPerStep = 4000;
 
 void installStyle() {
   static bool installed = false;
@@ -145,7 +151,6 @@ struct ContactsScreen::Renderers {
 ContactsScreen::ContactsScreen(platform::state::Container& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       directory_(std::make_shared<const ContactsDirectory>()),
-      store_(Gtk::ListStore::create(columns_)),
       addIcon_(kPersonAdd, 20),
       renderers_(std::make_unique<Renderers>()),
       scope_(container) {
@@ -258,28 +263,48 @@ ContactsScreen::ContactsScreen(platform::state::Container& container)
 }
 
 ContactsScreen::~ContactsScreen() {
+  buildStep_.disconnect();
   view_.unset_model();
 }
 
 // The contacts (or the lines they name) changed: the rows are made anew from
-// them and the model with them, detached from the view while it fills.
+// them. A short directory is made at once; a long one a part per idle step
+// of the main loop, read afresh from the provider at each step (a change of
+// the contacts in between comes here first and starts over).
 void ContactsScreen::retake() {
   platform::state::Container& c = scope_.container();
-  directory_ =
-      std::make_shared<const ContactsDirectory>(c.read(contactsProvider), c.read(accountsProvider));
-  view_.unset_model();
-  filter_.reset();
-  store_ = Gtk::ListStore::create(columns_);
-  GtkListStore* store = store_->gobj();
-  for (std::size_t i = 0; i < directory_->size(); ++i) {
-    gtk_list_store_insert_with_values(store, nullptr, -1, 0, static_cast<int>(i), -1);
+  buildStep_.disconnect();
+  building_ = std::make_shared<ContactsDirectory>(c.read(accountsProvider));
+  built_ = 0;
+  if (c.read(contactsProvider).size() <= kRowsPerStep) {
+    buildStep();
+    return;
   }
+  buildStep_ = Glib::signal_idle().connect([this] { return buildStep(); });
+}
+
+bool ContactsScreen::buildStep() {
+  const std::vector<Contact>& contacts = scope_.container().read(contactsProvider);
+  const std::size_t to = std::min(contacts.size(), built_ + kRowsPerStep);
+  building_->add(contacts, built_, to);
+  built_ = to;
+  if (built_ < contacts.size()) return true;
+  take();
+  return false;
+}
+
+// Every row of the new directory made: the list takes it in one step.
+void ContactsScreen::take() {
+  directory_ = std::move(building_);
+  building_.reset();
+  buildStep_.disconnect();
   query_.clear();
+  view_.unset_model();
   refilter();
 }
 
-// The search changed (or the rows did): which rows pass, and a filter of the
-// model that shows them, swapped in whole.
+// The search changed (or the rows did): which rows pass, and a model of
+// them swapped in whole.
 void ContactsScreen::refilter() {
   const std::string query = ContactsDirectory::queryOf(search_.get_text());
   if (query == query_ && view_.get_model()) return;
@@ -291,15 +316,16 @@ void ContactsScreen::refilter() {
   scroller_.set_visible(shown_.count != 0);
   view_.unset_model();
   if (shown_.activeFilters == 0) {
-    filter_.reset();
-    view_.set_model(store_);
+    shownRows_.reset();
+    view_.set_model(VelkiraRowNumbersModel::counting(static_cast<int>(directory_->size())));
   } else {
-    filter_ = Gtk::TreeModelFilter::create(store_);
-    filter_->set_visible_func([this](const Gtk::TreeModel::const_iterator& it) {
-      const int i = (*it)[columns_.index];
-      return i >= 0 && static_cast<std::size_t>(i) < shown_.shown.size() && shown_.shown[i];
-    });
-    view_.set_model(filter_);
+    auto rows = std::make_shared<std::vector<int>>();
+    rows->reserve(shown_.count);
+    for (std::size_t i = 0; i < shown_.shown.size(); ++i) {
+      if (shown_.shown[i]) rows->push_back(static_cast<int>(i));
+    }
+    shownRows_ = rows;
+    view_.set_model(VelkiraRowNumbersModel::of(std::move(rows)));
   }
 }
 
@@ -308,9 +334,8 @@ std::size_t ContactsScreen::shownRows() const {
 }
 
 const ContactRow& ContactsScreen::shownRow(std::size_t i) const {
-  std::size_t seen = 0;
-  for (std::size_t row = 0; row < shown_.shown.size(); ++row) {
-    if (shown_.shown[row] && seen++ == i) return directory_->rows()[row];
+  if (i < shown_.count) {
+    return directory_->rows()[shownRows_ ? static_cast<std::size_t>((*shownRows_)[i]) : i];
   }
   throw std::out_of_range("ContactsScreen: no shown row " + std::to_string(i));
 }

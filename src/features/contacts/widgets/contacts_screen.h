@@ -4,10 +4,13 @@
 // and offering "Llevar al teclado".
 //
 // A directory may hold tens of thousands of contacts, so the list is a tree
-// view over a model of row numbers: the toolkit draws and measures only the
-// rows on screen (every row has the same height), a change of the contacts
-// makes the model anew in one step, and a search swaps in a filter of it.
-// No widget is made per contact.
+// view over a model of row numbers that stores nothing per row: the toolkit
+// draws and measures only the rows on screen (every row has the same
+// height), and a change of the contacts or of the search swaps in a model
+// made anew. No widget is made per contact. A long directory's rows are made
+// a part per step of the main loop, so that no step holds up the window (nor
+// the lines on the same loop); the list shows the rows it had until every
+// new one is made, then takes them in one step.
 //
 // Accessible: each row's name cell is named after the contact, its line
 // below it, and the cell at its end "Llevar al teclado"; activating a cell
@@ -17,10 +20,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
-#include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchentry.h>
-#include <gtkmm/treemodelfilter.h>
 #include <gtkmm/treeview.h>
 
 #include <memory>
@@ -50,12 +51,16 @@ class ContactsScreen : public Gtk::Box, public VelkiraStackable {
   // The rows of the list as it stands (the search applied), in order.
   std::size_t shownRows() const;
   // The directory row shown at position i of the list.
+  // (Both the rows the list holds: while a new directory's rows are being
+  // made, those of the one before.)
   const ContactRow& shownRow(std::size_t i) const;
   Gtk::TreeView& list() { return view_; }
 
  private:
   struct Renderers;
   void retake();
+  bool buildStep();
+  void take();
   void refilter();
   void activated(const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column);
   std::optional<std::size_t> rowAt(const Gtk::TreeModel::iterator& it) const;
@@ -70,10 +75,14 @@ class ContactsScreen : public Gtk::Box, public VelkiraStackable {
   } columns_;
 
   std::shared_ptr<const ContactsDirectory> directory_;
+  // The next directory while its rows are being made, and how many are.
+  std::shared_ptr<ContactsDirectory> building_;
+  std::size_t built_ = 0;
+  sigc::connection buildStep_;
   ContactsSearch shown_;
+  // The directory's rows the list shows, in order; none while it shows all.
+  std::shared_ptr<const std::vector<int>> shownRows_;
   std::string query_;
-  Glib::RefPtr<Gtk::ListStore> store_;
-  Glib::RefPtr<Gtk::TreeModelFilter> filter_;
   Gtk::SearchEntry search_;
   Gtk::Button add_;
   Gtk::Box addBox_{Gtk::ORIENTATION_HORIZONTAL, 6};
