@@ -32,7 +32,6 @@ using namespace tavrin;
 using call_test::CallLog;
 using call_test::EngineCalls;
 using call_test::finished;
-using call_test::sippPeer;
 using call_test::sippReport;
 using media_test::ourCaptureOn;
 using media_test::ourPlaybackOn;
@@ -91,12 +90,7 @@ class SoundServerChanges : public EngineCalls {
   // caller hears the sine microphone.
   void answeredCallIsOn(const std::string& sink, const std::string& source, std::size_t n) {
     RtpPeer farEnd;
-    Sipp caller(sippPeer("media_uac_talks.xml",
-                         {{"ruri", "sip:ana@" + kamailioAddress()},
-                          {"to_uri", "sip:ana@127.0.0.1"},
-                          {"caller", "llamante"},
-                          {"rtp_port", std::to_string(farEnd.port())}},
-                         kamailioAddress(), {"-d", "3000"}));
+    Sipp caller(callerWithAudio("media_uac_talks.xml", "ana", farEnd.port(), {"-d", "3000"}));
     const std::string id = calls.waitForCall(n);
     ASSERT_FALSE(id.empty()) << sippReport(caller);
     EXPECT_TRUE(ourPlaybackOn(sink)) << "the ring";
@@ -113,6 +107,20 @@ class SoundServerChanges : public EngineCalls {
     runUntil([] { return ourStreamDevices("sink-inputs").empty(); }, 5000);
   }
 
+  // The desk's server up, and the engine on it listing its devices.
+  void deskAndEngineUp() {
+    pulse.start();
+    ASSERT_NO_FATAL_FAILURE(setUpDesk());
+    startEngine();
+    ASSERT_TRUE(engineLists("Salida_B"));
+  }
+  // The server ends: its devices leave the engine's list by themselves.
+  void serverGoes() {
+    pulse.stop();
+    ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000))
+        << "the gone server's devices stay listed";
+  }
+
   PrivatePulse pulse{false};
   std::shared_ptr<LinphoneSipEngine> engine = newEngine();
   SipEngine& api = *engine;
@@ -120,34 +128,21 @@ class SoundServerChanges : public EngineCalls {
 };
 
 TEST_F(SoundServerChanges, AServerRestartedTwiceIsTheNextCallsRingAndMicrophone) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
   for (int restart = 1; restart <= 2; ++restart) {
     SCOPED_TRACE("restart " + std::to_string(restart));
-    pulse.stop();
-    ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000))
-        << "the gone server's devices stay listed";
+    ASSERT_NO_FATAL_FAILURE(serverGoes());
     pulse.start();
-    setUpDesk();
+    ASSERT_NO_FATAL_FAILURE(setUpDesk());
     ASSERT_TRUE(engineLists("Salida_B")) << "the new server's devices are not listed";
   }
   answeredCallIsOn("salida_b", "seno", 0);
 }
 
 TEST_F(SoundServerChanges, ACallInProgressTakesUpTheRestartedServersDevices) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
   RtpPeer farEnd;
-  Sipp caller(sippPeer("media_uac_waits_bye.xml",
-                       {{"ruri", "sip:ana@" + kamailioAddress()},
-                        {"to_uri", "sip:ana@127.0.0.1"},
-                        {"caller", "llamante"},
-                        {"rtp_port", std::to_string(farEnd.port())}},
-                       kamailioAddress()));
+  Sipp caller(callerWithAudio("media_uac_waits_bye.xml", "ana", farEnd.port()));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << sippReport(caller);
   awaitTask(api.answer(id));
@@ -155,10 +150,9 @@ TEST_F(SoundServerChanges, ACallInProgressTakesUpTheRestartedServersDevices) {
   ASSERT_TRUE(ourCaptureOn("seno"));
   ASSERT_TRUE(ourPlaybackOn("salida_b"));
 
-  pulse.stop();
-  ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(serverGoes());
   pulse.start();
-  setUpDesk();
+  ASSERT_NO_FATAL_FAILURE(setUpDesk());
   ASSERT_TRUE(engineLists("Salida_B"));
   // The same call, on the new server's devices.
   EXPECT_TRUE(ourCaptureOn("seno")) << "the call's microphone after the restart";
@@ -172,24 +166,15 @@ TEST_F(SoundServerChanges, ACallInProgressTakesUpTheRestartedServersDevices) {
 }
 
 TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSaysSo) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
-  pulse.stop();
-  ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
+  ASSERT_NO_FATAL_FAILURE(serverGoes());
   // What the "Audio" check counts: no microphone and no output.
   for (const std::vector<AudioDevice> listed = awaitTask(api.audioDevices(true));
        const AudioDevice& d : listed) {
     EXPECT_FALSE(d.canRecord || d.canPlay) << d.name << " is listed with no server";
   }
   RtpPeer farEnd;
-  Sipp caller(sippPeer("media_uac_talks.xml",
-                       {{"ruri", "sip:ana@" + kamailioAddress()},
-                        {"to_uri", "sip:ana@127.0.0.1"},
-                        {"caller", "llamante"},
-                        {"rtp_port", std::to_string(farEnd.port())}},
-                       kamailioAddress(), {"-d", "3000"}));
+  Sipp caller(callerWithAudio("media_uac_talks.xml", "ana", farEnd.port(), {"-d", "3000"}));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << sippReport(caller);
   awaitTask(api.answer(id));
@@ -211,7 +196,7 @@ TEST_F(SoundServerChanges, AServerThatStartsAfterTheEngineHasTheFirstCallOnItsDe
   runFor(2000);
   EXPECT_EQ(server->attempts(), attemptsBefore) << "an absent server was asked for again";
   pulse.start();
-  setUpDesk();
+  ASSERT_NO_FATAL_FAILURE(setUpDesk());
   ASSERT_TRUE(engineLists("Salida_B"));
   answeredCallIsOn("salida_b", "seno", 0);
 }
@@ -236,10 +221,7 @@ TEST_F(SoundServerChanges, OfDevicesThatReadAlikeTheCallTakesTheDefaultOnes) {
 }
 
 TEST_F(SoundServerChanges, AServerThatAnswersNothingDoesNotHoldTheAnswer) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
   Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", "ana"));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << sippReport(caller);

@@ -239,12 +239,7 @@ TEST_F(SystemDevices, WithoutAMicrophoneACallSendsSilenceAndTheHealthCheckSaysSo
   testing_support::PeerProcess desktopSound(
       std::vector<std::string>{"paplay", makeTone(file("escritorio.wav"), 30, 1000)}, sandboxRoot(),
       "paplay.log");
-  Sipp caller(sippPeer("media_uac_talks.xml",
-                       {{"ruri", "sip:ana@" + kamailioAddress()},
-                        {"to_uri", "sip:ana@127.0.0.1"},
-                        {"caller", "llamante"},
-                        {"rtp_port", std::to_string(farEnd.port())}},
-                       kamailioAddress(), {"-d", "5000"}));
+  Sipp caller(callerWithAudio("media_uac_talks.xml", "ana", farEnd.port(), {"-d", "5000"}));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
   awaitTask(api.answer(id));
