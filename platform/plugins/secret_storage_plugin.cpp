@@ -2,7 +2,9 @@
 
 #include <libsecret/secret.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,36 +14,27 @@ namespace {
 
 constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
 
+// A schema whose attributes are all strings; the entry after the last one
+// stays zero, the end of the list for libsecret.
+SecretSchema stringSchema(const char* name, std::initializer_list<const char*> attributes) {
+  SecretSchema s{};
+  s.name = name;
+  s.flags = SECRET_SCHEMA_NONE;
+  std::size_t at = 0;
+  for (const char* attribute : attributes) {
+    s.attributes[at++] = {attribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+  }
+  return s;
+}
+
 const SecretSchema* schema() {
-  static const SecretSchema s = {
-      SecretStoragePlugin::kSchemaName,
-      SECRET_SCHEMA_NONE,
-      {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
-      0,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr};
+  static const SecretSchema s = stringSchema(SecretStoragePlugin::kSchemaName, {"key"});
   return &s;
 }
 
 const SecretSchema* folderSchema() {
-  static const SecretSchema s = {SecretStoragePlugin::kFolderSchemaName,
-                                 SECRET_SCHEMA_NONE,
-                                 {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                  {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                  {nullptr, SecretSchemaAttributeType(0)}},
-                                 0,
-                                 nullptr,
-                                 nullptr,
-                                 nullptr,
-                                 nullptr,
-                                 nullptr,
-                                 nullptr,
-                                 nullptr};
+  static const SecretSchema s =
+      stringSchema(SecretStoragePlugin::kFolderSchemaName, {"key", "folder"});
   return &s;
 }
 

@@ -63,32 +63,40 @@ std::optional<std::string> currentName(const std::vector<SoundServerDevice>& now
   return std::nullopt;
 }
 
-MSFilter* createReader(MSSndCard* card) {
-  CardDevices* devices = devicesOf(card);
+// One side of a card: the microphone (its reader) or the output (its writer).
+struct CardSide {
+  std::vector<SoundServerDevice> SoundServerState::*listed;
+  std::optional<SoundServerDevice> CardDevices::*device;
+  std::size_t CardDevices::*rank;
+  MSFilter* (*silent)(MSFactory*);
+  MSFilter* (*onServer)(MSFactory*, ServerDeviceOf);
+};
+const CardSide kCapture{&SoundServerState::sources, &CardDevices::source, &CardDevices::sourceRank,
+                        createSilentReader, createServerReader};
+const CardSide kPlayback{&SoundServerState::sinks, &CardDevices::sink, &CardDevices::sinkRank,
+                         createSilentWriter, createServerWriter};
+
+MSFilter* createOn(MSSndCard* card, const CardSide& side) {
+  const CardDevices* devices = devicesOf(card);
   MSFactory* factory = functions.factoryOf(card);
+  const std::optional<SoundServerDevice> device = devices->*side.device;
+  const std::size_t rank = devices->*side.rank;
   const SoundServerState now = SoundServer::get()->state();
-  // A device that has gone records silence: the stream is never handed to
+  // A device that has gone is silence: the stream is never handed to
   // whatever the server would pick instead.
-  if (!currentName(now.sources, devices->source, devices->sourceRank)) {
-    return createSilentReader(factory);
-  }
+  if (!currentName(now.*side.listed, device, rank)) return side.silent(factory);
   // Asked again when the stream is made again on a new connection, where the
   // device may have another name; the card may be gone by then.
-  return createServerReader(factory, [source = devices->source, rank = devices->sourceRank] {
-    return currentName(SoundServer::get()->state().sources, source, rank);
+  return side.onServer(factory, [listed = side.listed, device, rank] {
+    return currentName(SoundServer::get()->state().*listed, device, rank);
   });
 }
 
+MSFilter* createReader(MSSndCard* card) {
+  return createOn(card, kCapture);
+}
 MSFilter* createWriter(MSSndCard* card) {
-  CardDevices* devices = devicesOf(card);
-  MSFactory* factory = functions.factoryOf(card);
-  const SoundServerState now = SoundServer::get()->state();
-  if (!currentName(now.sinks, devices->sink, devices->sinkRank)) {
-    return createSilentWriter(factory);
-  }
-  return createServerWriter(factory, [sink = devices->sink, rank = devices->sinkRank] {
-    return currentName(SoundServer::get()->state().sinks, sink, rank);
-  });
+  return createOn(card, kPlayback);
 }
 
 void uninit(MSSndCard* card) {

@@ -159,37 +159,29 @@ MSFilterMethod methods[] = {{MS_FILTER_SET_SAMPLE_RATE, setRate},
                             {MS_FILTER_GET_NCHANNELS, getChannels},
                             {0, nullptr}};
 
-MSFilterDesc readerDesc = [] {
+// The reader and the writer differ only in their name, their one pin and
+// what they do at each tick.
+MSFilterDesc serverFilterDesc(const char* name, const char* text, int ninputs, int noutputs,
+                              void (*process)(MSFilter*)) {
   MSFilterDesc desc{};
   desc.id = MS_FILTER_PLUGIN_ID;
-  desc.name = "TavrinServerRead";
-  desc.text = "Records from a device of the desktop's sound server";
+  desc.name = name;
+  desc.text = text;
   desc.category = MS_FILTER_OTHER;
-  desc.ninputs = 0;
-  desc.noutputs = 1;
+  desc.ninputs = ninputs;
+  desc.noutputs = noutputs;
   desc.preprocess = preprocess;
-  desc.process = readerProcess;
+  desc.process = process;
   desc.postprocess = postprocess;
   desc.uninit = uninit;
   desc.methods = methods;
   return desc;
-}();
+}
 
-MSFilterDesc writerDesc = [] {
-  MSFilterDesc desc{};
-  desc.id = MS_FILTER_PLUGIN_ID;
-  desc.name = "TavrinServerWrite";
-  desc.text = "Plays to a device of the desktop's sound server";
-  desc.category = MS_FILTER_OTHER;
-  desc.ninputs = 1;
-  desc.noutputs = 0;
-  desc.preprocess = preprocess;
-  desc.process = writerProcess;
-  desc.postprocess = postprocess;
-  desc.uninit = uninit;
-  desc.methods = methods;
-  return desc;
-}();
+MSFilterDesc readerDesc = serverFilterDesc(
+    "TavrinServerRead", "Records from a device of the desktop's sound server", 0, 1, readerProcess);
+MSFilterDesc writerDesc = serverFilterDesc(
+    "TavrinServerWrite", "Plays to a device of the desktop's sound server", 1, 0, writerProcess);
 
 MSFilter* create(MSFactory* factory, MSFilterDesc* desc, SoundStream::Direction direction,
                  ServerDeviceOf device) {

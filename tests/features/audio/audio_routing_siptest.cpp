@@ -29,6 +29,7 @@
 #include "tests/support/app_container.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/private_pulse.h"
+#include "tests/tavrin_linphone/media/pulse_streams.h"
 #include "tests/velkira/storage/storage_test_env.h"
 
 using namespace tavrin;
@@ -63,45 +64,11 @@ class PulseEnvironment : public ::testing::Environment {
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new PulseEnvironment);
 
-// What a shell command printed.
+// What a shell command printed, without the line's end.
 std::string printedBy(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
+  std::string out = media_test::shellOutput(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
-}
-
-// The names of the devices this process's streams play to ("sink-inputs")
-// or record from ("source-outputs"), read from the server as its mixer shows them.
-std::set<std::string> ourStreamDevices(const std::string& streams) {
-  const bool playback = streams == "sink-inputs";
-  std::map<std::string, std::string> names;
-  std::istringstream lines(
-      printedBy(std::string("pactl list short ") + (playback ? "sinks" : "sources")));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string index, name;
-    if (fields >> index >> name) names[index] = name;
-  }
-  const std::string text = printedBy("pactl list " + streams);
-  const std::string ourPid = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
-  std::set<std::string> found;
-  const std::regex head(playback ? "Sink Input #" : "Source Output #");
-  const std::regex device(playback ? "\\n\\s*Sink:\\s*(\\d+)" : "\\n\\s*Source:\\s*(\\d+)");
-  std::sregex_token_iterator block(text.begin(), text.end(), head, -1), end;
-  for (; block != end; ++block) {
-    const std::string b = *block;
-    std::smatch on;
-    if (b.find(ourPid) == std::string::npos || !std::regex_search(b, on, device)) continue;
-    const auto it = names.find(on[1].str());
-    found.insert(it == names.end() ? "#" + on[1].str() : it->second);
-  }
-  return found;
 }
 
 constexpr const char* kLine = "ana";
@@ -246,20 +213,6 @@ TEST_F(AudioOnTheEngine,
       [&](const auto&, const std::optional<std::string>& n) { notices.push_back(n.value_or("")); });
   container.read(audioRoutingServiceProvider);
 
-  // Where a call's streams come to sit alone, within 10 s.
-  auto settlesOn = [](const std::string& streams, const std::string& expected) {
-    std::set<std::string> found;
-    const bool settled = runUntil(
-        [&] {
-          testing_support::runFor(100);
-          found = ourStreamDevices(streams);
-          return found == std::set<std::string>{expected};
-        },
-        10000);
-    return settled ? ::testing::AssertionSuccess()
-                   : ::testing::AssertionFailure()
-                         << streams << " on " << ::testing::PrintToString(found);
-  };
   const struct {
     const char* name;
     bool plugged;
@@ -286,8 +239,8 @@ TEST_F(AudioOnTheEngine,
     ASSERT_FALSE(id.empty()) << sippReport(caller);
     awaitTask(static_cast<SipEngine&>(*engine).answer(id));
     ASSERT_TRUE(calls.waitFor(id, CallState::connected));
-    EXPECT_TRUE(settlesOn("sink-inputs", c.sink));
-    EXPECT_TRUE(settlesOn("source-outputs", c.source));
+    EXPECT_TRUE(media_test::ourPlaybackOn(c.sink));
+    EXPECT_TRUE(media_test::ourCaptureOn(c.source));
     testing_support::settleApp();
     if (c.plugged) {
       EXPECT_THAT(notices, testing::IsEmpty());
@@ -300,7 +253,7 @@ TEST_F(AudioOnTheEngine,
     }
     awaitTask(engine->hangup(id, false));
     EXPECT_TRUE(finished(caller));
-    runUntil([] { return ourStreamDevices("sink-inputs").empty(); }, 5000);
+    runUntil([] { return media_test::ourStreamDevices("sink-inputs").empty(); }, 5000);
   }
 }
 

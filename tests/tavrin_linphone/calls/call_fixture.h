@@ -326,6 +326,14 @@ class EngineCalls : public ::testing::Test {
                      {"caller", "llamante"}},
                     kamailioAddress(), std::move(extra));
   }
+  // The same caller with its audio to and from a far end's socket.
+  testing_support::SippOptions callerWithAudio(std::string scenario, const std::string& callee,
+                                               int rtpPort, std::vector<std::string> extra = {}) {
+    testing_support::SippOptions options =
+        callerThroughKamailio(std::move(scenario), callee, std::move(extra));
+    options.keys["rtp_port"] = std::to_string(rtpPort);
+    return options;
+  }
 
   // The SipException a finished task failed with ("" with a test failure when it did not).
   template <typename T>

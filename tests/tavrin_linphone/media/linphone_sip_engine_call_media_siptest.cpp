@@ -22,7 +22,6 @@ using namespace tavrin;
 using call_test::CallLog;
 using call_test::EngineCalls;
 using call_test::finished;
-using call_test::sippPeer;
 using media_test::RtpPeer;
 using media_test::SharedPulse;
 using media_test::SinkMonitor;
@@ -100,23 +99,15 @@ class CallMedia : public EngineCalls {
   // A caller to "ana" whose audio is the far end's socket; it hangs up after
   // talking for talkMs.
   Sipp caller(int talkMs) {
-    return Sipp(sippPeer("media_uac_talks.xml",
-                         {{"ruri", "sip:ana@" + kamailioAddress()},
-                          {"to_uri", "sip:ana@127.0.0.1"},
-                          {"caller", "llamante"},
-                          {"rtp_port", std::to_string(farEnd.port())}},
-                         kamailioAddress(), {"-d", std::to_string(talkMs)}));
+    return Sipp(callerWithAudio("media_uac_talks.xml", "ana", farEnd.port(),
+                                {"-d", std::to_string(talkMs)}));
   }
 
   // A caller as above that first accepts one re-INVITE of the engine's, then
   // talks for talkMs and hangs up.
   Sipp renegotiatingCaller(int talkMs) {
-    return Sipp(sippPeer("media_uac_talks_renegotiated.xml",
-                         {{"ruri", "sip:ana@" + kamailioAddress()},
-                          {"to_uri", "sip:ana@127.0.0.1"},
-                          {"caller", "llamante"},
-                          {"rtp_port", std::to_string(farEnd.port())}},
-                         kamailioAddress(), {"-d", std::to_string(talkMs)}));
+    return Sipp(callerWithAudio("media_uac_talks_renegotiated.xml", "ana", farEnd.port(),
+                                {"-d", std::to_string(talkMs)}));
   }
 
   // Rings, is answered (into recordTo when given) and is connected; its id.

@@ -22,6 +22,7 @@
 #include "tavrin_linphone/src/sound_server.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/private_pulse.h"
+#include "tests/tavrin_linphone/media/pulse_streams.h"
 #include "tests/tavrin_linphone/media/rtp_peer.h"
 
 // Named, so that its helpers stay its own in a unity batch.
@@ -31,89 +32,23 @@ using namespace tavrin;
 using call_test::CallLog;
 using call_test::EngineCalls;
 using call_test::finished;
-using call_test::sippPeer;
 using call_test::sippReport;
+using media_test::ourCaptureOn;
+using media_test::ourPlaybackOn;
+using media_test::ourStreamDevices;
 using media_test::PrivatePulse;
 using media_test::RtpPeer;
+using media_test::shellOutput;
+using media_test::shellQuietly;
 using testing_support::awaitTask;
 using testing_support::runFor;
 using testing_support::runUntil;
 using testing_support::Sipp;
 
-std::string outputOf(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-bool quietly(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// index -> name of the server's "sinks" or "sources".
-std::map<std::string, std::string> namesOf(const std::string& kind) {
-  std::map<std::string, std::string> names;
-  std::istringstream lines(outputOf("pactl list short " + kind));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string index, name;
-    if (fields >> index >> name) names[index] = name;
-  }
-  return names;
-}
-
-// The devices this process's streams play to ("sink-inputs") or record from
-// ("source-outputs").
-std::set<std::string> devicesOfOurs(const std::string& streams) {
-  const bool playback = streams == "sink-inputs";
-  const std::map<std::string, std::string> names = namesOf(playback ? "sinks" : "sources");
-  const std::string text = outputOf("pactl list " + streams);
-  const std::string ourPid = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
-  std::set<std::string> found;
-  const std::regex head(playback ? "Sink Input #" : "Source Output #");
-  const std::regex device(playback ? "\\n\\s*Sink:\\s*(\\d+)" : "\\n\\s*Source:\\s*(\\d+)");
-  std::sregex_token_iterator block(text.begin(), text.end(), head, -1), end;
-  for (; block != end; ++block) {
-    const std::string b = *block;
-    std::smatch on;
-    if (b.find(ourPid) == std::string::npos || !std::regex_search(b, on, device)) continue;
-    const auto it = names.find(on[1].str());
-    found.insert(it == names.end() ? "#" + on[1].str() : it->second);
-  }
-  return found;
-}
-
-// Whether this process's streams of that kind come to sit on the expected
-// device alone within 10 s; else where they sat.
-::testing::AssertionResult oursOn(const std::string& streams, const std::string& expected) {
-  std::set<std::string> found;
-  const bool settled = runUntil(
-      [&] {
-        runFor(100);  // pactl is a process of its own
-        found = devicesOfOurs(streams);
-        return found == std::set<std::string>{expected};
-      },
-      10000);
-  if (settled) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << streams << " on " << ::testing::PrintToString(found) << ", not on " << expected;
-}
-::testing::AssertionResult playingOn(const std::string& sink) {
-  return oursOn("sink-inputs", sink);
-}
-::testing::AssertionResult recordingFrom(const std::string& source) {
-  return oursOn("source-outputs", source);
-}
-
 // The RMS amplitude (0..1) of µ-law audio a far end heard, from `fromSecond` on.
 double rmsOf(const std::string& ulawFile, double fromSecond = 0) {
-  const std::string stat = outputOf("LC_ALL=C sox -t ul -r 8000 -c 1 '" + ulawFile + "' -n trim " +
-                                    std::to_string(fromSecond) + " stat 2>&1");
+  const std::string stat = shellOutput("LC_ALL=C sox -t ul -r 8000 -c 1 '" + ulawFile +
+                                       "' -n trim " + std::to_string(fromSecond) + " stat 2>&1");
   std::smatch rms;
   if (!std::regex_search(stat, rms, std::regex(R"(RMS\s+amplitude:\s*([0-9.]+))"))) return -1;
   return std::strtod(rms[1].str().c_str(), nullptr);
@@ -129,12 +64,12 @@ class SoundServerChanges : public EngineCalls {
   void setUpDesk() {
     ASSERT_TRUE(pulse.waitReady()) << pulse.log();
     ASSERT_TRUE(
-        quietly("pactl load-module module-null-sink sink_name=salida_b "
-                "sink_properties=device.description=Salida_B"));
-    ASSERT_TRUE(
-        quietly("pactl load-module module-sine-source source_name=seno frequency=440 rate=8000"));
-    ASSERT_TRUE(quietly("pactl set-default-sink salida_b"));
-    ASSERT_TRUE(quietly("pactl set-default-source seno"));
+        shellQuietly("pactl load-module module-null-sink sink_name=salida_b "
+                     "sink_properties=device.description=Salida_B"));
+    ASSERT_TRUE(shellQuietly(
+        "pactl load-module module-sine-source source_name=seno frequency=440 rate=8000"));
+    ASSERT_TRUE(shellQuietly("pactl set-default-sink salida_b"));
+    ASSERT_TRUE(shellQuietly("pactl set-default-source seno"));
   }
   // Whether the engine's device list comes to hold a device of that name
   // within 5 s (it follows the server's events; nothing asks it to look).
@@ -155,26 +90,35 @@ class SoundServerChanges : public EngineCalls {
   // caller hears the sine microphone.
   void answeredCallIsOn(const std::string& sink, const std::string& source, std::size_t n) {
     RtpPeer farEnd;
-    Sipp caller(sippPeer("media_uac_talks.xml",
-                         {{"ruri", "sip:ana@" + kamailioAddress()},
-                          {"to_uri", "sip:ana@127.0.0.1"},
-                          {"caller", "llamante"},
-                          {"rtp_port", std::to_string(farEnd.port())}},
-                         kamailioAddress(), {"-d", "3000"}));
+    Sipp caller(callerWithAudio("media_uac_talks.xml", "ana", farEnd.port(), {"-d", "3000"}));
     const std::string id = calls.waitForCall(n);
     ASSERT_FALSE(id.empty()) << sippReport(caller);
-    EXPECT_TRUE(playingOn(sink)) << "the ring";
+    EXPECT_TRUE(ourPlaybackOn(sink)) << "the ring";
     awaitTask(api.answer(id));
     ASSERT_TRUE(calls.waitFor(id, CallState::connected));
-    EXPECT_TRUE(recordingFrom(source));
-    EXPECT_TRUE(playingOn(sink));
+    EXPECT_TRUE(ourCaptureOn(source));
+    EXPECT_TRUE(ourPlaybackOn(sink));
     ASSERT_TRUE(runUntil([&] { return farEnd.heardSeconds() >= 2; }, 10000))
         << "the call sent " << farEnd.heardSeconds() << " s of audio";
     const double rms = rmsOf(farEnd.writeHeard(sandboxRoot() + "/oido-" + std::to_string(n)));
     EXPECT_GT(rms, 0.02) << "the caller heard no microphone";
     EXPECT_TRUE(calls.waitFor(id, CallState::ended));
     EXPECT_TRUE(finished(caller));
-    runUntil([] { return devicesOfOurs("sink-inputs").empty(); }, 5000);
+    runUntil([] { return ourStreamDevices("sink-inputs").empty(); }, 5000);
+  }
+
+  // The desk's server up, and the engine on it listing its devices.
+  void deskAndEngineUp() {
+    pulse.start();
+    ASSERT_NO_FATAL_FAILURE(setUpDesk());
+    startEngine();
+    ASSERT_TRUE(engineLists("Salida_B"));
+  }
+  // The server ends: its devices leave the engine's list by themselves.
+  void serverGoes() {
+    pulse.stop();
+    ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000))
+        << "the gone server's devices stay listed";
   }
 
   PrivatePulse pulse{false};
@@ -184,49 +128,35 @@ class SoundServerChanges : public EngineCalls {
 };
 
 TEST_F(SoundServerChanges, AServerRestartedTwiceIsTheNextCallsRingAndMicrophone) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
   for (int restart = 1; restart <= 2; ++restart) {
     SCOPED_TRACE("restart " + std::to_string(restart));
-    pulse.stop();
-    ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000))
-        << "the gone server's devices stay listed";
+    ASSERT_NO_FATAL_FAILURE(serverGoes());
     pulse.start();
-    setUpDesk();
+    ASSERT_NO_FATAL_FAILURE(setUpDesk());
     ASSERT_TRUE(engineLists("Salida_B")) << "the new server's devices are not listed";
   }
   answeredCallIsOn("salida_b", "seno", 0);
 }
 
 TEST_F(SoundServerChanges, ACallInProgressTakesUpTheRestartedServersDevices) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
   RtpPeer farEnd;
-  Sipp caller(sippPeer("media_uac_waits_bye.xml",
-                       {{"ruri", "sip:ana@" + kamailioAddress()},
-                        {"to_uri", "sip:ana@127.0.0.1"},
-                        {"caller", "llamante"},
-                        {"rtp_port", std::to_string(farEnd.port())}},
-                       kamailioAddress()));
+  Sipp caller(callerWithAudio("media_uac_waits_bye.xml", "ana", farEnd.port()));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << sippReport(caller);
   awaitTask(api.answer(id));
   ASSERT_TRUE(calls.waitFor(id, CallState::connected));
-  ASSERT_TRUE(recordingFrom("seno"));
-  ASSERT_TRUE(playingOn("salida_b"));
+  ASSERT_TRUE(ourCaptureOn("seno"));
+  ASSERT_TRUE(ourPlaybackOn("salida_b"));
 
-  pulse.stop();
-  ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(serverGoes());
   pulse.start();
-  setUpDesk();
+  ASSERT_NO_FATAL_FAILURE(setUpDesk());
   ASSERT_TRUE(engineLists("Salida_B"));
   // The same call, on the new server's devices.
-  EXPECT_TRUE(recordingFrom("seno")) << "the call's microphone after the restart";
-  EXPECT_TRUE(playingOn("salida_b")) << "the call's output after the restart";
+  EXPECT_TRUE(ourCaptureOn("seno")) << "the call's microphone after the restart";
+  EXPECT_TRUE(ourPlaybackOn("salida_b")) << "the call's output after the restart";
   const double restartedAt = farEnd.heardSeconds();
   ASSERT_TRUE(runUntil([&] { return farEnd.heardSeconds() >= restartedAt + 2; }, 10000));
   const double rms = rmsOf(farEnd.writeHeard(sandboxRoot() + "/oido"), restartedAt + 0.5);
@@ -236,24 +166,15 @@ TEST_F(SoundServerChanges, ACallInProgressTakesUpTheRestartedServersDevices) {
 }
 
 TEST_F(SoundServerChanges, WhileTheServerIsAwayACallConnectsAndTheHealthCheckSaysSo) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
-  pulse.stop();
-  ASSERT_TRUE(runUntil([&] { return !engineLists("Salida_B"); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
+  ASSERT_NO_FATAL_FAILURE(serverGoes());
   // What the "Audio" check counts: no microphone and no output.
   for (const std::vector<AudioDevice> listed = awaitTask(api.audioDevices(true));
        const AudioDevice& d : listed) {
     EXPECT_FALSE(d.canRecord || d.canPlay) << d.name << " is listed with no server";
   }
   RtpPeer farEnd;
-  Sipp caller(sippPeer("media_uac_talks.xml",
-                       {{"ruri", "sip:ana@" + kamailioAddress()},
-                        {"to_uri", "sip:ana@127.0.0.1"},
-                        {"caller", "llamante"},
-                        {"rtp_port", std::to_string(farEnd.port())}},
-                       kamailioAddress(), {"-d", "3000"}));
+  Sipp caller(callerWithAudio("media_uac_talks.xml", "ana", farEnd.port(), {"-d", "3000"}));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << sippReport(caller);
   awaitTask(api.answer(id));
@@ -275,7 +196,7 @@ TEST_F(SoundServerChanges, AServerThatStartsAfterTheEngineHasTheFirstCallOnItsDe
   runFor(2000);
   EXPECT_EQ(server->attempts(), attemptsBefore) << "an absent server was asked for again";
   pulse.start();
-  setUpDesk();
+  ASSERT_NO_FATAL_FAILURE(setUpDesk());
   ASSERT_TRUE(engineLists("Salida_B"));
   answeredCallIsOn("salida_b", "seno", 0);
 }
@@ -283,31 +204,28 @@ TEST_F(SoundServerChanges, AServerThatStartsAfterTheEngineHasTheFirstCallOnItsDe
 TEST_F(SoundServerChanges, OfDevicesThatReadAlikeTheCallTakesTheDefaultOnes) {
   pulse.start();
   ASSERT_TRUE(pulse.waitReady()) << pulse.log();
-  ASSERT_TRUE(
-      quietly("pactl load-module module-sine-source source_name=seno frequency=440 rate=8000"));
+  ASSERT_TRUE(shellQuietly(
+      "pactl load-module module-sine-source source_name=seno frequency=440 rate=8000"));
   for (const std::string suffix : {"a", "b"}) {
-    ASSERT_TRUE(quietly("pactl load-module module-null-sink sink_name=vincha_" + suffix +
-                        " sink_properties=device.description=Vincha"));
+    ASSERT_TRUE(shellQuietly("pactl load-module module-null-sink sink_name=vincha_" + suffix +
+                             " sink_properties=device.description=Vincha"));
     ASSERT_TRUE(
-        quietly("pactl load-module module-remap-source master=seno source_name=vincha_mic_" +
-                suffix + " source_properties=device.description=Vincha_mic"));
+        shellQuietly("pactl load-module module-remap-source master=seno source_name=vincha_mic_" +
+                     suffix + " source_properties=device.description=Vincha_mic"));
   }
-  ASSERT_TRUE(quietly("pactl set-default-sink vincha_b"));
-  ASSERT_TRUE(quietly("pactl set-default-source vincha_mic_b"));
+  ASSERT_TRUE(shellQuietly("pactl set-default-sink vincha_b"));
+  ASSERT_TRUE(shellQuietly("pactl set-default-source vincha_mic_b"));
   startEngine();
   ASSERT_TRUE(engineLists("Vincha"));
   answeredCallIsOn("vincha_b", "vincha_mic_b", 0);
 }
 
 TEST_F(SoundServerChanges, AServerThatAnswersNothingDoesNotHoldTheAnswer) {
-  pulse.start();
-  setUpDesk();
-  startEngine();
-  ASSERT_TRUE(engineLists("Salida_B"));
+  ASSERT_NO_FATAL_FAILURE(deskAndEngineUp());
   Sipp caller(callerThroughKamailio("uac_call_waits_bye.xml", "ana"));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << sippReport(caller);
-  ASSERT_TRUE(playingOn("salida_b")) << "the ring";
+  ASSERT_TRUE(ourPlaybackOn("salida_b")) << "the ring";
   pulse.pause();
 
   // The main loop's longest pause from here to a second after the answer,

@@ -23,6 +23,7 @@
 #include "src/features/diagnostics/domain/health_check.h"
 #include "tests/tavrin_linphone/calls/call_fixture.h"
 #include "tests/tavrin_linphone/media/private_pulse.h"
+#include "tests/tavrin_linphone/media/pulse_streams.h"
 #include "tests/tavrin_linphone/media/rtp_peer.h"
 
 using namespace tavrin;
@@ -30,28 +31,20 @@ using call_test::CallLog;
 using call_test::EngineCalls;
 using call_test::finished;
 using call_test::sippPeer;
+using media_test::ourCaptureOn;
+using media_test::ourPlaybackOn;
+using media_test::ourStreamDevices;
 using media_test::PrivatePulse;
+using media_test::pulseDeviceNames;
 using media_test::RtpPeer;
+using media_test::shellOutput;
+using media_test::shellQuietly;
 using testing_support::awaitTask;
 using testing_support::runFor;
 using testing_support::runUntil;
 using testing_support::Sipp;
 
 namespace {
-
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // One server per test process (each test runs in its own): the library
 // reaches PulseAudio once per process and keeps that server.
@@ -66,13 +59,13 @@ class DesktopEnvironment : public ::testing::Environment {
     pulse = new PrivatePulse();
     ASSERT_TRUE(pulse->waitReady()) << pulse->log();
     ASSERT_TRUE(
-        run("pactl load-module module-null-sink sink_name=salida_b "
-            "sink_properties=device.description=Salida_B"));
+        shellQuietly("pactl load-module module-null-sink sink_name=salida_b "
+                     "sink_properties=device.description=Salida_B"));
     ASSERT_TRUE(
-        run("pactl load-module module-null-source source_name=entrada_b "
-            "description=Entrada_B"));
-    ASSERT_TRUE(run("pactl set-default-sink salida_b"));
-    ASSERT_TRUE(run("pactl set-default-source entrada_b"));
+        shellQuietly("pactl load-module module-null-source source_name=entrada_b "
+                     "description=Entrada_B"));
+    ASSERT_TRUE(shellQuietly("pactl set-default-sink salida_b"));
+    ASSERT_TRUE(shellQuietly("pactl set-default-source entrada_b"));
   }
   void TearDown() override {
     delete pulse;
@@ -82,69 +75,10 @@ class DesktopEnvironment : public ::testing::Environment {
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 
-// index -> name of the server's sinks or sources ("sinks", "sources").
-std::map<std::string, std::string> deviceNames(const std::string& kind) {
-  std::map<std::string, std::string> names;
-  std::istringstream lines(commandOutput("pactl list short " + kind));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string index, name;
-    if (fields >> index >> name) names[index] = name;
-  }
-  return names;
-}
-
-// The names of the devices this process's streams play to ("sink-inputs",
-// with "Sink") or record from ("source-outputs", with "Source").
-std::set<std::string> devicesOfOurStreams(const std::string& streams, const std::string& device) {
-  const std::map<std::string, std::string> names =
-      deviceNames(device == "Sink" ? "sinks" : "sources");
-  const std::string text = commandOutput("pactl list " + streams);
-  const std::string ourPid = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
-  std::set<std::string> found;
-  // One block per stream, each beginning with "Sink Input #" or "Source Output #".
-  const std::regex head(device == "Sink" ? "Sink Input #" : "Source Output #");
-  std::sregex_token_iterator block(text.begin(), text.end(), head, -1), end;
-  for (; block != end; ++block) {
-    const std::string b = *block;
-    std::smatch on;
-    if (b.find(ourPid) == std::string::npos) continue;
-    if (!std::regex_search(b, on, std::regex("\\n\\s*" + device + ":\\s*(\\d+)"))) continue;
-    const auto it = names.find(on[1].str());
-    found.insert(it == names.end() ? "#" + on[1].str() : it->second);
-  }
-  return found;
-}
-
-// Whether this process's streams of that kind come to sit on the expected
-// device alone, within 10 s (a stream of the step before, such as the ring at
-// an answer, may take a moment to go); else where they sat.
-::testing::AssertionResult ourStreamsOn(const std::string& streams, const std::string& device,
-                                        const std::string& expected) {
-  std::set<std::string> found;
-  const bool settled = runUntil(
-      [&] {
-        runFor(100);  // pactl is a process of its own: not at every turn of the loop
-        found = devicesOfOurStreams(streams, device);
-        return found == std::set<std::string>{expected};
-      },
-      10000);
-  if (settled) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << streams << " on " << ::testing::PrintToString(found) << ", not on " << expected;
-}
-::testing::AssertionResult ourPlaybackOn(const std::string& expected) {
-  return ourStreamsOn("sink-inputs", "Sink", expected);
-}
-::testing::AssertionResult ourCaptureOn(const std::string& expected) {
-  return ourStreamsOn("source-outputs", "Source", expected);
-}
-
 // The name of the server's first sink or source that is not the second one
 // (the one the server started with) and no monitor.
 std::string firstOf(const std::string& kind, const std::string& second) {
-  for (const auto& [index, name] : deviceNames(kind)) {
+  for (const auto& [index, name] : pulseDeviceNames(kind)) {
     if (name != second && !name.ends_with(".monitor")) return name;
   }
   ADD_FAILURE() << "no first " << kind;
@@ -152,8 +86,8 @@ std::string firstOf(const std::string& kind, const std::string& second) {
 }
 
 std::string makeTone(const std::string& path, double seconds, int hertz) {
-  if (!run("sox -n -r 8000 -c 1 -b 16 '" + path + "' synth " + std::to_string(seconds) + " sine " +
-           std::to_string(hertz) + " vol 0.5")) {
+  if (!shellQuietly("sox -n -r 8000 -c 1 -b 16 '" + path + "' synth " + std::to_string(seconds) +
+                    " sine " + std::to_string(hertz) + " vol 0.5")) {
     ADD_FAILURE() << "sox could not write " << path;
   }
   return path;
@@ -195,9 +129,9 @@ TEST_F(SystemDevices, CallsRingTalkAndListenOnTheDesktopsDefaultsAsTheyAreAtEach
     EXPECT_TRUE(finished(caller));
   }
   // Headphones unplugged: the desktop goes back to its first devices.
-  ASSERT_TRUE(run("pactl set-default-sink " + firstSink));
-  ASSERT_TRUE(run("pactl set-default-source " + firstSource));
-  ASSERT_TRUE(runUntil([] { return devicesOfOurStreams("sink-inputs", "Sink").empty(); }, 5000));
+  ASSERT_TRUE(shellQuietly("pactl set-default-sink " + firstSink));
+  ASSERT_TRUE(shellQuietly("pactl set-default-source " + firstSource));
+  ASSERT_TRUE(runUntil([] { return ourStreamDevices("sink-inputs").empty(); }, 5000));
   {
     SCOPED_TRACE("a placed call after the desktop changed its defaults");
     Sipp bob(
@@ -245,7 +179,7 @@ TEST_F(SystemDevices, ALinesDeviceIsUsedWhileItIsThereAndTheDefaultOnceItIsGone)
     EXPECT_TRUE(ourCaptureOn("entrada_b"));
     awaitTask(api.hangup(id));
     EXPECT_TRUE(finished(caller));
-    runUntil([] { return devicesOfOurStreams("sink-inputs", "Sink").empty(); }, 5000);
+    runUntil([] { return ourStreamDevices("sink-inputs").empty(); }, 5000);
   }
 }
 
@@ -259,7 +193,7 @@ TEST_F(SystemDevices, TheMicrophoneTestAndPlaybackFollowAHeadsetPluggedInAfterSt
     awaitTask(api.startMicRecording(file("prueba.wav")));
     EXPECT_TRUE(ourCaptureOn(source)) << "the microphone test";
     awaitTask(api.stopMicRecording());
-    runUntil([] { return devicesOfOurStreams("source-outputs", "Source").empty(); }, 5000);
+    runUntil([] { return ourStreamDevices("source-outputs").empty(); }, 5000);
   };
   {
     SCOPED_TRACE("the default at start");
@@ -267,13 +201,13 @@ TEST_F(SystemDevices, TheMicrophoneTestAndPlaybackFollowAHeadsetPluggedInAfterSt
   }
   // A headset the library has not seen yet becomes the desktop's default.
   ASSERT_TRUE(
-      run("pactl load-module module-null-sink sink_name=auriculares "
-          "sink_properties=device.description=Auriculares"));
+      shellQuietly("pactl load-module module-null-sink sink_name=auriculares "
+                   "sink_properties=device.description=Auriculares"));
   ASSERT_TRUE(
-      run("pactl load-module module-null-source source_name=auriculares_mic "
-          "description=Auriculares_mic"));
-  ASSERT_TRUE(run("pactl set-default-sink auriculares"));
-  ASSERT_TRUE(run("pactl set-default-source auriculares_mic"));
+      shellQuietly("pactl load-module module-null-source source_name=auriculares_mic "
+                   "description=Auriculares_mic"));
+  ASSERT_TRUE(shellQuietly("pactl set-default-sink auriculares"));
+  ASSERT_TRUE(shellQuietly("pactl set-default-source auriculares_mic"));
   {
     SCOPED_TRACE("the headset plugged in");
     playAndRecord("auriculares", "auriculares_mic");
@@ -283,8 +217,8 @@ TEST_F(SystemDevices, TheMicrophoneTestAndPlaybackFollowAHeadsetPluggedInAfterSt
 // A desktop with no microphone at all: its only sources are the monitors of
 // its outputs, and the server makes one of them its default source.
 TEST_F(SystemDevices, WithoutAMicrophoneACallSendsSilenceAndTheHealthCheckSaysSo) {
-  ASSERT_TRUE(run("pactl unload-module module-null-source"));  // both of them
-  ASSERT_THAT(commandOutput("pactl get-default-source"), ::testing::HasSubstr(".monitor"));
+  ASSERT_TRUE(shellQuietly("pactl unload-module module-null-source"));  // both of them
+  ASSERT_THAT(shellOutput("pactl get-default-source"), ::testing::HasSubstr(".monitor"));
   startEngine();
 
   const std::vector<AudioDevice> devices = awaitTask(api.audioDevices(true));
@@ -301,29 +235,22 @@ TEST_F(SystemDevices, WithoutAMicrophoneACallSendsSilenceAndTheHealthCheckSaysSo
   // What plays on the desktop's output is what a monitor taken as the
   // microphone would send the caller back.
   RtpPeer farEnd;
-  run("pactl set-sink-volume @DEFAULT_SINK@ 100%");
+  shellQuietly("pactl set-sink-volume @DEFAULT_SINK@ 100%");
   testing_support::PeerProcess desktopSound(
       std::vector<std::string>{"paplay", makeTone(file("escritorio.wav"), 30, 1000)}, sandboxRoot(),
       "paplay.log");
-  Sipp caller(sippPeer("media_uac_talks.xml",
-                       {{"ruri", "sip:ana@" + kamailioAddress()},
-                        {"to_uri", "sip:ana@127.0.0.1"},
-                        {"caller", "llamante"},
-                        {"rtp_port", std::to_string(farEnd.port())}},
-                       kamailioAddress(), {"-d", "5000"}));
+  Sipp caller(callerWithAudio("media_uac_talks.xml", "ana", farEnd.port(), {"-d", "5000"}));
   const std::string id = calls.waitForCall(0);
   ASSERT_FALSE(id.empty()) << call_test::sippReport(caller);
   awaitTask(api.answer(id));
   ASSERT_TRUE(calls.waitFor(id, CallState::connected));
-  EXPECT_TRUE(devicesOfOurStreams("source-outputs", "Source").empty())
-      << "recording from a monitor";
+  EXPECT_TRUE(ourStreamDevices("source-outputs").empty()) << "recording from a monitor";
   ASSERT_TRUE(runUntil([&] { return farEnd.heardSeconds() >= 2; }, 10000))
       << "the call sent " << farEnd.heardSeconds() << " s of audio";
-  EXPECT_TRUE(devicesOfOurStreams("source-outputs", "Source").empty())
-      << "recording from a monitor";
+  EXPECT_TRUE(ourStreamDevices("source-outputs").empty()) << "recording from a monitor";
   const std::string heard = farEnd.writeHeard(file("oido.ul"));
   const std::string stat =
-      commandOutput("LC_ALL=C sox -t ul -r 8000 -c 1 '" + heard + "' -n stat 2>&1");
+      shellOutput("LC_ALL=C sox -t ul -r 8000 -c 1 '" + heard + "' -n stat 2>&1");
   std::smatch rms;
   ASSERT_TRUE(std::regex_search(stat, rms, std::regex(R"(RMS\s+amplitude:\s*([-0-9.naeE]+))")))
       << stat;

@@ -49,6 +49,29 @@ struct TakeOverKeyring : SecretStore {
   std::string folder;
 };
 
+// A vault of the data folder over the keyring's items, knowing the folder's
+// lines. Its plain file and the setting that keeps the passwords there are
+// given, else an empty file and the keyring chosen.
+std::shared_ptr<PasswordVault> takeOverVault(
+    std::shared_ptr<std::map<std::pair<std::string, std::string>, std::string>> items,
+    const std::string& folder, std::set<std::string> lines,
+    std::shared_ptr<SecretStore> file = std::make_shared<tavrin::MemorySecretStore>(),
+    bool* plain = nullptr) {
+  PasswordVault::Options options;
+  options.dataFolder = folder;
+  options.lineIds = [lines = std::move(lines)] {
+    return platform::Task<std::optional<std::set<std::string>>>::ready(lines);
+  };
+  return PasswordVault::create(
+      std::make_shared<TakeOverKeyring>(std::move(items), ""), std::move(file),
+      [plain] { return platform::Task<bool>::ready(plain && *plain); },
+      [plain](bool p) {
+        if (plain) *plain = p;
+        return platform::Task<void>::ready();
+      },
+      std::move(options));
+}
+
 }  // namespace
 
 TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
@@ -103,16 +126,7 @@ TEST(PasswordVaultTakeOver, AFolderTakesOnlyItsOwnLinesFromTheSharedItem) {
     auto items = std::make_shared<std::map<std::pair<std::string, std::string>, std::string>>();
     if (c.shared) (*items)[{"", tavrin::kVaultKey}] = *c.shared;
     if (c.own) (*items)[{folder, tavrin::kVaultKey}] = *c.own;
-    const std::set<std::string> lines = c.lines;
-    PasswordVault::Options options;
-    options.dataFolder = folder + "/";
-    options.lineIds = [lines] {
-      return platform::Task<std::optional<std::set<std::string>>>::ready(lines);
-    };
-    auto vault = PasswordVault::create(
-        std::make_shared<TakeOverKeyring>(items, ""), std::make_shared<tavrin::MemorySecretStore>(),
-        [] { return platform::Task<bool>::ready(false); },
-        [](bool) { return platform::Task<void>::ready(); }, std::move(options));
+    auto vault = takeOverVault(items, folder + "/", c.lines);
     EXPECT_TRUE(awaitTask(vault->readable()));
     for (const auto& [id, expected] : c.reads)
       EXPECT_EQ(awaitTask(vault->read(id)), expected) << id;
@@ -143,16 +157,7 @@ TEST(PasswordVaultTakeOver, TwoFoldersWithTheSameLinesBothKeepTheirPasswords) {
   auto items = std::make_shared<std::map<std::pair<std::string, std::string>, std::string>>();
   (*items)[{"", tavrin::kVaultKey}] = R"({"a":"1","b":"2"})";
   const auto open = [&](const std::string& folder) {
-    PasswordVault::Options options;
-    options.dataFolder = folder;
-    options.lineIds = [] {
-      return platform::Task<std::optional<std::set<std::string>>>::ready(
-          std::set<std::string>{"a", "b"});
-    };
-    return PasswordVault::create(
-        std::make_shared<TakeOverKeyring>(items, ""), std::make_shared<tavrin::MemorySecretStore>(),
-        [] { return platform::Task<bool>::ready(false); },
-        [](bool) { return platform::Task<void>::ready(); }, std::move(options));
+    return takeOverVault(items, folder, {"a", "b"});
   };
   const auto row = [] { return platform::Task<void>::ready(); };
   {
@@ -182,22 +187,7 @@ TEST(PasswordVaultTakeOver, AMoveFromTheFileMarksTheFolderSoAClearedPasswordStay
   auto file = std::make_shared<tavrin::MemorySecretStore>();
   (void)file->write(tavrin::kVaultKey, R"({"a":"1","b":"2"})");
   bool plain = true;
-  const auto open = [&] {
-    PasswordVault::Options options;
-    options.dataFolder = folder;
-    options.lineIds = [] {
-      return platform::Task<std::optional<std::set<std::string>>>::ready(
-          std::set<std::string>{"a", "b"});
-    };
-    return PasswordVault::create(
-        std::make_shared<TakeOverKeyring>(items, ""), file,
-        [&plain] { return platform::Task<bool>::ready(plain); },
-        [&plain](bool p) {
-          plain = p;
-          return platform::Task<void>::ready();
-        },
-        std::move(options));
-  };
+  const auto open = [&] { return takeOverVault(items, folder, {"a", "b"}, file, &plain); };
   const auto row = [] { return platform::Task<void>::ready(); };
   {
     auto vault = open();

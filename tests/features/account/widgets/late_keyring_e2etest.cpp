@@ -62,6 +62,28 @@ int lateKeyringCount(const AccessibleNode& app, const std::string& text) {
   return n;
 }
 
+// The keyring attributes of the item older versions shared among every
+// data folder, and of one data folder's own item.
+std::vector<std::string> lateKeyringSharedItem() {
+  return {"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"};
+}
+std::vector<std::string> lateKeyringFolderItem(const StorageTestEnv& in,
+                                               const char* key = "sip_passwords") {
+  return {"xdg:schema",       "com.tavrin.diduzav.FolderSecret", "key", key, "folder",
+          in.dataDir.string()};
+}
+
+// The three lines' passwords as the vault keeps them.
+std::string lateKeyringPasswordsJson() {
+  return std::string(R"({"acc-recepcion":")") + kFrontDeskPassword + R"(","acc-soporte":")" +
+         kFrontDeskPassword + R"(","acc-ventas":")" + kSalesPassword + R"("})";
+}
+
+// Whether the text shows in the window within a step.
+bool lateKeyringShows(const AccessibleNode& app, const std::string& text) {
+  return waitUntil([&] { return app.find(text, "", false).has_value(); }, kLateKeyringStepMs, 200);
+}
+
 class LateKeyringVault : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,11 +134,8 @@ class LateKeyringVault : public ::testing::Test {
     (void)in;
     if (!withPasswords) return;
     ASSERT_TRUE(keyring->start());
-    ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords",
-                               {"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"},
-                               std::string(R"({"acc-recepcion":")") + kFrontDeskPassword +
-                                   R"(","acc-soporte":")" + kFrontDeskPassword +
-                                   R"(","acc-ventas":")" + kSalesPassword + R"("})"));
+    ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords", lateKeyringSharedItem(),
+                               lateKeyringPasswordsJson()));
     keyring->stop();
   }
 
@@ -140,8 +159,7 @@ class LateKeyringVault : public ::testing::Test {
         << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << again.process->output();
     EXPECT_FALSE(std::filesystem::exists(in.dataDir / "passwords.json"))
         << "nothing went to the plain file";
-    again.process->stop(8000);
-    EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+    stopAndSeeEveryLineLeave(again);
   }
 
   // The edit screen of a line, from the settings.
@@ -157,11 +175,51 @@ class LateKeyringVault : public ::testing::Test {
   }
 
   std::optional<std::string> ownItem(const StorageTestEnv& in) const {
-    return keyring->lookup({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key", "sip_passwords",
-                            "folder", in.dataDir.string()});
+    return keyring->lookup(lateKeyringFolderItem(in));
   }
-  std::optional<std::string> sharedItem() const {
-    return keyring->lookup({"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"});
+  std::optional<std::string> sharedItem() const { return keyring->lookup(lateKeyringSharedItem()); }
+
+  // Ventas's password typed into its line and saved while the keyring
+  // cannot take it: the offer of the plain file comes, saying why.
+  void saveSalesUntilTheFileIsOffered(const AccessibleNode& app, const std::string& rowName,
+                                      tavrin::KeyringReach reach, const char* why) {
+    ASSERT_NO_FATAL_FAILURE(openLine(app, rowName));
+    ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
+    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
+    ASSERT_TRUE(app.waitFor(tavrin::keyringRefusal(tavrin::VaultOperation::save, reach), "",
+                            kLateKeyringStepMs))
+        << why << accessibleTree(app);
+  }
+
+  // The offer taken: Ventas is saved in the file and registers.
+  void takeTheFileForSales(const AccessibleNode& app, SeededProgram& program) {
+    ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
+    ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
+    EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
+                          kLateKeyringRegisterMs, 200))
+        << sales.rpc("ul.dump") << program.process->output();
+  }
+
+  // The offer declined: it goes.
+  void declineTheFile(const AccessibleNode& app) {
+    ASSERT_TRUE(pressNamed(app, "Cancelar")) << accessibleTree(app);
+    ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
+                          kLateKeyringStepMs))
+        << accessibleTree(app);
+  }
+
+  // The program stopped: every line leaves its central.
+  void stopAndSeeEveryLineLeave(SeededProgram& program) {
+    program.process->stop(8000);
+    ASSERT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  }
+
+  // Back (Alt+←) until the button is there, a few screens at most.
+  void backUntil(const AccessibleNode& app, const std::string& name, const std::string& role) {
+    for (int i = 0; i < 3 && !app.findFresh(name, role); ++i) {
+      ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
+      runFor(300);
+    }
   }
 
   Kamailio frontDesk{kFrontDeskPassword};
@@ -178,16 +236,10 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     SeededProgram program(env);
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
-    openLine(app, "Ventas · Sin registrar");
-    ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
-    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-    ASSERT_TRUE(app.waitFor("Guardar sin cifrar", "push button", kLateKeyringStepMs))
-        << accessibleTree(app);
-    ASSERT_TRUE(pressNamed(app, "Cancelar"));
-    // Told as a keyring that does not answer (the offer said so too, and is gone).
-    ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
-                          kLateKeyringStepMs))
-        << accessibleTree(app);
+    ASSERT_NO_FATAL_FAILURE(saveSalesUntilTheFileIsOffered(
+        app, "Ventas · Sin registrar", tavrin::KeyringReach::silent, "the offer says why"));
+    ASSERT_NO_FATAL_FAILURE(declineTheFile(app));
+    // Still told as a keyring that does not answer, the offer gone.
     ASSERT_TRUE(app.waitFor(
         tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
         kLateKeyringStepMs))
@@ -201,7 +253,7 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     // The same line saved again, and another one.
     ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
     ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
-    openLine(app, "Soporte · Registrada");
+    ASSERT_NO_FATAL_FAILURE(openLine(app, "Soporte · Registrada"));
     ASSERT_TRUE(waitUntil(
         [&] {
           auto field = app.findFresh("Contraseña SIP", "password text");
@@ -218,11 +270,10 @@ TEST_F(LateKeyringVault, ASaveRefusedWhileTheKeyringIsSilentLosesNoPassword) {
     ASSERT_TRUE(app.waitFor("Registrada: Soporte", "", kLateKeyringStepMs)) << accessibleTree(app);
     program.process->stop(8000);
   }
-  const auto own = keyring->lookup({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
-                                    "sip_passwords", "folder", env.dataDir.string()});
+  const auto own = ownItem(env);
   ASSERT_TRUE(own) << "the data folder has its own vault now";
   for (const auto& id : kLateKeyringLines) EXPECT_NE(own->find(id), std::string::npos) << id;
-  EXPECT_TRUE(keyring->lookup({"xdg:schema", "com.tavrin.diduzav.Secret", "key", "sip_passwords"}))
+  EXPECT_TRUE(sharedItem())
       << "the shared item was copied, not removed: another folder may hold the same lines";
   expectEveryLineRegistersAfterARestart(env, "program-again.log");
 }
@@ -237,52 +288,31 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
     SeededProgram program(env);
     ASSERT_TRUE(program.app) << program.process->output();
     const AccessibleNode& app = program.app;
-    openLine(app, "Ventas · Sin registrar");
-    ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
-    ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-    ASSERT_TRUE(app.waitFor(
-        tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
-        kLateKeyringStepMs))
-        << "the offer says why" << accessibleTree(app);
-    ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
-    ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
-    EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
-                          kLateKeyringRegisterMs, 200))
-        << sales.rpc("ul.dump") << program.process->output();
+    ASSERT_NO_FATAL_FAILURE(saveSalesUntilTheFileIsOffered(
+        app, "Ventas · Sin registrar", tavrin::KeyringReach::silent, "the offer says why"));
+    ASSERT_NO_FATAL_FAILURE(takeTheFileForSales(app, program));
     EXPECT_TRUE(std::filesystem::exists(env.dataDir / "passwords.json"));
 
     // The copy left in the keyring is told, for as long as it is there.
-    for (int i = 0;
-         i < 3 && !app.findFresh("Contraseñas SIP en el llavero del sistema", "toggle button");
-         ++i) {
-      ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
-      runFor(300);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        backUntil(app, "Contraseñas SIP en el llavero del sistema", "toggle button"));
     ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
     const std::string told =
         std::string("Se guardan SIN CIFRAR en un archivo de esta computadora.\n") +
         tavrin::kHealthKeyringCopyLeft;
-    EXPECT_TRUE(
-        waitUntil([&] { return app.find(told, "", false).has_value(); }, kLateKeyringStepMs, 200))
-        << accessibleTree(app);
+    EXPECT_TRUE(lateKeyringShows(app, told)) << accessibleTree(app);
 
     // Ajustes and the board: the other two lines' passwords wait in the
     // keyring's copy, in this mode too, and they say so for as long as they
     // wait. (What a switch turned on says is the accounts' unit test's: a
     // switch worked through the accessibility action toggles twice.)
     ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          return app
-              .find(
-                  "No: se guardan sin cifrar en un archivo. Las contraseñas de 2 líneas "
-                  "(Recepción, Soporte) siguen en el llavero del sistema, que no responde "
-                  "todavía: pasan solas al archivo y las líneas se registran cuando "
-                  "responda.",
-                  "", false)
-              .has_value();
-        },
-        kLateKeyringStepMs, 200))
+    EXPECT_TRUE(
+        lateKeyringShows(app,
+                         "No: se guardan sin cifrar en un archivo. Las contraseñas de 2 líneas "
+                         "(Recepción, Soporte) siguen en el llavero del sistema, que no responde "
+                         "todavía: pasan solas al archivo y las líneas se registran cuando "
+                         "responda."))
         << accessibleTree(app);
     ASSERT_TRUE(pressNamed(app, "Líneas")) << accessibleTree(app);
     const tavrin::LineKeyringTexts inCopy = tavrin::lineKeyringTexts(tavrin::LineKeyringWait::copy);
@@ -304,8 +334,7 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
         << accessibleTree(app);
     EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0) << accessibleTree(app);
     EXPECT_TRUE(sharedItem()) << "copied, not removed: another folder may hold the same lines";
-    program.process->stop(8000);
-    ASSERT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+    ASSERT_NO_FATAL_FAILURE(stopAndSeeEveryLineLeave(program));
   }
   EXPECT_FALSE(ownItem(env)) << "nothing of this folder left in the keyring";
   keyring->stop();
@@ -314,8 +343,7 @@ TEST_F(LateKeyringVault, TheFileChosenWhileTheKeyringIsSilentTakesItsPasswordsOn
   EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
       << "every line registers from the file" << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump")
       << again.process->output();
-  again.process->stop(8000);
-  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  stopAndSeeEveryLineLeave(again);
 }
 
 // A second data folder (a restore tried on the same desktop) with the same
@@ -330,8 +358,7 @@ TEST_F(LateKeyringVault, ASecondDataFolderWithTheSameLinesChangesNothingOfTheFir
     ASSERT_TRUE(first.app) << first.process->output();
     EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
         << frontDesk.rpc("ul.dump") << sales.rpc("ul.dump") << first.process->output();
-    first.process->stop(8000);
-    ASSERT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+    ASSERT_NO_FATAL_FAILURE(stopAndSeeEveryLineLeave(first));
   }
   {
     StorageTestEnv second;
@@ -344,14 +371,13 @@ TEST_F(LateKeyringVault, ASecondDataFolderWithTheSameLinesChangesNothingOfTheFir
     EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringRegisterMs, 200))
         << "its lines' passwords, copied from the shared item" << frontDesk.rpc("ul.dump")
         << sales.rpc("ul.dump") << program.process->output();
-    openLine(app, "Ventas · Registrada");
+    ASSERT_NO_FATAL_FAILURE(openLine(app, "Ventas · Registrada"));
     ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
     ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
     ASSERT_TRUE(app.waitFor("Recepción · Registrada", "", kLateKeyringStepMs))
         << accessibleTree(app);
     EXPECT_FALSE(app.findFresh("Ventas · Registrada", ""));
-    program.process->stop(8000);
-    EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+    stopAndSeeEveryLineLeave(program);
     EXPECT_TRUE(sharedItem()) << "nothing removed from the shared item";
   }
   expectEveryLineRegistersAfterARestart(env, "program-again.log");
@@ -374,9 +400,7 @@ TEST_F(LateKeyringVault, ANewEmptyFolderStartedFirstTakesNothingFromAnOlderInsta
     ASSERT_TRUE(pressNamed(app, "Estado de la app")) << accessibleTree(app);
     ASSERT_TRUE(app.waitFor("Todavía no hay ninguna cuenta.", "", kLateKeyringStepMs))
         << accessibleTree(app);
-    EXPECT_TRUE(
-        waitUntil([&] { return app.find("En el llavero del sistema", "", false).has_value(); },
-                  kLateKeyringStepMs, 200))
+    EXPECT_TRUE(lateKeyringShows(app, "En el llavero del sistema"))
         << "the keyring answered it" << accessibleTree(app);
     program.process->stop(8000);
     EXPECT_FALSE(ownItem(trial)) << "nothing taken";
@@ -413,18 +437,12 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   EXPECT_EQ(lateKeyringCount(app, tavrin::kPasswordMissing), 0);
   // Ajustes.
   ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        return app
-            .find(
-                "Sí, pero no hay llavero del sistema en este escritorio: Recepción, "
-                "Soporte, Ventas no tienen dónde guardar su contraseña. Editá cada una y "
-                "elegí \"Guardar sin cifrar\", o apagá este interruptor para guardar las "
-                "contraseñas sin cifrar en un archivo.",
-                "", false)
-            .has_value();
-      },
-      kLateKeyringStepMs, 200))
+  EXPECT_TRUE(
+      lateKeyringShows(app,
+                       "Sí, pero no hay llavero del sistema en este escritorio: Recepción, "
+                       "Soporte, Ventas no tienen dónde guardar su contraseña. Editá cada una y "
+                       "elegí \"Guardar sin cifrar\", o apagá este interruptor para guardar las "
+                       "contraseñas sin cifrar en un archivo."))
       << accessibleTree(app);
   EXPECT_EQ(toldToWait(), 0) << accessibleTree(app);
   // The export with passwords: refused, in the same words.
@@ -453,7 +471,7 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
 
   // A removal refused for lack of a keyring says it was a removal.
-  openLine(app, "Soporte · Sin registrar");
+  ASSERT_NO_FATAL_FAILURE(openLine(app, "Soporte · Sin registrar"));
   ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
   ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
   EXPECT_TRUE(app.waitFor(
@@ -463,21 +481,13 @@ TEST_F(LateKeyringVault, WithoutAnyKeyringServiceALineIsSavedInTheFileRegistersA
   EXPECT_EQ(lateKeyringCount(app, "no se guardó la cuenta"), 0) << accessibleTree(app);
   ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
 
-  openLine(app, "Ventas · Sin registrar");
-  ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
-  ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(
-      tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::absent), "",
-      kLateKeyringStepMs))
-      << "told there is no keyring, not to wait for one" << accessibleTree(app);
-  ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
-  ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
-  EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
-                        kLateKeyringRegisterMs, 200))
-      << sales.rpc("ul.dump") << program.process->output();
+  ASSERT_NO_FATAL_FAILURE(
+      saveSalesUntilTheFileIsOffered(app, "Ventas · Sin registrar", tavrin::KeyringReach::absent,
+                                     "told there is no keyring, not to wait for one"));
+  ASSERT_NO_FATAL_FAILURE(takeTheFileForSales(app, program));
   EXPECT_TRUE(std::filesystem::exists(env.dataDir / "passwords.json"));
 
-  openLine(app, "Ventas · Registrada");
+  ASSERT_NO_FATAL_FAILURE(openLine(app, "Ventas · Registrada"));
   ASSERT_TRUE(pressNamed(app, "Borrar cuenta"));
   ASSERT_TRUE(pressNamed(app, "Sí, borrar"));
   ASSERT_TRUE(app.waitFor("Recepción · Sin registrar", "", kLateKeyringStepMs))
@@ -506,21 +516,14 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
   ASSERT_TRUE(ownItem(env));
 
   keyring->stop();
-  openLine(app, "Ventas · Registrada");
-  ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
-  ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(
-      tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::silent), "",
-      kLateKeyringStepMs))
-      << "told as not answering, not as refusing the password" << accessibleTree(app);
-  ASSERT_TRUE(pressNamed(app, "Cancelar")) << accessibleTree(app);
-  ASSERT_TRUE(waitUntil([&] { return !app.findFresh("Guardar sin cifrar", "push button"); },
-                        kLateKeyringStepMs));
+  ASSERT_NO_FATAL_FAILURE(
+      saveSalesUntilTheFileIsOffered(app, "Ventas · Registrada", tavrin::KeyringReach::silent,
+                                     "told as not answering, not as refusing the password"));
+  ASSERT_NO_FATAL_FAILURE(declineTheFile(app));
 
   ASSERT_TRUE(keyring->start());
   // Its item taken away, so that only a save that reaches it brings it back.
-  ASSERT_TRUE(keyring->clear({"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
-                              "sip_passwords", "folder", env.dataDir.string()}));
+  ASSERT_TRUE(keyring->clear(lateKeyringFolderItem(env)));
   ASSERT_FALSE(ownItem(env));
   ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
   ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
@@ -528,8 +531,7 @@ TEST_F(LateKeyringVault, AKeyringKilledAndStartedAgainIsUsedAgainWithoutARestart
   ASSERT_TRUE(own) << "the save landed in the restarted keyring";
   for (const auto& id : kLateKeyringLines) EXPECT_NE(own->find(id), std::string::npos) << id;
   EXPECT_FALSE(std::filesystem::exists(env.dataDir / "passwords.json"));
-  program.process->stop(8000);
-  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  stopAndSeeEveryLineLeave(program);
 }
 
 }  // namespace
@@ -609,16 +611,10 @@ class LateKeyringOnAQuietBus : public LateKeyringVault {
         std::set<std::string>(kLateKeyringLines.begin(), kLateKeyringLines.end())));
     StorageTestEnv::settle();
     ASSERT_TRUE(keyring->start());
-    ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords",
-                               {"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
-                                "sip_passwords", "folder", env.dataDir.string()},
-                               std::string(R"({"acc-recepcion":")") + kFrontDeskPassword +
-                                   R"(","acc-soporte":")" + kFrontDeskPassword +
-                                   R"(","acc-ventas":")" + kSalesPassword + R"("})"));
+    ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords", lateKeyringFolderItem(env),
+                               lateKeyringPasswordsJson()));
     ASSERT_TRUE(keyring->store("Tavrin Diduzav: sip_passwords_shared_taken",
-                               {"xdg:schema", "com.tavrin.diduzav.FolderSecret", "key",
-                                "sip_passwords_shared_taken", "folder", env.dataDir.string()},
-                               "1"));
+                               lateKeyringFolderItem(env, "sip_passwords_shared_taken"), "1"));
     keyring->stop();
   }
 
@@ -647,18 +643,12 @@ TEST_F(LateKeyringOnAQuietBus, TheLinesWaitForAKeyringStartedLaterAndRegisterWhe
   EXPECT_EQ(lateKeyringCount(app, waits.switchTooltip), 3) << accessibleTree(app);
   EXPECT_EQ(toldNoKeyring(app), 0) << accessibleTree(app);
   ASSERT_TRUE(pressNamed(app, "Ajustes")) << accessibleTree(app);
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        return app
-            .find(
-                "Sí, pero el llavero del sistema no está en marcha todavía: 3 líneas "
-                "esperan para registrarse (Recepción, Soporte, Ventas). Se registran "
-                "solas cuando arranque, sin volver a cargar las contraseñas; o editá "
-                "cada una y elegí \"Guardar sin cifrar\".",
-                "", false)
-            .has_value();
-      },
-      kLateKeyringStepMs, 200))
+  EXPECT_TRUE(
+      lateKeyringShows(app,
+                       "Sí, pero el llavero del sistema no está en marcha todavía: 3 líneas "
+                       "esperan para registrarse (Recepción, Soporte, Ventas). Se registran "
+                       "solas cuando arranque, sin volver a cargar las contraseñas; o editá "
+                       "cada una y elegí \"Guardar sin cifrar\"."))
       << accessibleTree(app);
   EXPECT_EQ(toldNoKeyring(app), 0) << accessibleTree(app);
   EXPECT_EQ(boundAll(), 0);
@@ -668,17 +658,10 @@ TEST_F(LateKeyringOnAQuietBus, TheLinesWaitForAKeyringStartedLaterAndRegisterWhe
   EXPECT_TRUE(waitUntil([&] { return boundAll() == 3; }, kLateKeyringStepMs, 200))
       << "every line registers by itself once the keyring starts" << frontDesk.rpc("ul.dump")
       << sales.rpc("ul.dump") << program.process->output();
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        return app
-            .find("Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, Windows)", "",
-                  false)
-            .has_value();
-      },
-      kLateKeyringStepMs, 200))
+  EXPECT_TRUE(lateKeyringShows(
+      app, "Sí: cifradas en el llavero (Llavero de macOS, gnome-keyring, Windows)"))
       << accessibleTree(app);
-  program.process->stop(8000);
-  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  stopAndSeeEveryLineLeave(program);
 }
 
 // The same start, and "Guardar sin cifrar" on one line first: the others
@@ -689,23 +672,12 @@ TEST_F(LateKeyringOnAQuietBus, AfterTheFileIsChosenOnOneLineTheOthersStillWaitAn
   SeededProgram program(env);
   ASSERT_TRUE(program.app) << program.process->output();
   const AccessibleNode& app = program.app;
-  openLine(app, "Ventas · Sin registrar");
-  ASSERT_TRUE(setTextNamed(app, "Contraseña SIP", kSalesPassword, "password text"));
-  ASSERT_TRUE(pressNamed(app, "Guardar y registrar"));
-  ASSERT_TRUE(app.waitFor(
-      tavrin::keyringRefusal(tavrin::VaultOperation::save, tavrin::KeyringReach::stopped), "",
-      kLateKeyringStepMs))
-      << "the offer says the keyring is not running" << accessibleTree(app);
-  ASSERT_TRUE(pressNamed(app, "Guardar sin cifrar")) << accessibleTree(app);
-  ASSERT_TRUE(app.waitFor("Registrada: Ventas", "", kLateKeyringStepMs)) << accessibleTree(app);
-  EXPECT_TRUE(waitUntil([&] { return engine_test::bindingsOf(sales, "acc-ventas") == 1; },
-                        kLateKeyringRegisterMs, 200))
-      << sales.rpc("ul.dump") << program.process->output();
+  ASSERT_NO_FATAL_FAILURE(
+      saveSalesUntilTheFileIsOffered(app, "Ventas · Sin registrar", tavrin::KeyringReach::stopped,
+                                     "the offer says the keyring is not running"));
+  ASSERT_NO_FATAL_FAILURE(takeTheFileForSales(app, program));
 
-  for (int i = 0; i < 3 && !app.findFresh("Líneas", "push button"); ++i) {
-    ASSERT_TRUE(pressNamed(app, "Volver (Alt+←)")) << accessibleTree(app);
-    runFor(300);
-  }
+  ASSERT_NO_FATAL_FAILURE(backUntil(app, "Líneas", "push button"));
   ASSERT_TRUE(pressNamed(app, "Líneas")) << accessibleTree(app);
   const tavrin::LineKeyringTexts inCopy =
       tavrin::lineKeyringTexts(tavrin::LineKeyringWait::copyStopped);
@@ -723,8 +695,7 @@ TEST_F(LateKeyringOnAQuietBus, AfterTheFileIsChosenOnOneLineTheOthersStillWaitAn
   EXPECT_TRUE(
       waitUntil([&] { return lateKeyringCount(app, inCopy.note) == 0; }, kLateKeyringStepMs, 200))
       << accessibleTree(app);
-  program.process->stop(8000);
-  EXPECT_TRUE(waitUntil([&] { return boundAll() == 0; }, kLateKeyringStepMs, 200));
+  stopAndSeeEveryLineLeave(program);
   EXPECT_FALSE(ownItem(env)) << "the copy came into the file and left the keyring";
 }
 

@@ -132,6 +132,41 @@ class KeyringWaitInShell : public ::testing::Test {
     return text;
   }
 
+  // At both sizes, once the keyring reads as `reach`: the automatic lines'
+  // rows show the note and switch name of `wait` (and not those of a keyring
+  // that does not answer), the manual line's switch stays as it was, and
+  // Ajustes' storage tile says `subtitle`. Pictures of both screens, named
+  // after `picture`.
+  void expectTheBoardAndAjustesSay(KeyringReach reach, LineKeyringWait wait,
+                                   const std::string& subtitle, const std::string& picture) {
+    const LineKeyringTexts texts = lineKeyringTexts(wait);
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+      const std::string size = std::to_string(w) + "x" + std::to_string(h);
+      SCOPED_TRACE(size);
+      UiWindow window(w, h);
+      open(window, AppSection::lines);
+      ASSERT_TRUE(runUntil([&] {
+        step(window);
+        return row("Recepción") && container.read(keyringStateProvider).reach == reach;
+      }));
+      step(window);
+      LineRow* r = row("Recepción");
+      ASSERT_TRUE(r);
+      EXPECT_NE(findLabel(*r, texts.note), nullptr);
+      EXPECT_EQ(shown("Recepción").switchName, texts.switchTooltip);
+      EXPECT_FALSE(shown("Recepción").note)
+          << "not told to wait for a keyring that does not answer";
+      EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar")
+          << "it does not register by itself";
+      writePng(window.window(), "lines-" + picture + "-" + size);
+      open(window, AppSection::settings);
+      EXPECT_EQ(storageSubtitle(), subtitle);
+      writePng(window.window(), "settings-" + picture + "-" + size);
+      shell.reset();
+      settleApp();
+    }
+  }
+
   StorageTestEnv env;
   std::shared_ptr<TestSecretStore> silent = std::make_shared<TestSecretStore>();
   std::shared_ptr<FakeSipEngine> engine = std::make_shared<FakeSipEngine>();
@@ -204,32 +239,12 @@ TEST_F(KeyringWaitInShell, WithoutAKeyringTheBoardAndAjustesSayHowToGoOn) {
   // say): its record names no line.
   awaitTask(VelkiraStorage::remove(kPasswordKeyringKey));
   settleApp();
-  const LineKeyringTexts none = lineKeyringTexts(LineKeyringWait::noKeyring);
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-    UiWindow window(w, h);
-    open(window, AppSection::lines);
-    ASSERT_TRUE(runUntil([&] {
-      step(window);
-      return row("Recepción") && container.read(keyringStateProvider).reach == KeyringReach::absent;
-    }));
-    step(window);
-    LineRow* r = row("Recepción");
-    ASSERT_TRUE(r);
-    EXPECT_NE(findLabel(*r, none.note), nullptr);
-    EXPECT_EQ(shown("Recepción").switchName, none.switchTooltip);
-    EXPECT_FALSE(shown("Recepción").note) << "it does not wait";
-    EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar");
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    writePng(window.window(), "lines-no-keyring-" + size);
-    open(window, AppSection::settings);
-    EXPECT_EQ(storageSubtitle(),
-              "Sí, pero no hay llavero del sistema en este escritorio: Recepción, Depósito no "
-              "tienen dónde guardar su contraseña. Editá cada una y elegí \"Guardar sin cifrar\", "
-              "o apagá este interruptor para guardar las contraseñas sin cifrar en un archivo.");
-    writePng(window.window(), "settings-no-keyring-" + size);
-    shell.reset();
-    settleApp();
-  }
+  expectTheBoardAndAjustesSay(
+      KeyringReach::absent, LineKeyringWait::noKeyring,
+      "Sí, pero no hay llavero del sistema en este escritorio: Recepción, Depósito no "
+      "tienen dónde guardar su contraseña. Editá cada una y elegí \"Guardar sin cifrar\", "
+      "o apagá este interruptor para guardar las contraseñas sin cifrar en un archivo.",
+      "no-keyring");
 }
 
 }  // namespace
@@ -244,32 +259,12 @@ namespace {
 // as the other way; nothing says there is no keyring here.
 TEST_F(KeyringWaitInShell, AKeyringNotRunningYetTheBoardAndAjustesSayTheLinesWaitForIt) {
   silent->reach = SecretStoreReach::absent;
-  const LineKeyringTexts waits = lineKeyringTexts(LineKeyringWait::keyringStopped);
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-    UiWindow window(w, h);
-    open(window, AppSection::lines);
-    ASSERT_TRUE(runUntil([&] {
-      step(window);
-      return row("Recepción") &&
-             container.read(keyringStateProvider).reach == KeyringReach::stopped;
-    }));
-    step(window);
-    LineRow* r = row("Recepción");
-    ASSERT_TRUE(r);
-    EXPECT_NE(findLabel(*r, waits.note), nullptr);
-    EXPECT_EQ(shown("Recepción").switchName, waits.switchTooltip);
-    EXPECT_EQ(shown("Guardia").switchName, "Inactiva: activar") << "it does not register by itself";
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    writePng(window.window(), "lines-keyring-not-running-" + size);
-    open(window, AppSection::settings);
-    EXPECT_EQ(storageSubtitle(),
-              "Sí, pero el llavero del sistema no está en marcha todavía: 2 líneas esperan para "
-              "registrarse (Recepción, Depósito). Se registran solas cuando arranque, sin volver "
-              "a cargar las contraseñas; o editá cada una y elegí \"Guardar sin cifrar\".");
-    writePng(window.window(), "settings-keyring-not-running-" + size);
-    shell.reset();
-    settleApp();
-  }
+  expectTheBoardAndAjustesSay(
+      KeyringReach::stopped, LineKeyringWait::keyringStopped,
+      "Sí, pero el llavero del sistema no está en marcha todavía: 2 líneas esperan para "
+      "registrarse (Recepción, Depósito). Se registran solas cuando arranque, sin volver "
+      "a cargar las contraseñas; o editá cada una y elegí \"Guardar sin cifrar\".",
+      "keyring-not-running");
 }
 
 }  // namespace
