@@ -893,7 +893,9 @@ TEST_F(LinesScreenInShell, TheAudioProfileDialogMovesWithTheArrowsAndPicksWithEn
       EXPECT_TRUE(selected->get_active()) << "an arrow moved the selection";
     }
     ASSERT_NE(entry(c.focused), nullptr);
-    EXPECT_TRUE(entry(c.focused)->has_focus());
+    // The window's focus widget: has_focus() also needs the window active,
+    // which another test's window on the same display may take.
+    EXPECT_TRUE(entry(c.focused)->is_focus());
     pressKey(*selected, c.pick);
     step(window);
     EXPECT_EQ(entry("Vincha"), nullptr) << "the dialog closed";
