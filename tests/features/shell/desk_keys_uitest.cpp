@@ -20,6 +20,7 @@
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/contacts/presentation/contacts_screen_model.h"
 #include "src/features/contacts/widgets/contact_edit_screen.h"
+#include "src/features/dialer/presentation/dial_number.h"
 #include "src/features/dialer/widgets/dialer_screen.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/history/presentation/history_screen_model.h"
@@ -55,10 +56,14 @@ class DeskKeysTest : public ShellOnKeys {
     settleApp();
     container.read(sipControllerProvider);
     engine->setRegistration("a", RegistrationState::registered());
-    for (const char* name : {"Ana", "Beto"}) {
-      ASSERT_TRUE(awaitTask(container.notifier(contactsProvider)
-                                .save(Contact(Contact::newId(), name, "10" + std::string(name))))
-                      .isSuccess());
+    // A new contact's id is the time: the clock moves between the two, or
+    // the second would take the first one's place.
+    for (const auto& [name, number] : {std::pair{"Ana", "101"}, std::pair{"Beto", "102"}}) {
+      ASSERT_TRUE(
+          awaitTask(
+              container.notifier(contactsProvider).save(Contact(Contact::newId(), name, number)))
+              .isSuccess());
+      clock.advance(1);
     }
     settleApp();
   }
@@ -166,7 +171,10 @@ TEST_F(DeskKeysTest, TabWalksIntoEveryListAndBack) {
     EXPECT_TRUE(tabTo(*search, true));
   }
   // The Agenda's list is a stop of its own, whose arrows move through the
-  // rows and Enter opens the contact under the cursor.
+  // rows and Enter opens the contact under the cursor; Right moves on to the
+  // row's "Llevar al teclado", which Enter works.
+  // (Long past the call's ringing: an Enter just after it is the caller's.)
+  clock.advance(LateAnswerKeys::kAfterRingingMs + 1000);
   shell.goTo(AppSection::contacts);
   settle();
   shownEntry(shell, ContactsScreenModel::kSearchHint)->grab_focus();
@@ -177,13 +185,41 @@ TEST_F(DeskKeysTest, TabWalksIntoEveryListAndBack) {
     rows = dynamic_cast<Gtk::TreeView*>(focus());
   }
   ASSERT_TRUE(rows) << "Tab reaches the contacts' list";
+  auto cursorRow = [&] {
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    rows->get_cursor(path, column);
+    return path.empty() ? -1 : path[0];
+  };
+  EXPECT_EQ(cursorRow(), 0) << "the list takes the focus on its first row";
   pressKey(shell, GDK_KEY_Down);
+  settle();
+  ASSERT_EQ(cursorRow(), 1) << "Down moves on to Beto";
+  pressKey(shell, GDK_KEY_Return);
+  settle();
+  ASSERT_EQ(topTitle(AppSection::contacts), "Editar contacto");
+  {
+    auto* editor =
+        dynamic_cast<Gtk::Widget*>(stackOf(AppSection::contacts)->top()->stackable.get());
+    ASSERT_NE(editor, nullptr);
+    Gtk::Entry* name = shownEntry(*editor, "Nombre");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->get_text(), "Beto");
+  }
+  stackOf(AppSection::contacts)->pop();
+  settle();
+  rows->grab_focus();
+  settle();
+  pressKey(shell, GDK_KEY_Up);
+  settle();
+  EXPECT_EQ(cursorRow(), 0) << "Up moves back to Ana";
+  pressKey(shell, GDK_KEY_Right);
   settle();
   pressKey(shell, GDK_KEY_Return);
   settle();
-  EXPECT_EQ(topTitle(AppSection::contacts), "Editar contacto");
-  stackOf(AppSection::contacts)->pop();
-  settle();
+  EXPECT_EQ(container.read(dialNumberProvider), "101") << "Ana's number";
+  EXPECT_EQ(shell.currentSection(), AppSection::dialer);
+  EXPECT_NE(topTitle(AppSection::contacts), "Editar contacto") << "the form stays closed";
 }
 
 TEST_F(DeskKeysTest, EscapeInASearchWithTextClearsItAndInAnEmptyOneHangsUp) {

@@ -201,22 +201,6 @@ bool AccessibleNode::activate() const {
   return done;
 }
 
-bool AccessibleNode::act(const std::string& name) const {
-  if (!object_) return false;
-  AtspiAction* action = atspi_accessible_get_action_iface(object_);
-  if (!action) return false;
-  bool done = false;
-  const gint n = atspi_action_get_n_actions(action, nullptr);
-  for (gint i = 0; i < n && !done; ++i) {
-    if (take(atspi_action_get_action_name(action, i, nullptr)) == name) {
-      done = atspi_action_do_action(action, i, nullptr);
-      break;
-    }
-  }
-  g_object_unref(action);
-  return done;
-}
-
 bool AccessibleNode::setText(const std::string& text) const {
   if (!object_) return false;
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object_);

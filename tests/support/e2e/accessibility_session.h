@@ -63,9 +63,6 @@ class AccessibleNode {
   std::string text() const;
   // Runs the object's first action (a button's "click"); false when it has none.
   bool activate() const;
-  // Runs the object's action of that name (a list cell's "activate", which
-  // comes after its "expand or contract" and "edit"); false when it has none.
-  bool act(const std::string& name) const;
   // Replaces what an editable text holds, as assistive technology types;
   // false when the object is not editable or refused it.
   bool setText(const std::string& text) const;

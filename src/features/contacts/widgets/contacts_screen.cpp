@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/contacts/data/contacts_notifier.h"
@@ -18,6 +19,7 @@
 #include "velkira/src/ui/theme/velkira_fonts.h"
 #include "velkira/src/ui/theme/velkira_stylesheet.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
+#include "velkira/src/ui/widgets/velkira_cell_activation.h"
 #include "velkira/src/ui/widgets/velkira_row_numbers_model.h"
 #include "velkira/src/ui/widgets/velkira_search_escape.h"
 
@@ -140,11 +142,18 @@ class ToDialerRenderer : public Gtk::CellRendererText {
   }
 };
 
+// The name and the line below it: text cells of the list's own class, so
+// that their accessibles can be the list's (see the constructor).
+class RowTextRenderer : public Gtk::CellRendererText {
+ public:
+  RowTextRenderer() : Glib::ObjectBase(typeid(RowTextRenderer)), Gtk::CellRendererText() {}
+};
+
 }  // namespace
 
 struct ContactsScreen::Renderers {
   AvatarRenderer avatar;
-  Gtk::CellRendererText name, subtitle;
+  RowTextRenderer name, subtitle;
   ToDialerRenderer toDialer;
 };
 
@@ -186,6 +195,12 @@ ContactsScreen::ContactsScreen(platform::state::Container& container)
   view_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_HORIZONTAL);
   view_.get_selection()->set_mode(Gtk::SELECTION_NONE);
   VelkiraAccessible::setName(view_, ContactsScreenModel::kTitle);
+  // Assistive technology's default action on a cell does what a click there
+  // does (the toolkit's first action would expand the row).
+  for (Gtk::CellRenderer* each :
+       std::initializer_list<Gtk::CellRenderer*>{&r.avatar, &r.name, &r.subtitle, &r.toDialer}) {
+    VelkiraCellActivation::activateFirst(*each);
+  }
 
   auto* avatarColumn = Gtk::make_managed<Gtk::TreeViewColumn>();
   avatarColumn->pack_start(r.avatar, false);

@@ -14,7 +14,8 @@
 //
 // Accessible: each row's name cell is named after the contact, its line
 // below it, and the cell at its end "Llevar al teclado"; activating a cell
-// (a click, Enter, or assistive technology) does what a click there does.
+// (a click, Enter, or assistive technology's default action, which is the
+// cell's "activate") does what a click there does.
 // The Right and Left keys move between a row's contact and its
 // "Llevar al teclado".
 #include <gtkmm/box.h>

@@ -296,7 +296,8 @@ TEST(DirectoryImport, TheLinesStayRegisteredThroughA6MbAgendaImportThatTheAgenda
   ASSERT_TRUE(list->find(wanted)) << accessibleTree(*list);
   auto toDialer = list->find("Llevar al teclado");
   ASSERT_TRUE(toDialer) << accessibleTree(*list);
-  ASSERT_TRUE(toDialer->act("activate")) << accessibleTree(*list);
+  // Its default action, as a screen reader works it.
+  ASSERT_TRUE(toDialer->activate()) << accessibleTree(*list);
   std::optional<AccessibleNode> number;
   EXPECT_TRUE(waitUntil(
       [&] {
