@@ -236,13 +236,13 @@ int atScale() {
     print("lines board: open to the frame with every line",
           openIn<LinesScreen>(
               stage, screen, [&] { return std::make_unique<LinesScreen>(container); },
-              [&] { return screen->view().rows.size() == std::size_t(kManyLines); }));
+              [&] { return screen->rowsShown() == std::size_t(kManyLines); }));
     Gtk::Entry* search = findWidget<Gtk::Entry>(*screen, [](Gtk::Entry& e) {
       return e.get_placeholder_text() == LinesScreenModel::kSearchHint;
     });
     if (!search) throw std::runtime_error("no search on the board");
     print("lines board: a letter of the search to its frame",
-          typeInto(stage, *search, [&] { return screen->view().rows.size() == 11; }));
+          typeInto(stage, *search, [&] { return screen->rowsShown() == 11; }));
     search->set_text("");
     stage.frameWhere([] { return true; });
     stage.put(*Gtk::make_managed<Gtk::Box>());
