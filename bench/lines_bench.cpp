@@ -284,7 +284,11 @@ int atScale() {
                 : "feature codes: open on the general codes",
           openIn<FeatureCodesScreen>(
               stage, screen, [&] { return std::make_unique<FeatureCodesScreen>(container, level); },
-              [&] { return !screen->state().groups.empty(); }));
+              [&] {
+                std::size_t rows = 0;
+                for (const auto& g : screen->state().groups) rows += g.rows.size();
+                return rows > 0 && screen->rowsShown() == rows;
+              }));
     stage.put(*Gtk::make_managed<Gtk::Box>());
     screen.reset();
     settleApp();
