@@ -1,12 +1,17 @@
 // How the call history's start-up grows with its size, for 1 000 and for
 // 10 000 entries stored in the real table on a temporary SQLite file, with the
 // ratio of the two (10 would be linear growth):
-//  - load: CallHistoryNotifier reads the table, and the entries are listed
-//    through the history's views;
+//  - load: CallHistoryNotifier reads the table (and the main loop's longest
+//    pause meanwhile), then the entries are listed through the history's
+//    views (the bench's own loop, outside the main loop);
 //  - open: the history screen in a window, from a new container to its first
 //    drawn frame showing rows, and the memory it took (resident set growth).
 //    Each opening runs in a fresh process so that one size's memory does not
-//    serve the next; it needs a display (xvfb-run -a build/bin/history_bench).
+//    serve the next; it needs a display (xvfb-run -a build/bin/history_bench);
+//  - search: a query typed letter by letter into the screen's search, each
+//    letter until the next frame.
+// The main loop's longest pause is the longest gap between the beats of a
+// 2 ms timer of high priority: what a key or a registration refresh waited.
 //
 //   build/bin/history_bench [runs]      (default 5 runs per size; the median counts)
 #include <glib.h>
@@ -36,6 +41,7 @@
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/history/domain/history_view.h"
 #include "src/features/history/widgets/history_screen.h"
+#include "tests/support/ui/loop_pause.h"
 #include "velkira/src/config/velkira_config.h"
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 #include "velkira/src/data/velkira_data.h"
@@ -111,15 +117,26 @@ void seed(const std::filesystem::path& file, int n) {
   sqlite3_close(db);
 }
 
+struct Loading {
+  double ms = 0;       // load and listing
+  double loadMs = 0;   // the load alone
+  double pauseMs = 0;  // the main loop's longest pause during the load
+};
+
 // One start of the history: a new container loads the table, then the list is
 // filtered as the history screen does (missed or rejected calls, unseen ones).
-double loadAndList(int expected) {
+Loading loadAndList(int expected) {
+  Loading out;
   const auto t0 = std::chrono::steady_clock::now();
   std::size_t listed = 0;
   {
     platform::state::Container container;
+    testing_support::LoopPauseMeter meter;
     auto& history = container.notifier(callHistoryProvider);
     wait(history.firstLoad());
+    out.pauseMs = meter.longestMs();
+    out.loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const auto& entries = container.read(callHistoryProvider);
     if (static_cast<int>(entries.size()) != expected) {
       throw std::runtime_error("loaded " + std::to_string(entries.size()) + " entries");
@@ -133,7 +150,8 @@ double loadAndList(int expected) {
   }
   const auto t1 = std::chrono::steady_clock::now();
   if (listed == 0) throw std::runtime_error("nothing listed");
-  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+  out.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  return out;
 }
 
 double median(std::vector<double> v) {
@@ -155,7 +173,22 @@ struct Opening {
   double ms = 0;
   long kib = 0;
   std::size_t rows = 0;
+  double pauseMs = 0;      // the main loop's longest pause while opening
+  double typeMs = 0;       // a letter of the search to its frame
+  double typePauseMs = 0;  // the longest pause while the search is typed
 };
+
+constexpr const char* kQuery = "cliente 24";
+
+Gtk::SearchEntry* searchOf(Gtk::Widget& root) {
+  if (auto* s = dynamic_cast<Gtk::SearchEntry*>(&root)) return s;
+  if (auto* c = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : c->get_children()) {
+      if (auto* s = searchOf(*child)) return s;
+    }
+  }
+  return nullptr;
+}
 
 // One opening of the screen on the stored entries: the time from a new
 // container to the first frame drawn after the rows are in, and the growth of
@@ -163,6 +196,7 @@ struct Opening {
 Opening openScreen(int expected) {
   Opening out;
   const long before = residentKiB();
+  auto meter = std::make_unique<testing_support::LoopPauseMeter>();
   const auto t0 = std::chrono::steady_clock::now();
   platform::state::Container container;
   auto keyring = std::make_shared<MemorySecretStore>();
@@ -172,6 +206,7 @@ Opening openScreen(int expected) {
         [](bool) { return platform::Task<void>::ready(); });
   });
   bool drawn = false;
+  int frames = 0;
   {
     Gtk::Window window;
     window.set_default_size(1280, 720);
@@ -187,7 +222,9 @@ Opening openScreen(int expected) {
                     .count();
             out.kib = residentKiB() - before;
             out.rows = screen->builtRows();
+            out.pauseMs = meter->longestMs();
           }
+          ++frames;
           return false;
         },
         true);
@@ -197,6 +234,27 @@ Opening openScreen(int expected) {
       g_main_context_iteration(nullptr, TRUE);
       platform::drainMicrotasks();
     }
+    if (drawn) {
+      // The search, a letter at a time, each until the screen's next frame.
+      Gtk::SearchEntry* search = searchOf(*screen);
+      if (!search) throw std::runtime_error("no search field");
+      meter = std::make_unique<testing_support::LoopPauseMeter>();
+      const auto t1 = std::chrono::steady_clock::now();
+      const Glib::ustring query = kQuery;
+      for (Glib::ustring::size_type i = 1; i <= query.size(); ++i) {
+        search->set_text(query.substr(0, i));
+        const int seen = frames;
+        while (frames == seen && std::chrono::steady_clock::now() < give_up) {
+          g_main_context_iteration(nullptr, TRUE);
+          platform::drainMicrotasks();
+        }
+      }
+      out.typeMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count() /
+          static_cast<double>(query.size());
+      out.typePauseMs = meter->longestMs();
+      if (screen->state().rows.empty()) throw std::runtime_error("the search found nothing");
+    }
     window.remove();
     screen.reset();
   }
@@ -205,7 +263,7 @@ Opening openScreen(int expected) {
   return out;
 }
 
-// The child process of one opening: prints "ms kib rows".
+// The child process of one opening: prints "ms kib rows pause typeMs typePause".
 int openChild(int n, int runs) {
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "history_bench: no display (run under xvfb-run -a)\n");
@@ -218,9 +276,20 @@ int openChild(int n, int runs) {
   // pages); it also warms the file cache, the database and the fonts, so the
   // time is the median of the later ones.
   const Opening first = openScreen(n);
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) times.push_back(openScreen(n).ms);
-  std::printf("%f %ld %zu\n", median(times), first.kib, first.rows);
+  std::vector<double> times, pauses, typing, typePauses;
+  for (int r = 0; r < runs; ++r) {
+    const Opening o = openScreen(n);
+    times.push_back(o.ms);
+    pauses.push_back(o.pauseMs);
+    typing.push_back(o.typeMs);
+    typePauses.push_back(o.typePauseMs);
+  }
+  // The pauses: the worst of the runs, the first's included (a cold start).
+  pauses.push_back(first.pauseMs);
+  typePauses.push_back(first.typePauseMs);
+  std::printf("%f %ld %zu %f %f %f\n", median(times), first.kib, first.rows,
+              *std::max_element(pauses.begin(), pauses.end()), median(typing),
+              *std::max_element(typePauses.begin(), typePauses.end()));
   return 0;
 }
 
@@ -250,7 +319,9 @@ std::optional<Opening> openInChild(const char* self, int n, int runs,
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   Opening o;
-  if (std::sscanf(text.c_str(), "%lf %ld %zu", &o.ms, &o.kib, &o.rows) != 3) return std::nullopt;
+  if (std::sscanf(text.c_str(), "%lf %ld %zu %lf %lf %lf", &o.ms, &o.kib, &o.rows, &o.pauseMs,
+                  &o.typeMs, &o.typePauseMs) != 6)
+    return std::nullopt;
   return o;
 }
 
@@ -290,18 +361,30 @@ int main(int argc, char** argv) {
     for (int n : {1000, 10000}) {
       seed(file, n);
       loadAndList(n);  // warms the file cache and the opened database
-      std::vector<double> times;
-      for (int r = 0; r < runs; ++r) times.push_back(loadAndList(n));
+      std::vector<double> times, loads;
+      double pause = 0;
+      for (int r = 0; r < runs; ++r) {
+        const Loading l = loadAndList(n);
+        times.push_back(l.ms);
+        loads.push_back(l.loadMs);
+        pause = std::max(pause, l.pauseMs);
+      }
       results.emplace_back(n, median(times));
-      std::printf("history load+list   %6d entries: %9.2f ms (median of %d)\n", n,
-                  results.back().second, runs);
+      std::printf(
+          "history load+list   %6d entries: %9.2f ms (median of %d); the load alone %.2f ms, "
+          "longest main-loop pause %.1f ms\n",
+          n, results.back().second, runs, median(loads), pause);
       std::fflush(stdout);
       openings.push_back(openInChild(argv[0], n, runs, root));
       if (const auto& o = openings.back()) {
         std::printf(
             "history screen open %6d entries: %9.2f ms to the first frame, %ld KiB, "
-            "%zu rows built\n",
-            n, o->ms, o->kib, o->rows);
+            "%zu rows built, longest pause %.1f ms\n",
+            n, o->ms, o->kib, o->rows, o->pauseMs);
+        std::printf(
+            "history search      %6d entries: %9.2f ms a letter to its frame, longest pause "
+            "%.1f ms (\"%s\" typed)\n",
+            n, o->typeMs, o->typePauseMs, kQuery);
       } else {
         std::printf("history screen open %6d entries: not measured (no display?)\n", n);
       }

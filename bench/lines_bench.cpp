@@ -7,6 +7,15 @@
 // same updates on a list that rebuilds every row on every change (same model,
 // same row widget), measured in the same run. The ratio is the figure.
 //
+// Then, on a switchboard of 200 registered lines and 300 feature codes, the
+// screens whose lists grow with it, each in a 1280x720 window: the lines
+// board opened and searched, the line picker ("Llamar con") opened and
+// searched, and the feature codes' screen opened on the general codes and on
+// a central's. For each: the time to the first frame that shows the list (or
+// a letter of the search to its frame) and the main loop's longest pause
+// meanwhile (the longest gap between the beats of a 2 ms timer of high
+// priority: what a key or a registration refresh waited).
+//
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/lines_bench [updates]
 #include <gtkmm.h>
 #include <stdlib.h>
@@ -26,6 +35,8 @@
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/autoanswer/data/auto_answer_repository.h"
 #include "src/features/centrals/data/centrals_notifier.h"
+#include "src/features/feature_codes/data/feature_codes_notifier.h"
+#include "src/features/feature_codes/widgets/feature_codes_screen.h"
 #include "src/features/history/data/call_history_notifier.h"
 #include "src/features/lines/data/line_modes_repository.h"
 #include "src/features/lines/presentation/lines_controller.h"
@@ -33,10 +44,12 @@
 #include "src/features/lines/presentation/show_details_notifier.h"
 #include "src/features/lines/widgets/line_row.h"
 #include "src/features/lines/widgets/lines_screen.h"
+#include "src/features/outgoing/widgets/line_picker_content.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_lines.h"
+#include "tests/support/ui/loop_pause.h"
 #include "tests/support/ui/ui_env.h"
 #include "tests/support/ui/ui_window.h"
 #include "tests/velkira/storage/storage_test_env.h"
@@ -48,6 +61,242 @@ using namespace testing_support;
 namespace {
 
 constexpr int kLines = 50;
+constexpr int kManyLines = 200;
+constexpr int kCodes = 300;
+constexpr const char* kLineQuery = "línea 12";
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void iterate() {
+  g_main_context_iteration(nullptr, TRUE);
+  platform::drainMicrotasks();
+}
+
+// A window whose frames are counted: a frame is a paint of its frame clock,
+// whichever part of it was drawn.
+class Stage {
+ public:
+  Stage() {
+    window_.set_default_size(1280, 720);
+    window_.add(placeholder_);
+    window_.show_all();
+    clock_ = gdk_window_get_frame_clock(window_.get_window()->gobj());
+    g_signal_connect(clock_, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+                       ++static_cast<Stage*>(self)->frames_;
+                     }),
+                     this);
+    frameWhere([] { return true; });
+  }
+  ~Stage() {
+    g_signal_handlers_disconnect_by_data(clock_, this);
+    window_.remove();
+  }
+  void put(Gtk::Widget& w) {
+    window_.remove();
+    window_.add(w);
+    w.show_all();
+  }
+  // Runs the loop until a frame after now has been drawn and when() holds then.
+  bool frameWhere(const std::function<bool()>& when, int limitMs = 60000) {
+    const auto give_up = Clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+      const int seen = frames_;
+      while (frames_ == seen && Clock::now() < give_up) iterate();
+      if (frames_ == seen) return false;
+      if (when()) return true;
+    }
+  }
+
+ private:
+  Gtk::Window window_;
+  Gtk::Box placeholder_;
+  GdkFrameClock* clock_ = nullptr;
+  int frames_ = 0;
+};
+
+template <typename W>
+W* findWidget(Gtk::Widget& root, const std::function<bool(W&)>& which) {
+  if (auto* w = dynamic_cast<W*>(&root); w && which(*w)) return w;
+  if (auto* c = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : c->get_children()) {
+      if (auto* w = findWidget<W>(*child, which)) return w;
+    }
+  }
+  return nullptr;
+}
+
+struct Step {
+  double ms = 0;
+  double pauseMs = 0;
+};
+
+// A widget made and shown in the stage until its first frame where shown()
+// holds.
+template <typename W>
+Step openIn(Stage& stage, std::unique_ptr<W>& widget,
+            const std::function<std::unique_ptr<W>()>& make, const std::function<bool()>& shown) {
+  LoopPauseMeter meter;
+  const auto t0 = Clock::now();
+  widget = make();
+  stage.put(*widget);
+  if (!stage.frameWhere(shown)) throw std::runtime_error("the list never showed");
+  return {msSince(t0), meter.longestMs()};
+}
+
+// The query typed letter by letter into the entry, each letter until a frame
+// where shown() holds; the time is per letter.
+Step typeInto(Stage& stage, Gtk::Entry& entry, const std::function<bool()>& shown) {
+  LoopPauseMeter meter;
+  const auto t0 = Clock::now();
+  const Glib::ustring query = kLineQuery;
+  for (Glib::ustring::size_type i = 1; i <= query.size(); ++i) {
+    entry.set_text(query.substr(0, i));
+    if (!stage.frameWhere([] { return true; })) throw std::runtime_error("no frame");
+  }
+  if (!stage.frameWhere(shown)) throw std::runtime_error("the search never showed");
+  return {msSince(t0) / static_cast<double>(query.size()), meter.longestMs()};
+}
+
+void print(const char* what, const Step& s) {
+  std::printf("%-52s %9.1f ms, longest pause %7.1f ms\n", what, s.ms, s.pauseMs);
+}
+
+// The screens that list the switchboard's lines and codes, at 200 lines and
+// 300 codes.
+int atScale() {
+  StorageTestEnv env;
+  auto keyring = std::make_shared<MemorySecretStore>();
+  auto engine = std::make_shared<FakeSipEngine>();
+  platform::state::Container container;
+  useEngine(container, engine);
+  useKeyringOnly(container, keyring);
+  std::vector<std::string> centrals;
+  for (int k = 0; k < 4; ++k) {
+    Central central;
+    central.id = "pbx-" + std::to_string(k);
+    central.name = "Sede " + std::to_string(k + 1);
+    central.domain = "pbx" + std::to_string(k);
+    awaitTask(container.notifier(centralsProvider).save(central));
+    centrals.push_back(central.id);
+  }
+  awaitTask(container.notifier(callHistoryProvider).firstLoad());
+  std::vector<SipAccountModel> lines;
+  std::map<std::string, std::string> passwords;
+  for (int i = 0; i < kManyLines; ++i) {
+    const std::string id = "m" + std::to_string(i);
+    std::vector<std::string> tags;
+    if (i % 3 == 0) tags.push_back("Ventas");
+    if (i % 4 == 1) tags.push_back("Soporte");
+    lines.push_back(lineModel(id,
+                              {.user = std::to_string(1001 + i),
+                               .domain = "pbx" + std::to_string(i % 4),
+                               .label = "Línea " + std::to_string(i + 1),
+                               .tags = tags},
+                              {.centralId = centrals[i % 4]}));
+    passwords[id] = "pw";
+  }
+  if (!awaitTask(container.notifier(accountsProvider).import(lines, passwords, false))
+           .isSuccess()) {
+    std::fprintf(stderr, "lines_bench: the lines were not imported\n");
+    return 1;
+  }
+  for (int i = 0; i < kManyLines; ++i) {
+    engine->setRegistration("m" + std::to_string(i), RegistrationState::registered());
+  }
+  // General codes, then each central's own and some general ones changed there.
+  std::vector<FeatureCode> codes;
+  for (int i = 0; i < kCodes; ++i) {
+    FeatureCode code;
+    const int general = kCodes / 2;
+    code.id = "code-" + std::to_string(i < general ? i : i - general);
+    if (i >= general) {
+      code.centralId = centrals[i % 4];
+      if (i % 3 != 0) code.id = "own-" + std::to_string(i);
+    }
+    code.label = "Servicio " + std::to_string(i);
+    code.code = "*" + std::to_string(10 + i) + (i % 5 == 0 ? "{}" : "");
+    if (i % 5 == 0) code.argLabel = "Interno";
+    code.kind = i % 7 == 0 ? FeatureCodeKind::inCall : FeatureCodeKind::dial;
+    code.group = "Grupo " + std::to_string(i % 12);
+    if (i % 4 == 0) code.description = "Lo que hace el servicio " + std::to_string(i);
+    codes.push_back(std::move(code));
+  }
+  awaitTask(container.notifier(featureCodesProvider).import(codes, true));
+  settleApp();
+
+  std::printf("at %d registered lines and %d feature codes, window 1280x720:\n", kManyLines,
+              kCodes);
+  {
+    Stage stage;
+    std::unique_ptr<LinesScreen> screen;
+    print("lines board: open to the frame with every line",
+          openIn<LinesScreen>(
+              stage, screen, [&] { return std::make_unique<LinesScreen>(container); },
+              [&] { return screen->rowsShown() == std::size_t(kManyLines); }));
+    Gtk::Entry* search = findWidget<Gtk::Entry>(*screen, [](Gtk::Entry& e) {
+      return e.get_placeholder_text() == LinesScreenModel::kSearchHint;
+    });
+    if (!search) throw std::runtime_error("no search on the board");
+    print("lines board: a letter of the search to its frame",
+          typeInto(stage, *search, [&] { return screen->rowsShown() == 11; }));
+    search->set_text("");
+    stage.frameWhere([] { return true; });
+    stage.put(*Gtk::make_managed<Gtk::Box>());
+    screen.reset();
+    settleApp();
+  }
+  {
+    Stage stage;
+    std::unique_ptr<LinePickerContent> picker;
+    auto tiles = [&] {
+      std::size_t n = 0;
+      findWidget<Gtk::Button>(*picker, [&](Gtk::Button&) {
+        ++n;
+        return false;
+      });
+      return n;
+    };
+    print("line picker: open to the frame with every line",
+          openIn<LinePickerContent>(
+              stage, picker,
+              [&] {
+                return std::make_unique<LinePickerContent>(container, std::nullopt,
+                                                           [](std::string) {});
+              },
+              [&] { return tiles() >= kManyLines; }));
+    Gtk::Entry* search = findWidget<Gtk::Entry>(*picker, [](Gtk::Entry&) { return true; });
+    if (!search) throw std::runtime_error("no search in the picker");
+    print("line picker: a letter of the search to its frame",
+          typeInto(stage, *search, [&] { return tiles() <= 12; }));
+    stage.put(*Gtk::make_managed<Gtk::Box>());
+    picker.reset();
+    settleApp();
+  }
+  for (const std::optional<std::string>& level :
+       {std::optional<std::string>(), std::optional<std::string>(centrals[1])}) {
+    Stage stage;
+    std::unique_ptr<FeatureCodesScreen> screen;
+    print(level ? "feature codes: open on a central's codes"
+                : "feature codes: open on the general codes",
+          openIn<FeatureCodesScreen>(
+              stage, screen, [&] { return std::make_unique<FeatureCodesScreen>(container, level); },
+              [&] {
+                std::size_t rows = 0;
+                for (const auto& g : screen->state().groups) rows += g.rows.size();
+                return rows > 0 && screen->rowsShown() == rows;
+              }));
+    stage.put(*Gtk::make_managed<Gtk::Box>());
+    screen.reset();
+    settleApp();
+  }
+  container.dispose();
+  platform::drainMicrotasks();
+  return 0;
+}
 
 // The peer: the same rows from the same model, every one made anew whenever
 // anything the screen shows changes.
@@ -258,6 +507,13 @@ int main(int argc, char** argv) {
     if (keyed.made > 0.0) status = 2;  // rows must be kept, not made again
     container.dispose();
     platform::drainMicrotasks();
+  }
+  std::fflush(stdout);
+  try {
+    if (const int scale = atScale(); scale != 0) status = scale;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lines_bench: %s\n", e.what());
+    status = 1;
   }
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include "velkira/src/ui/theme/velkira_stylesheet.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/menuitem.h>
@@ -85,7 +86,9 @@ FeatureCodesScreen::FeatureCodesScreen(platform::state::Container& container,
   refresh();
 }
 
-FeatureCodesScreen::~FeatureCodesScreen() = default;
+FeatureCodesScreen::~FeatureCodesScreen() {
+  groupsStep_.disconnect();
+}
 
 void FeatureCodesScreen::showLevel(std::optional<std::string> centralId) {
   centralId_ = std::move(centralId);
@@ -130,23 +133,46 @@ void FeatureCodesScreen::syncLevels() {
 
 void FeatureCodesScreen::syncGroups() {
   if (state_.groups == shownGroups_) return;
+  groupsStep_.disconnect();
   shownGroups_ = state_.groups;
   for (Gtk::Widget* child : groups_.get_children()) {
     groups_.remove(*child);
     delete child;
   }
   menus_.clear();
-  for (const FeatureCodeGroupView& group : shownGroups_) {
-    auto* heading = new Gtk::Label(group.heading);
-    heading->set_xalign(0);
-    heading->set_margin_top(12);
-    heading->set_margin_start(8);
-    heading->get_style_context()->add_class("dim-label");
-    heading->get_style_context()->add_class("tavrin-codes-heading");
-    groups_.pack_start(*heading, false, false);
-    for (const FeatureCodeRow& row : group.rows) groups_.pack_start(*rowFor(row), false, false);
+  nextGroup_ = 0;
+  nextRow_ = 0;
+  rowsShown_ = 0;
+  if (addRows()) groupsStep_ = Glib::signal_idle().connect([this] { return addRows(); });
+}
+
+// The rows of the groups shown, from where the last step stopped, at most
+// kRowsPerStep in one step of the main loop: hundreds of codes come in a part
+// per idle step, not in one long pause. True while rows are left.
+bool FeatureCodesScreen::addRows() {
+  std::size_t made = 0;
+  while (nextGroup_ < shownGroups_.size() && made < kRowsPerStep) {
+    const FeatureCodeGroupView& group = shownGroups_[nextGroup_];
+    if (nextRow_ == 0) {
+      auto* heading = new Gtk::Label(group.heading);
+      heading->set_xalign(0);
+      heading->set_margin_top(12);
+      heading->set_margin_start(8);
+      heading->get_style_context()->add_class("dim-label");
+      heading->get_style_context()->add_class("tavrin-codes-heading");
+      groups_.pack_start(*heading, false, false);
+    }
+    for (; nextRow_ < group.rows.size() && made < kRowsPerStep; ++nextRow_, ++made) {
+      groups_.pack_start(*rowFor(group.rows[nextRow_]), false, false);
+    }
+    if (nextRow_ == group.rows.size()) {
+      ++nextGroup_;
+      nextRow_ = 0;
+    }
   }
   groups_.show_all();
+  rowsShown_ += made;
+  return nextGroup_ < shownGroups_.size();
 }
 
 Gtk::Widget* FeatureCodesScreen::rowFor(const FeatureCodeRow& row) {

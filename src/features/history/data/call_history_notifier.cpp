@@ -1,10 +1,10 @@
 #include "src/features/history/data/call_history_notifier.h"
 
 #include <algorithm>
-#include <coroutine>
 #include <set>
 #include <utility>
 
+#include "platform/async/background.h"
 #include "platform/core/debug.h"
 #include "velkira/src/core/result.h"
 #include "velkira/src/data/velkira_data.h"
@@ -46,18 +46,35 @@ platform::Task<Result<void>> guardedClear() {
                     storageFailure(kCallLogClearFailed));
 }
 
-// Awaits a task's end without taking a copy of its value (awaiting a task
-// copies what it holds, and the stored history is large): the value is read
-// in place through the task afterwards.
-template <typename T>
-struct Finished {
-  const platform::Task<T>& task;
-  bool await_ready() const { return task.isDone(); }
-  void await_suspend(std::coroutine_handle<> waiting) const {
-    task.onDone([waiting] { waiting.resume(); });
-  }
-  void await_resume() const {}
-};
+void sortNewestFirst(std::vector<CallLogEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const CallLogEntry& a, const CallLogEntry& b) {
+                     return a.startedAt().isAfter(b.startedAt());
+                   });
+}
+
+using SharedEntries = std::shared_ptr<std::vector<CallLogEntry>>;
+
+// The table read, its rows made into entries and sorted newest first on a
+// thread of their own.
+platform::Task<SharedEntries> readSorted() {
+  auto reading = VelkiraData::getAllJson(CallLogEntry::tablePolicy());
+  co_await platform::settled(reading);
+  auto rows = std::make_shared<std::vector<VelkiraJson>>(reading.take());
+  auto converting = platform::runInBackground<SharedEntries>([rows] {
+    auto entries = std::make_shared<std::vector<CallLogEntry>>();
+    entries->reserve(rows->size());
+    for (const VelkiraJson& json : *rows) entries->push_back(CallLogEntry::fromJson(json));
+    rows->clear();
+    sortNewestFirst(*entries);
+    return entries;
+  });
+  co_return co_await converting;
+}
+
+platform::Task<Result<SharedEntries>> guardedRead() {
+  return runGuarded([] { return readSorted(); }, storageFailure(kCallLogLoadFailed));
+}
 
 }  // namespace
 
@@ -133,48 +150,33 @@ platform::Task<void> CallHistoryNotifier::clear() {
 }
 
 platform::Task<void> CallHistoryNotifier::load(std::weak_ptr<CallHistoryNotifier> weak) {
-  // The rows are read where the task keeps them and turned into entries in
-  // place: the only copy of the history is the list that becomes the state.
-  std::vector<CallLogEntry> stored;
-  platform::Task<std::vector<VelkiraJson>> rows;
-  auto asking =
-      runGuarded([&rows] { rows = VelkiraData::getAllJson(CallLogEntry::tablePolicy()); },
-                 storageFailure(kCallLogLoadFailed));
-  const Result<void> asked = co_await asking;
-  if (asked.isSuccess()) {
-    const Finished<std::vector<VelkiraJson>> finished{rows};
-    co_await finished;
-  }
-  auto reading = runGuarded([&] {
-    if (!asked.isSuccess()) return;
-    const std::vector<VelkiraJson>& list = rows.result();
-    stored.reserve(list.size());
-    for (const VelkiraJson& json : list) stored.push_back(CallLogEntry::fromJson(json));
-  }, storageFailure(kCallLogLoadFailed));
-  const Result<void> read = co_await reading;
+  // The rows are read, made into entries and sorted off the main thread: ten
+  // thousand entries would hold the window (and every line) up. The list
+  // travels by pointer; the only copy of the history is the one that becomes
+  // the state.
+  auto reading = guardedRead();
+  auto read = co_await reading;
   auto self = weak.lock();
   if (!self || !self->mounted()) co_return;
-  const Failure* failure = asked.failure() ? asked.failure() : read.failure();
-  if (failure) {
+  if (const Failure* failure = read.failure()) {
     platform::debugPrint("[Tavrin History] No se pudo leer el historial: " + failure->toString());
   } else {
+    std::vector<CallLogEntry>& stored = **read.valueOrNull();
     // The calls recorded since start-up, then the stored ones they do not
-    // already hold (the table's ids are unique among themselves).
-    std::vector<CallLogEntry> next = self->state();
-    next.reserve(next.size() + stored.size());
-    if (next.empty()) {
-      for (auto& e : stored) next.push_back(std::move(e));
+    // already hold (the table's ids are unique among themselves), newest first.
+    if (self->state().empty()) {
+      self->setState(std::move(stored));
     } else {
+      std::vector<CallLogEntry> next = self->state();
+      next.reserve(next.size() + stored.size());
       std::set<std::string> ids;
       for (const auto& e : next) ids.insert(e.id());
       for (auto& e : stored) {
         if (ids.insert(e.id()).second) next.push_back(std::move(e));
       }
+      sortNewestFirst(next);
+      self->setState(std::move(next));
     }
-    std::stable_sort(next.begin(), next.end(), [](const CallLogEntry& a, const CallLogEntry& b) {
-      return a.startedAt().isAfter(b.startedAt());
-    });
-    self->setState(std::move(next));
   }
   self->firstLoad_.complete();
 }

@@ -1,5 +1,7 @@
 #include "src/features/lines/widgets/lines_screen.h"
 
+#include <glibmm/main.h>
+
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/cssprovider.h>
 
@@ -251,6 +253,7 @@ LinesScreen::LinesScreen(platform::state::Container& container, Opens opens)
 }
 
 LinesScreen::~LinesScreen() {
+  rowsStep_.disconnect();
   scope_.end();
 }
 
@@ -356,15 +359,27 @@ void LinesScreen::applyChips(const LinesScreenView& view) {
     tagChips_[i]->set_active(view.tags[i].selected);
 }
 
+// Rows are kept by line id; a line without one gets it made here, at most
+// kRowsPerStep per step of the main loop: a board of hundreds of lines comes
+// in a part per idle step (a frame drawn in between), not in one long pause.
+// Until then the rows made stand in the view's order without the others.
 void LinesScreen::applyRows(const LinesScreenView& view) {
+  rowsStep_.disconnect();
   std::vector<std::string> order;
   order.reserve(view.rows.size());
   std::map<std::string, bool> keep;
+  std::size_t made = 0;
+  bool missing = false;
   for (const LineRowView& r : view.rows) {
-    order.push_back(r.id);
     keep[r.id] = true;
     auto it = rows_.find(r.id);
+    if (it == rows_.end() && made >= kRowsPerStep) {
+      missing = true;
+      continue;
+    }
+    order.push_back(r.id);
     if (it == rows_.end()) {
+      ++made;
       LineRow::Handlers handlers;
       handlers.action = [this](const std::string& id, LineAction a) {
         runRow(model_->perform(id, a));
@@ -409,6 +424,15 @@ void LinesScreen::applyRows(const LinesScreenView& view) {
     order_ = std::move(order);
   }
   list_.set_visible(!view.rows.empty());
+  // The rest on the next idle step, from the view shown by then.
+  if (missing) {
+    rowsStep_ = Glib::signal_idle().connect([this] {
+      applying_ = true;
+      applyRows(view_);
+      applying_ = false;
+      return false;
+    });
+  }
 }
 
 void LinesScreen::showToast(const LineToast& toast) {

@@ -4,7 +4,8 @@
 // selection bar while lines are selected, and the list of the visible lines.
 // What shows comes whole from LinesScreenModel; rows are kept by line id and
 // only those whose view changed are updated, so a registration or call update
-// on one of fifty lines touches one row.
+// on one of fifty lines touches one row. New rows are made a part per step of
+// the main loop, so a board of hundreds of lines never holds the window up.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -53,6 +54,9 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   LinesScreen(platform::state::Container& container, Opens opens);
   ~LinesScreen() override;
 
+  // Rows made at most in one step of the main loop.
+  static constexpr std::size_t kRowsPerStep = 20;
+
   std::string stackTitle() const override { return "Líneas"; }
   Gtk::Widget* stackContent() override { return this; }
 
@@ -60,6 +64,8 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   LinesScreenModel& model() { return *model_; }
   // How many row widgets were made since the screen was built.
   int rowsMade() const { return rowsMade_; }
+  // How many rows are in the list now.
+  std::size_t rowsShown() const { return rows_.size(); }
   // How many row updates were applied since the screen was built.
   int rowsUpdated() const { return rowsUpdated_; }
 
@@ -119,6 +125,7 @@ class LinesScreen : public Gtk::Box, public VelkiraStackable {
   Gtk::Label empty_;
   std::map<std::string, std::unique_ptr<LineRow>> rows_;
   std::vector<std::string> order_;
+  sigc::connection rowsStep_;
   VelkiraElementScope scope_;  // last
 };
 

@@ -1,13 +1,15 @@
 #include "src/features/outgoing/widgets/line_picker_content.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
+
+#include <algorithm>
 
 #include "src/features/account/presentation/accounts_notifier.h"
 #include "src/features/account/presentation/call_account.h"
 #include "src/features/call/presentation/sip_controller.h"
 #include "src/features/outgoing/widgets/desk_icons.h"
-#include "src/features/outgoing/presentation/line_picker_view.h"
 #include "velkira/src/ui/widgets/velkira_accessible.h"
 #include "velkira/src/ui/widgets/velkira_icon_view.h"
 #include "velkira/src/ui/widgets/velkira_search_escape.h"
@@ -63,10 +65,11 @@ void LinePickerContent::fitList(int windowHeight) {
 }
 
 void LinePickerContent::rebuild() {
+  tilesStep_.disconnect();
   platform::state::Container& c = scope_.container();
-  const LinePickerView v =
-      linePickerView(c.read(sipControllerProvider), c.read(accountsProvider),
-                     c.read(callAccountProvider), proposed_, search_.get_text());
+  shown_ = linePickerView(c.read(sipControllerProvider), c.read(accountsProvider),
+                          c.read(callAccountProvider), proposed_, search_.get_text());
+  const LinePickerView& v = shown_;
   count_.set_text(v.countText);
   if (v.focusSearch && !focused_) {
     focused_ = true;
@@ -84,33 +87,6 @@ void LinePickerContent::rebuild() {
     l->get_style_context()->add_class("tavrin-calls-section");
     list_.pack_start(*l, false, false);
   };
-  auto tile = [this](const LinePickerTile& t) {
-    auto* b = Gtk::make_managed<Gtk::Button>();
-    b->set_relief(Gtk::RELIEF_NONE);
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    row->pack_start(*Gtk::make_managed<VelkiraIconView>(
-                        t.isDefault ? DeskIcons::defaultLine : DeskIcons::line, 22),
-                    false, false);
-    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    auto* title = Gtk::make_managed<Gtk::Label>();
-    title->set_text(t.title);
-    title->set_halign(Gtk::ALIGN_START);
-    auto* sub = Gtk::make_managed<Gtk::Label>();
-    sub->set_text(t.subtitle);
-    sub->set_halign(Gtk::ALIGN_START);
-    sub->get_style_context()->add_class("dim-label");
-    texts->pack_start(*title, false, false);
-    texts->pack_start(*sub, false, false);
-    row->pack_start(*texts, true, true);
-    b->add(*row);
-    b->set_sensitive(t.enabled);
-    VelkiraAccessible::setName(*b, t.title);
-    const std::string id = t.id;
-    b->signal_clicked().connect([this, id] {
-      if (onPick_) onPick_(id);
-    });
-    list_.pack_start(*b, false, false);
-  };
   if (v.noLines) {
     auto* l = Gtk::make_managed<Gtk::Label>();
     l->set_text("No hay ninguna línea registrada");
@@ -118,17 +94,52 @@ void LinePickerContent::rebuild() {
   }
   if (v.defaultTile) {
     heading("POR DEFECTO");
-    tile(*v.defaultTile);
+    addTile(*v.defaultTile);
   }
   if (v.suggestedTile) {
     heading("SUGERIDA");
-    tile(*v.suggestedTile);
+    addTile(*v.suggestedTile);
   }
-  if (!v.others.empty()) {
-    heading(v.othersHeading);
-    for (const auto& t : v.others) tile(t);
-  }
+  if (!v.others.empty()) heading(v.othersHeading);
+  tilesMade_ = 0;
+  if (addOthers()) tilesStep_ = Glib::signal_idle().connect([this] { return addOthers(); });
+}
+
+// The other lines' tiles, at most kTilesPerStep in one step of the main loop:
+// hundreds of lines come in a part per idle step, not in one long pause.
+bool LinePickerContent::addOthers() {
+  const std::size_t to = std::min(shown_.others.size(), tilesMade_ + kTilesPerStep);
+  for (; tilesMade_ < to; ++tilesMade_) addTile(shown_.others[tilesMade_]);
   list_.show_all();
+  return tilesMade_ < shown_.others.size();
+}
+
+void LinePickerContent::addTile(const LinePickerTile& t) {
+  auto* b = Gtk::make_managed<Gtk::Button>();
+  b->set_relief(Gtk::RELIEF_NONE);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  row->pack_start(*Gtk::make_managed<VelkiraIconView>(
+                      t.isDefault ? DeskIcons::defaultLine : DeskIcons::line, 22),
+                  false, false);
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* title = Gtk::make_managed<Gtk::Label>();
+  title->set_text(t.title);
+  title->set_halign(Gtk::ALIGN_START);
+  auto* sub = Gtk::make_managed<Gtk::Label>();
+  sub->set_text(t.subtitle);
+  sub->set_halign(Gtk::ALIGN_START);
+  sub->get_style_context()->add_class("dim-label");
+  texts->pack_start(*title, false, false);
+  texts->pack_start(*sub, false, false);
+  row->pack_start(*texts, true, true);
+  b->add(*row);
+  b->set_sensitive(t.enabled);
+  VelkiraAccessible::setName(*b, t.title);
+  const std::string id = t.id;
+  b->signal_clicked().connect([this, id] {
+    if (onPick_) onPick_(id);
+  });
+  list_.pack_start(*b, false, false);
 }
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #pragma once
 // The body of the "Llamar con" dialog: the count of lines, the search and the
-// sections of line tiles; a tile picks its line.
+// sections of line tiles; a tile picks its line. A long list of lines is
+// made a part per step of the main loop.
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/state/container.h"
+#include "src/features/outgoing/presentation/line_picker_view.h"
 #include "velkira/src/ui/widgets/velkira_element_scope.h"
 
 namespace tavrin {
@@ -23,12 +25,19 @@ class LinePickerContent : public Gtk::Box {
  public:
   // The list's height limit before the content stands in a window.
   static constexpr int kFallbackListHeight = 360;
-  ~LinePickerContent() override { windowResized_.disconnect(); }
+  // Tiles of the other lines made at most in one step of the main loop.
+  static constexpr std::size_t kTilesPerStep = 40;
+  ~LinePickerContent() override {
+    windowResized_.disconnect();
+    tilesStep_.disconnect();
+  }
 
   int listMaxHeight() const { return scroller_.get_max_content_height(); }
 
  private:
   void rebuild();
+  bool addOthers();
+  void addTile(const LinePickerTile& tile);
   void followWindow();
   void fitList(int windowHeight);
 
@@ -40,6 +49,9 @@ class LinePickerContent : public Gtk::Box {
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 2};
   bool focused_ = false;
   sigc::connection windowResized_;
+  LinePickerView shown_;
+  std::size_t tilesMade_ = 0;
+  sigc::connection tilesStep_;
   VelkiraElementScope scope_;  // last
 };
 

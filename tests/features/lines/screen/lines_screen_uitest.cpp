@@ -226,6 +226,40 @@ TEST_F(LinesScreenInShell, ShowsTheLinesInTheirStatesFiltersThemAndSwitchesAMode
   EXPECT_EQ(row(screen, "Recepción"), reception);
 }
 
+// A board of many lines comes a part per step of the main loop: the first
+// step makes only its share of the rows; a search typed before the rest came
+// narrows what is made, and every line is then listed once, in the board's
+// order.
+TEST_F(LinesScreenInShell, ABoardOfManyLinesComesInPartsAndListsEveryLineOnceInOrder) {
+  std::vector<SipAccountModel> lines;
+  for (int i = 0; i < 70; ++i) {
+    lines.push_back(lineModel("m" + std::to_string(i), {.label = "Línea " + std::to_string(i + 1)},
+                              {.centralId = "pbx-n"}));
+  }
+  seed(std::move(lines));
+  auto titles = [](const LinesScreenView& view) {
+    std::vector<std::string> out;
+    for (const LineRowView& r : view.rows) out.push_back(r.title);
+    return out;
+  };
+
+  UiWindow window(1280, 720);
+  LinesScreen screen(container);
+  EXPECT_EQ(screen.rowsShown(), LinesScreen::kRowsPerStep) << "the first step makes a part";
+  screen.model().setQuery("línea 5");
+  window.show(screen);
+  step(window);
+  ASSERT_EQ(screen.view().rows.size(), 11u);
+  EXPECT_EQ(shownRows(screen), titles(screen.view()));
+
+  screen.model().setQuery("");
+  step(window);
+  ASSERT_EQ(screen.view().rows.size(), 70u);
+  EXPECT_EQ(shownRows(screen), titles(screen.view()));
+  EXPECT_EQ(screen.rowsShown(), 70u);
+  window.window().remove();
+}
+
 // On the operators' Spanish desktop, whose decimal point is a comma (the ui
 // label runs under es_AR.UTF-8), the rows keep their looks: a registered
 // line's icon is green, an unregistered one's is not, and a ringing row is
