@@ -175,7 +175,7 @@ TEST(SecretStorageFolders, EverySpellingOfAFolderHasOneCanonicalForm) {
   std::filesystem::create_directories(base + "/datos");
   std::filesystem::create_symlink(base + "/datos", base + "/enlace");
   const std::string canonical = std::filesystem::canonical(base + "/datos").string();
-  for (const std::string spelling : {base + "/datos", base + "/datos/", base + "//datos",
+  for (const std::string& spelling : {base + "/datos", base + "/datos/", base + "//datos",
                                      base + "/./datos", base + "/x/../datos", base + "/enlace",
                                      base + "/enlace/"}) {
     EXPECT_EQ(platform::SecretStoragePlugin::canonicalFolder(spelling), canonical) << spelling;
