@@ -259,13 +259,20 @@ void PasswordVault::startWatch() {
   platform::detach(watchService(weak_from_this(), keyringStore_));
 }
 
+// The store is held only while a wait is asked for, never across it: a store
+// let go of (with its vault) then drops its pending wait, which ends this
+// loop, instead of the suspended loop keeping the store, and so itself, alive.
 platform::Task<void> PasswordVault::watchService(std::weak_ptr<PasswordVault> weak,
-                                                 std::shared_ptr<SecretStore> store) {
+                                                 std::weak_ptr<SecretStore> weakStore) {
   std::string owner = SecretStore::kOwnerUnknown;
   for (;;) {
     std::string next;
     try {
-      auto watching = store->serviceOwnerOtherThan(owner);
+      platform::Task<std::string> watching = [&] {
+        auto store = weakStore.lock();
+        if (!store) throw platform::Cancelled{};
+        return store->serviceOwnerOtherThan(owner);
+      }();
       next = co_await watching;
     } catch (...) {
       co_return;  // nothing to follow (or the program is closing)

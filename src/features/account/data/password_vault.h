@@ -244,7 +244,7 @@ class PasswordVault : public std::enable_shared_from_this<PasswordVault> {
   // Following the keyring's service on the bus.
   void startWatch();
   static platform::Task<void> watchService(std::weak_ptr<PasswordVault> weak,
-                                           std::shared_ptr<SecretStore> store);
+                                           std::weak_ptr<SecretStore> store);
   void serviceOwnerChanged(bool present);
   platform::Task<void> keyringArrived();
   void setVault(std::optional<Vault> vault);
