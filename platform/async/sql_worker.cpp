@@ -177,6 +177,27 @@ SqlValue columnValue(sqlite3_stmt* stmt, int col) {
   }
 }
 
+// Steps a prepared and bound statement to its end: its columns, its rows and
+// how many rows it changed.
+SqlResult stepAll(sqlite3* db, sqlite3_stmt* stmt, const std::string& sql) {
+  SqlResult result;
+  const int columns = sqlite3_column_count(stmt);
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(stmt, c);
+    result.columns.emplace_back(name ? name : "");
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    SqlRow row;
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) row.push_back(columnValue(stmt, c));
+    result.rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) throw errorOf(db, rc, "sql: " + sql);
+  result.changes = sqlite3_changes64(db);
+  return result;
+}
+
 SqlResult runStatement(sqlite3* db, const SqlStatement& s) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
@@ -189,22 +210,7 @@ SqlResult runStatement(sqlite3* db, const SqlStatement& s) {
   if (!stmt) return {};  // blank text
   if (!onlyBlanks(tail)) throw SqlError(SQLITE_MISUSE, "one statement per call; sql: " + s.sql);
   bindAll(db, stmt, s);
-
-  SqlResult result;
-  const int columns = sqlite3_column_count(stmt);
-  for (int c = 0; c < columns; ++c) {
-    const char* name = sqlite3_column_name(stmt, c);
-    result.columns.emplace_back(name ? name : "");
-  }
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    SqlRow row;
-    row.reserve(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) row.push_back(columnValue(stmt, c));
-    result.rows.push_back(std::move(row));
-  }
-  if (rc != SQLITE_DONE) throw errorOf(db, rc, "sql: " + s.sql);
-  result.changes = sqlite3_changes64(db);
-  return result;
+  return stepAll(db, stmt, s.sql);
 }
 
 // The statements one after another; a statement whose text is the one before
@@ -240,21 +246,7 @@ SqlResult runAll(sqlite3* db, const std::vector<SqlStatement>& statements) {
       sqlite3_clear_bindings(stmt);
     }
     bindAll(db, stmt, s);
-    result = SqlResult{};
-    const int columns = sqlite3_column_count(stmt);
-    for (int c = 0; c < columns; ++c) {
-      const char* name = sqlite3_column_name(stmt, c);
-      result.columns.emplace_back(name ? name : "");
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      SqlRow row;
-      row.reserve(static_cast<std::size_t>(columns));
-      for (int c = 0; c < columns; ++c) row.push_back(columnValue(stmt, c));
-      result.rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) throw errorOf(db, rc, "sql: " + s.sql);
-    result.changes = sqlite3_changes64(db);
+    result = stepAll(db, stmt, s.sql);
   }
   return result;
 }
