@@ -58,16 +58,12 @@ Gdk::RGBA themeColor(Gtk::Widget& widget, const char* name, const char* fallback
   return c;
 }
 
-// The round avatar with the name's initial; drawn only, so it has no name
-// of its own.
-class AvatarRenderer : public Gtk::CellRenderer {
- public:
-  AvatarRenderer() : Glib::ObjectBase(typeid(AvatarRenderer)), Gtk::CellRenderer() {}
-  std::string initial;
-
+// A cell of one width and the row's height, whatever it shows.
+template <typename Base, int Width>
+class FixedSizeCell : public Base {
  protected:
   void get_preferred_width_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
-    minimum = natural = kAvatarColumn;
+    minimum = natural = Width;
   }
   void get_preferred_height_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
     minimum = natural = kRowHeight;
@@ -76,6 +72,16 @@ class AvatarRenderer : public Gtk::CellRenderer {
                                             int& natural) const override {
     minimum = natural = kRowHeight;
   }
+};
+
+// The round avatar with the name's initial; drawn only, so it has no name
+// of its own.
+class AvatarRenderer : public FixedSizeCell<Gtk::CellRenderer, kAvatarColumn> {
+ public:
+  AvatarRenderer() : Glib::ObjectBase(typeid(AvatarRenderer)) {}
+  std::string initial;
+
+ protected:
   void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle&, const Gdk::Rectangle& cell,
                     Gtk::CellRendererState) override {
@@ -104,23 +110,13 @@ class AvatarRenderer : public Gtk::CellRenderer {
 // The icon button at a row's end. A text cell whose text is its name
 // ("Llevar al teclado"), which assistive technology reads, while what is
 // drawn is the dial pad's glyph.
-class ToDialerRenderer : public Gtk::CellRendererText {
+class ToDialerRenderer : public FixedSizeCell<Gtk::CellRendererText, kToDialerColumn> {
  public:
-  ToDialerRenderer() : Glib::ObjectBase(typeid(ToDialerRenderer)), Gtk::CellRendererText() {
+  ToDialerRenderer() : Glib::ObjectBase(typeid(ToDialerRenderer)) {
     property_text() = ContactsScreenModel::kToDialer;
   }
 
  protected:
-  void get_preferred_width_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
-    minimum = natural = kToDialerColumn;
-  }
-  void get_preferred_height_vfunc(Gtk::Widget&, int& minimum, int& natural) const override {
-    minimum = natural = kRowHeight;
-  }
-  void get_preferred_height_for_width_vfunc(Gtk::Widget&, int, int& minimum,
-                                            int& natural) const override {
-    minimum = natural = kRowHeight;
-  }
   void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle&, const Gdk::Rectangle& cell,
                     Gtk::CellRendererState) override {
