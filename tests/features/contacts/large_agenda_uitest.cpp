@@ -18,6 +18,7 @@
 #include "src/features/contacts/widgets/contacts_screen.h"
 #include "src/features/shell/widgets/main_navigation_shell.h"
 #include "tests/features/contacts/agenda_rows.h"
+#include "tests/features/contacts/directory_names.h"
 #include "tests/support/app_container.h"
 #include "tests/support/fake_sip_engine.h"
 #include "tests/support/run_loop.h"
@@ -40,16 +41,6 @@ constexpr int kContacts = 35000;
 // A freeze, not a speed: the goal of 100 ms is the benchmark's.
 constexpr double kFreezeMs = 3000;
 
-std::string nameOf(int i) {
-  static const char* const first[] = {"Ana",   "Bruno", "Carla", "Diego", "Elena", "Fabián",
-                                      "Gabi",  "Hugo",  "Inés",  "Juan",  "Karen", "Lucas",
-                                      "María", "Nora",  "Óscar", "Paula", "Rocío", "Sergio"};
-  static const char* const last[] = {"García",    "Martínez", "López",  "González", "Pérez",
-                                     "Rodríguez", "Sánchez",  "Romero", "Díaz",     "Álvarez",
-                                     "Torres",    "Ruiz",     "Flores", "Acosta",   "Benítez"};
-  return std::string(last[i % 15]) + " " + first[(i / 15) % 18] + " " + std::to_string(i);
-}
-
 TEST(LargeAgenda, OpensSearchesAndOpensAContactWithoutFreezingTheWindow) {
   ASSERT_TRUE(ensureUi()) << "no display (run under xvfb-run)";
   StorageTestEnv env;
@@ -61,7 +52,8 @@ TEST(LargeAgenda, OpensSearchesAndOpensAContactWithoutFreezingTheWindow) {
     useKeyringOnly(seeding, std::make_shared<MemorySecretStore>());
     std::vector<Contact> book;
     for (int i = 0; i < kContacts; ++i) {
-      book.emplace_back("ct-" + std::to_string(100000 + i), nameOf(i), std::to_string(2000 + i));
+      book.emplace_back("ct-" + std::to_string(100000 + i), directoryContactName(i),
+                        std::to_string(2000 + i));
     }
     awaitTask(seeding.notifier(contactsProvider).firstLoad());
     auto importing = seeding.notifier(contactsProvider).import(std::move(book), true);
@@ -99,9 +91,10 @@ TEST(LargeAgenda, OpensSearchesAndOpensAContactWithoutFreezingTheWindow) {
     opening = meter.longestMs();
   }
   ContactsScreen& screen = *agenda();
-  std::string first = nameOf(0);
+  std::string first = directoryContactName(0);
   for (int i = 1; i < kContacts; ++i) {
-    if (contactSortKey(nameOf(i)) < contactSortKey(first)) first = nameOf(i);
+    if (contactSortKey(directoryContactName(i)) < contactSortKey(first))
+      first = directoryContactName(i);
   }
   EXPECT_EQ(screen.shownRow(0).name, first) << "sorted by name";
   writePng(window.window(), "large_agenda_1280x720");
@@ -110,7 +103,8 @@ TEST(LargeAgenda, OpensSearchesAndOpensAContactWithoutFreezingTheWindow) {
   const std::string query = "garcía ana 27";
   std::size_t expected = 0;
   for (int i = 0; i < kContacts; ++i) {
-    if (ContactsDirectory::queryOf(nameOf(i)).find(query) != std::string::npos) ++expected;
+    if (ContactsDirectory::queryOf(directoryContactName(i)).find(query) != std::string::npos)
+      ++expected;
   }
   ASSERT_GT(expected, 0u);
   ASSERT_LT(expected, 20u);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tavrin_linphone/src/linphone_sip_engine.h"
+#include "tests/features/contacts/directory_names.h"
 #include "tests/support/e2e/seeded_program.h"
 #include "tests/support/e2e/x_input.h"
 #include "tests/support/peer_process.h"
@@ -44,16 +45,6 @@ constexpr int kContacts = 27000;
 constexpr int kSampleMs = 100;
 const std::vector<std::string> kUsers = {"ana", "beto"};
 
-std::string nameOf(int i) {
-  static const char* const first[] = {"Ana",   "Bruno", "Carla", "Diego", "Elena", "Fabián",
-                                      "Gabi",  "Hugo",  "Inés",  "Juan",  "Karen", "Lucas",
-                                      "María", "Nora",  "Óscar", "Paula", "Rocío", "Sergio"};
-  static const char* const last[] = {"García",    "Martínez", "López",  "González", "Pérez",
-                                     "Rodríguez", "Sánchez",  "Romero", "Díaz",     "Álvarez",
-                                     "Torres",    "Ruiz",     "Flores", "Acosta",   "Benítez"};
-  return std::string(last[i % 15]) + " " + first[(i / 15) % 18] + " " + std::to_string(i);
-}
-
 // A whole backup with only its Agenda, as the program writes one (two
 // spaces of indent), each contact with a note: about 6 MB.
 std::string backupOfContacts() {
@@ -66,8 +57,9 @@ std::string backupOfContacts() {
       "dejar mensaje.";
   for (int i = 0; i < kContacts; ++i) {
     out += "      {\n        \"id\": \"ct-" + std::to_string(1700000000000000LL + i) +
-           "\",\n        \"name\": \"" + nameOf(i) + "\",\n        \"number\": \"" +
-           std::to_string(20000 + i) + "\",\n        \"note\": \"" + note + "\"\n      }";
+           "\",\n        \"name\": \"" + tavrin::directoryContactName(i) +
+           "\",\n        \"number\": \"" + std::to_string(20000 + i) + "\",\n        \"note\": \"" +
+           note + "\"\n      }";
     out += i + 1 < kContacts ? ",\n" : "\n";
   }
   out += "    ]\n  }\n}\n";
@@ -285,7 +277,7 @@ TEST(DirectoryImport, TheLinesStayRegisteredThroughA6MbAgendaImportThatTheAgenda
   if (!app.findFresh("Buscar por nombre o número", "text")) {
     ASSERT_TRUE(pressNamed(app, "Buscar y filtrar")) << accessibleTree(app);
   }
-  const std::string wanted = nameOf(26999);
+  const std::string wanted = tavrin::directoryContactName(26999);
   ASSERT_TRUE(setTextNamed(app, "Buscar por nombre o número", wanted));
   ASSERT_TRUE(waitUntil(
       [&] {
