@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/async/main_context.h"
 #include "platform/async/sql_worker.h"
 #include "platform/state/container.h"
@@ -41,6 +42,7 @@
 #include "src/features/account/data/memory_secret_store.h"
 #include "src/features/contacts/data/contacts_notifier.h"
 #include "src/features/contacts/widgets/contacts_screen.h"
+#include "tests/support/ui/loop_pause.h"
 #include "velkira/src/config/velkira_config.h"
 #include "velkira/src/data/drivers/sqlite/sqlite_factory_io.h"
 #include "velkira/src/data/velkira_data.h"
@@ -49,64 +51,11 @@
 #include "velkira/src/ui/theme/velkira_theme_provider.h"
 
 using namespace tavrin;
-using Clock = std::chrono::steady_clock;
+using namespace bench_support;
 
 namespace {
 
 constexpr const char* kQuery = "garcía 12";
-
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-void iterate() {
-  g_main_context_iteration(nullptr, TRUE);
-  platform::drainMicrotasks();
-}
-
-template <typename T>
-decltype(auto) wait(const platform::Task<T>& task) {
-  platform::drainMicrotasks();
-  while (!task.isDone()) iterate();
-  return task.result();
-}
-
-// The longest gap between the beats of a high-priority 2 ms timer while it
-// runs: how long the main loop answered nothing.
-class PauseMeter {
- public:
-  PauseMeter() {
-    last_ = Clock::now();
-    id_ = g_timeout_add_full(G_PRIORITY_HIGH, 2, &PauseMeter::beat, this, nullptr);
-  }
-  ~PauseMeter() { g_source_remove(id_); }
-  double longestMs() {
-    beat(this);  // a pause that is still going on counts too
-    return longest_;
-  }
-
- private:
-  static gboolean beat(gpointer self) {
-    auto* m = static_cast<PauseMeter*>(self);
-    const auto now = Clock::now();
-    m->longest_ =
-        std::max(m->longest_, std::chrono::duration<double, std::milli>(now - m->last_).count());
-    m->last_ = now;
-    return G_SOURCE_CONTINUE;
-  }
-  guint id_ = 0;
-  Clock::time_point last_;
-  double longest_ = 0;
-};
-
-long residentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
 
 // A directory as a company's: surnames, names and extensions, some with a
 // note or a ringtone of their own.
@@ -133,15 +82,6 @@ std::vector<Contact> directory(int n) {
   return out;
 }
 
-void sql(sqlite3* db, const char* statement) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, statement, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string text = error ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(text);
-  }
-}
-
 // The table holds exactly n contacts, written in one transaction beside the
 // data layer (which created the table with the first save).
 void seed(int n) {
@@ -151,27 +91,13 @@ void seed(int n) {
   wait(first);
   platform::SqlWorker::instance().drain(std::chrono::seconds(30));
   const auto file = std::filesystem::path(appDataDir()) / Contact::kDatabaseName;
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("no database");
-  sql(db, "BEGIN");
-  sql(db, "DELETE FROM contacts");
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO contacts (id, data, updated_at) VALUES (?, ?, ?)",
-                     -1, &insert, nullptr);
-  for (int i = 0; i < n; ++i) {
-    Contact c = contactNumber(i);
-    const std::string id = c.id();
-    const std::string data = c.toJson().dump();
-    const std::string updated = c.updatedAt().toIso8601String();
-    sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, data.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, updated.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sql(db, "COMMIT");
-  sqlite3_close(db);
+  writeRows(
+      file, "contacts", 0, n,
+      [](int i) {
+        const Contact c = contactNumber(i);
+        return SeedRow{c.id(), c.toJson().dump(), c.updatedAt().toIso8601String()};
+      },
+      true);
 }
 
 void overrideKeyring(platform::state::Container& container) {
@@ -181,16 +107,6 @@ void overrideKeyring(platform::state::Container& container) {
         keyring, nullptr, [] { return platform::Task<bool>::ready(false); },
         [](bool) { return platform::Task<void>::ready(); });
   });
-}
-
-Gtk::SearchEntry* searchOf(Gtk::Widget& root) {
-  if (auto* s = dynamic_cast<Gtk::SearchEntry*>(&root)) return s;
-  if (auto* c = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : c->get_children()) {
-      if (auto* s = searchOf(*child)) return s;
-    }
-  }
-  return nullptr;
 }
 
 // The Agenda in a window, counting its frames.
@@ -250,7 +166,7 @@ int importChild(int n) {
   wait(container.notifier(contactsProvider).firstLoad());
   agenda.frameWhere([] { return true; });
   const long before = residentKiB();
-  PauseMeter meter;
+  testing_support::LoopPauseMeter meter;
   const auto t0 = Clock::now();
   auto importing = container.notifier(contactsProvider).import(std::move(contacts), false);
   wait(importing);
@@ -269,7 +185,7 @@ int openChild(int n) {
   double openMs = 0, openPause = 0, typeMs = 0, typePause = 0;
   long kib = 0;
   {
-    PauseMeter meter;
+    testing_support::LoopPauseMeter meter;
     const auto t0 = Clock::now();
     platform::state::Container container;
     overrideKeyring(container);
@@ -282,7 +198,7 @@ int openChild(int n) {
 
     Gtk::SearchEntry* search = searchOf(*agenda.screen);
     if (!search) throw std::runtime_error("no search field");
-    PauseMeter typing;
+    testing_support::LoopPauseMeter typing;
     const auto t1 = Clock::now();
     const Glib::ustring query = kQuery;
     for (Glib::ustring::size_type i = 1; i <= query.size(); ++i) {
@@ -295,16 +211,6 @@ int openChild(int n) {
   }
   std::printf("%f %f %ld %f %f\n", openMs, openPause, kib, typeMs, typePause);
   return 0;
-}
-
-void useHome(const std::filesystem::path& root) {
-  setenv("HOME", root.c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-  std::filesystem::create_directories(appDataDir());
-  getVelkiraDatabaseFactory().setDatabasesPath(appDataDir());
-  auto config = VelkiraConfig::loadFromAsset(TAVRIN_SOURCE_DIR);
-  VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(wait(config)));
 }
 
 // Runs this program again as "--<mode> n root", waits at most limit seconds

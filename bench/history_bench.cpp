@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/async/main_context.h"
 #include "platform/async/sql_worker.h"
 #include "platform/state/container.h"
@@ -53,24 +54,7 @@ using namespace tavrin;
 
 namespace {
 
-template <typename T>
-decltype(auto) wait(const platform::Task<T>& task) {
-  platform::drainMicrotasks();
-  while (!task.isDone()) {
-    g_main_context_iteration(nullptr, TRUE);
-    platform::drainMicrotasks();
-  }
-  return task.result();
-}
-
-void sql(sqlite3* db, const char* statement) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, statement, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string text = error ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(text);
-  }
-}
+using namespace bench_support;
 
 CallLogEntry entryNumber(int i) {
   static const CallOutcome outcomes[] = {CallOutcome::answered, CallOutcome::missed,
@@ -94,27 +78,13 @@ void seed(const std::filesystem::path& file, int n) {
   auto first = entryNumber(0).save();
   wait(first);
   platform::SqlWorker::instance().drain(std::chrono::seconds(30));
-
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("no database");
-  sql(db, "BEGIN");
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO call_log (id, data, updated_at) VALUES (?, ?, ?)",
-                     -1, &insert, nullptr);
-  for (int i = 1; i < n; ++i) {
-    CallLogEntry e = entryNumber(i);
-    const std::string id = e.id();
-    const std::string data = e.toJson().dump();
-    const std::string updated = e.startedAt().toIso8601String();
-    sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, data.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, updated.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sql(db, "COMMIT");
-  sqlite3_close(db);
+  writeRows(
+      file, "call_log", 1, n,
+      [](int i) {
+        const CallLogEntry e = entryNumber(i);
+        return SeedRow{e.id(), e.toJson().dump(), e.startedAt().toIso8601String()};
+      },
+      false);
 }
 
 struct Loading {
@@ -159,16 +129,6 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Resident set size of this process in KiB.
-long residentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
-
 struct Opening {
   double ms = 0;
   long kib = 0;
@@ -179,16 +139,6 @@ struct Opening {
 };
 
 constexpr const char* kQuery = "cliente 24";
-
-Gtk::SearchEntry* searchOf(Gtk::Widget& root) {
-  if (auto* s = dynamic_cast<Gtk::SearchEntry*>(&root)) return s;
-  if (auto* c = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : c->get_children()) {
-      if (auto* s = searchOf(*child)) return s;
-    }
-  }
-  return nullptr;
-}
 
 // One opening of the screen on the stored entries: the time from a new
 // container to the first frame drawn after the rows are in, and the growth of
@@ -323,16 +273,6 @@ std::optional<Opening> openInChild(const char* self, int n, int runs,
                   &o.typeMs, &o.typePauseMs) != 6)
     return std::nullopt;
   return o;
-}
-
-void useHome(const std::filesystem::path& root) {
-  setenv("HOME", root.c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-  std::filesystem::create_directories(appDataDir());
-  getVelkiraDatabaseFactory().setDatabasesPath(appDataDir());
-  auto config = VelkiraConfig::loadFromAsset(TAVRIN_SOURCE_DIR);
-  VelkiraFrameworkLink::publish(std::make_shared<VelkiraConfig>(wait(config)));
 }
 
 int main(int argc, char** argv) {
